@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian packages needed to build, test and run setup.
+# Idempotent and quick when everything is already present.
+set -eu
+
+PACKAGES="build-essential cmake pkg-config zlib1g-dev libgtk2.0-dev
+libgoogle-perftools-dev googletest libgtest-dev libgmock-dev
+xvfb xauth x11-utils xdotool imagemagick
+fonts-dejavu-core fonts-wqy-microhei locales"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -n "$missing" ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  # shellcheck disable=SC2086
+  $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
