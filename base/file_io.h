@@ -1,0 +1,125 @@
+// Handle-based file access with result codes, straight over the platform's
+// descriptor calls: no buffering, every call goes to the platform.
+//
+// Every operation except FileClose and FileLastResult sets the last result to
+// RESULT_OK on entry; every operation stores its failure code there; read it
+// with FileLastResult right after the call. The last result is kept per thread,
+// so the user-interface thread and the install worker never see each other's.
+//
+// Positions and lengths are 32-bit: every file the program handles is below
+// 2 GiB.
+#ifndef BASE_FILE_IO_H_
+#define BASE_FILE_IO_H_
+
+#include <stdint.h>
+
+#include "base/result_codes.h"
+#include "base/text_string.h"
+
+// A platform file descriptor; -1 means no file. Owned by whoever opened it,
+// released with FileClose.
+typedef int32_t FileHandle;
+constexpr FileHandle kNoFile = -1;
+
+// Access mask.
+constexpr uint32_t ACCESS_READ = 0x80000000u;
+constexpr uint32_t ACCESS_WRITE = 0x40000000u;
+
+// Disposition. Any other value behaves like DISPOSITION_OPEN.
+// Open, creating the file when missing; an existing file is not emptied.
+constexpr uint32_t DISPOSITION_CREATE = 2;
+// The file must exist.
+constexpr uint32_t DISPOSITION_OPEN = 3;
+// The file must exist and is emptied.
+constexpr uint32_t DISPOSITION_TRUNCATE = 5;
+
+// Attributes: accepted by FileOpen and ignored.
+constexpr uint32_t ATTRIBUTE_NORMAL = 0x80;
+constexpr uint32_t ATTRIBUTE_SEQUENTIAL = 0x08000000;
+
+// Seek origins; any other value seeks from the start.
+constexpr uint32_t SEEK_ORIGIN_START = 0;
+constexpr uint32_t SEEK_ORIGIN_CURRENT = 1;
+constexpr uint32_t SEEK_ORIGIN_END = 2;
+// What FileSeek returns when it fails.
+constexpr uint32_t kSeekFailed = 0xFFFFFFFFu;
+
+// File time: 100-nanosecond intervals since 1601-01-01 00:00 UTC.
+typedef uint64_t FileTime;
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr int64_t kFileTimeEpochOffset = 11644473600LL;
+constexpr uint64_t kFileTimeUnitsPerSecond = 10000000ULL;
+
+// (seconds + 11644473600) x 10 000 000; sub-second parts are the caller's to
+// drop.
+FileTime FileTimeFromPlatformSeconds(int64_t seconds);
+// value / 10 000 000 - 11644473600 (unsigned division, so the sub-second part
+// is dropped).
+int64_t FileTimeToPlatformSeconds(FileTime value);
+
+// The one mapping from errno to a result code: ENOENT gives RESULT_NOT_FOUND,
+// every other error RESULT_BAD_PARAMETER.
+ResultCode PosixError(int err);
+
+// Opens `path`. Read-write when the mask has both ACCESS_READ and ACCESS_WRITE,
+// write-only with ACCESS_WRITE alone, read-only otherwise. DISPOSITION_CREATE
+// creates a missing file with the permission bits 0660 less the umask;
+// DISPOSITION_TRUNCATE empties an existing file. `shareMode` and `attributes`
+// are ignored. On success writes the descriptor to *handle; on failure leaves
+// *handle untouched (callers preset it to -1) and returns the mapped errno.
+// A null `handle` gives RESULT_BAD_PARAMETER.
+ResultCode FileOpen(const TextString& path, uint32_t access, uint32_t shareMode,
+                    uint32_t disposition, FileHandle* handle,
+                    uint32_t attributes);
+
+// Reads up to `length` bytes, looping over short platform reads until the
+// length is reached or the file ends; *count receives the bytes read (fewer at
+// the end of the file, which is not an error). On a platform error *count
+// holds the bytes read before it and the mapped errno is returned (handle -1
+// gives RESULT_BAD_PARAMETER). A null `count` gives RESULT_BAD_PARAMETER and
+// reads nothing.
+ResultCode FileRead(FileHandle handle, void* buffer, uint32_t length,
+                    uint32_t* count);
+
+// One platform write of `length` bytes, no loop. *count receives what the
+// platform wrote (0 when the write call itself failed). RESULT_OK only when
+// all bytes were written; a short or failed write returns the mapped errno.
+// Handle -1 gives RESULT_BAD_HANDLE; a null `count` RESULT_BAD_PARAMETER.
+ResultCode FileWrite(FileHandle handle, const void* buffer, uint32_t length,
+                     uint32_t* count);
+
+// Moves the position by the sign-extended `distance` from the origin and
+// returns the low 32 bits of the new position. FileSeek(h, 0, 2) gives the
+// size, FileSeek(h, 0, 1) the position. On failure returns kSeekFailed with
+// the last result RESULT_BAD_HANDLE (handle -1) or the mapped errno, and the
+// position is unchanged.
+uint32_t FileSeek(FileHandle handle, int32_t distance, uint32_t origin);
+
+// Makes the current position the file's length. Handle -1 gives
+// RESULT_BAD_HANDLE; a platform failure the mapped errno.
+ResultCode FileTruncate(FileHandle handle);
+
+// Writes each non-null output: the status-change time (the platform keeps no
+// creation time), the last access time and the last modification time, whole
+// seconds only. Handle -1 or an unreadable status gives RESULT_BAD_HANDLE and
+// leaves the outputs unchanged.
+ResultCode FileGetTimes(FileHandle handle, FileTime* changeTime,
+                        FileTime* accessTime, FileTime* modificationTime);
+
+// Sets both the access and the modification time of the open file to the
+// whole seconds of *lastWriteTime; `creationTime` and `accessTime` are
+// ignored. Handle -1 gives RESULT_BAD_HANDLE, a null `lastWriteTime`
+// RESULT_BAD_PARAMETER. The platform call's own outcome is not examined.
+ResultCode FileSetTimes(FileHandle handle, const FileTime* creationTime,
+                        const FileTime* accessTime,
+                        const FileTime* lastWriteTime);
+
+// Closes the handle; a platform failure (including handle -1) returns the
+// mapped errno, which is also stored as the last result; a successful close
+// leaves the last result as it was.
+ResultCode FileClose(FileHandle handle);
+
+// The last result of this thread's most recent file operation.
+int32_t FileLastResult();
+
+#endif  // BASE_FILE_IO_H_

@@ -1,0 +1,30 @@
+// Result codes: the one code space of the whole program. Every layer reports
+// failures as one of these values, returned by value; 0 is success.
+#ifndef BASE_RESULT_CODES_H_
+#define BASE_RESULT_CODES_H_
+
+#include <stdint.h>
+
+typedef uint32_t ResultCode;
+
+// The operation succeeded.
+constexpr ResultCode RESULT_OK = 0;
+// The platform reported "no such file or directory"; also a shell utility
+// that ran and reported failure.
+constexpr ResultCode RESULT_NOT_FOUND = 2;
+// A directory that a tree operation needs does not exist.
+constexpr ResultCode RESULT_PATH_NOT_FOUND = 3;
+// The file handle is -1, or the status of the open file cannot be read.
+constexpr ResultCode RESULT_BAD_HANDLE = 6;
+// The kit's compressed stream or its container is malformed, or an entry
+// cannot be extracted from it.
+constexpr ResultCode RESULT_BAD_DATA = 13;
+// Any other platform error, a missing required output argument, or a
+// utility that could not be started.
+constexpr ResultCode RESULT_BAD_PARAMETER = 87;
+// A temporary file could not be created.
+constexpr ResultCode RESULT_CANNOT_WRITE = 1013;
+// The user cancelled the installation.
+constexpr ResultCode RESULT_CANCELLED = 1223;
+
+#endif  // BASE_RESULT_CODES_H_

@@ -1,0 +1,23 @@
+// The temporary location: where temporary data goes, and fresh files in it.
+#ifndef BASE_TEMP_LOCATION_H_
+#define BASE_TEMP_LOCATION_H_
+
+#include "base/result_codes.h"
+#include "base/text_string.h"
+
+// Stores the temporary directory, always ending with a slash, in *out: the
+// value of TMPDIR when it names an existing directory, otherwise "/tmp".
+// Always returns RESULT_OK.
+ResultCode GetTempDirectory(TextString* out);
+
+// Creates an empty file with a fresh name inside `directory` (a slash is put
+// between the directory and the name when the directory does not end with
+// one): the prefix followed by a generated unique part. The creation is
+// exclusive, so it fails when anything (a file or a link) appears under the
+// name first. *out receives the generated full path, also when the creation
+// failed. Returns RESULT_OK, or RESULT_CANNOT_WRITE for any failure. The file
+// is closed again; the caller removes it when done.
+ResultCode CreateTempFile(const TextString& directory, const TextString& prefix,
+                          TextString* out);
+
+#endif  // BASE_TEMP_LOCATION_H_
