@@ -1,0 +1,26 @@
+#ifndef BASE_PROCESS_ENVIRONMENT_H_
+#define BASE_PROCESS_ENVIRONMENT_H_
+
+#include "base/text_string.h"
+
+// Where the running program's file lies: the target of "/proc/self/exe",
+// read into a zeroed 260-byte buffer. On success writes the target (the
+// real file, symbolic links resolved by the kernel) to `path` and returns
+// true. Returns false, leaving `path` unchanged, when the link cannot be
+// read or its target needs 260 bytes or more (it would not fit with its
+// terminating zero).
+bool ReadExecutablePath(NarrowString* path);
+
+// Writes the process's current working directory to `path` and returns
+// true; returns false, leaving `path` unchanged, when it cannot be
+// determined (removed directory, no permission).
+bool GetWorkingDirectory(NarrowString* path);
+
+// Sets every locale category from the environment (setlocale(LC_ALL, ""))
+// and returns the resulting locale's name, or null when the environment
+// names a locale that is not available. The name stays valid until the next
+// call that changes the locale. Call it on the main thread before other
+// threads exist.
+const char* SetLocaleFromEnvironment();
+
+#endif  // BASE_PROCESS_ENVIRONMENT_H_
