@@ -130,6 +130,10 @@ class BasicString {
   enum class Growth { kExact, kAppend };
 
   static size_t UnitCount(const Unit* text);
+  // A string of `length` units whose content the caller fills through *data;
+  // heap blocks are sized exactly.
+  static BasicString Uninitialized(size_t length, Unit** data);
+  static uint32_t RoundCapacity(size_t units);
   static BasicString Concatenate(const Unit* a, size_t aCount, const Unit* b,
                                  size_t bCount);
 

@@ -1,0 +1,156 @@
+#include "base/file_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+// Each thread reads the result of its own last call.
+thread_local int32_t lastResult = RESULT_OK;
+
+ResultCode Fail(ResultCode code) {
+  lastResult = static_cast<int32_t>(code);
+  return code;
+}
+
+}  // namespace
+
+FileTime FileTimeFromPlatformSeconds(int64_t seconds) {
+  return static_cast<uint64_t>(seconds + kFileTimeEpochOffset) *
+         kFileTimeUnitsPerSecond;
+}
+
+int64_t FileTimeToPlatformSeconds(FileTime value) {
+  return static_cast<int64_t>(value / kFileTimeUnitsPerSecond) -
+         kFileTimeEpochOffset;
+}
+
+ResultCode PosixError(int err) {
+  return err == ENOENT ? RESULT_NOT_FOUND : RESULT_BAD_PARAMETER;
+}
+
+ResultCode FileOpen(const TextString& path, uint32_t access, uint32_t shareMode,
+                    uint32_t disposition, FileHandle* handle,
+                    uint32_t attributes) {
+  (void)shareMode;
+  (void)attributes;
+  lastResult = RESULT_OK;
+  if (handle == nullptr) return Fail(RESULT_BAD_PARAMETER);
+
+  int flags = O_RDONLY;
+  if (access & ACCESS_WRITE) flags = (access & ACCESS_READ) ? O_RDWR : O_WRONLY;
+  if (disposition == DISPOSITION_TRUNCATE) {
+    flags |= O_TRUNC;
+  } else if (disposition == DISPOSITION_CREATE) {
+    flags |= O_CREAT;
+  }
+  // The program starts other programs (the shell utilities, the desktop
+  // opener); none of them may inherit the kit or a template file.
+  flags |= O_CLOEXEC;
+
+  const int fd = open(ToNarrow(path).CStr(), flags, 0660);
+  if (fd < 0) return Fail(PosixError(errno));
+  *handle = fd;
+  return RESULT_OK;
+}
+
+ResultCode FileRead(FileHandle handle, void* buffer, uint32_t length,
+                    uint32_t* count) {
+  lastResult = RESULT_OK;
+  if (count == nullptr) return Fail(RESULT_BAD_PARAMETER);
+  *count = 0;
+  unsigned char* target = static_cast<unsigned char*>(buffer);
+  while (*count < length) {
+    const ssize_t got = read(handle, target + *count, length - *count);
+    if (got < 0) return Fail(PosixError(errno));
+    if (got == 0) break;
+    *count += static_cast<uint32_t>(got);
+  }
+  return RESULT_OK;
+}
+
+ResultCode FileWrite(FileHandle handle, const void* buffer, uint32_t length,
+                     uint32_t* count) {
+  lastResult = RESULT_OK;
+  if (handle == kNoFile) return Fail(RESULT_BAD_HANDLE);
+  if (count == nullptr) return Fail(RESULT_BAD_PARAMETER);
+  // A short write leaves errno alone; clearing it first makes that case map
+  // to RESULT_BAD_PARAMETER rather than to a stale error.
+  errno = 0;
+  const ssize_t written = write(handle, buffer, length);
+  *count = written < 0 ? 0 : static_cast<uint32_t>(written);
+  if (written == static_cast<ssize_t>(length)) return RESULT_OK;
+  return Fail(PosixError(errno));
+}
+
+uint32_t FileSeek(FileHandle handle, int32_t distance, uint32_t origin) {
+  lastResult = RESULT_OK;
+  if (handle == kNoFile) {
+    Fail(RESULT_BAD_HANDLE);
+    return kSeekFailed;
+  }
+  int whence = SEEK_SET;
+  if (origin == SEEK_ORIGIN_CURRENT) {
+    whence = SEEK_CUR;
+  } else if (origin == SEEK_ORIGIN_END) {
+    whence = SEEK_END;
+  }
+  const off_t position = lseek(handle, static_cast<off_t>(distance), whence);
+  if (position < 0) {
+    Fail(PosixError(errno));
+    return kSeekFailed;
+  }
+  return static_cast<uint32_t>(position);
+}
+
+ResultCode FileTruncate(FileHandle handle) {
+  lastResult = RESULT_OK;
+  if (handle == kNoFile) return Fail(RESULT_BAD_HANDLE);
+  const off_t position = lseek(handle, 0, SEEK_CUR);
+  if (position < 0) return Fail(PosixError(errno));
+  if (ftruncate(handle, position) != 0) return Fail(PosixError(errno));
+  return RESULT_OK;
+}
+
+ResultCode FileGetTimes(FileHandle handle, FileTime* changeTime,
+                        FileTime* accessTime, FileTime* modificationTime) {
+  lastResult = RESULT_OK;
+  if (handle == kNoFile) return Fail(RESULT_BAD_HANDLE);
+  struct stat status;
+  if (fstat(handle, &status) != 0) return Fail(RESULT_BAD_HANDLE);
+  if (changeTime != nullptr) {
+    *changeTime = FileTimeFromPlatformSeconds(status.st_ctime);
+  }
+  if (accessTime != nullptr) {
+    *accessTime = FileTimeFromPlatformSeconds(status.st_atime);
+  }
+  if (modificationTime != nullptr) {
+    *modificationTime = FileTimeFromPlatformSeconds(status.st_mtime);
+  }
+  return RESULT_OK;
+}
+
+ResultCode FileSetTimes(FileHandle handle, const FileTime* creationTime,
+                        const FileTime* accessTime,
+                        const FileTime* lastWriteTime) {
+  (void)creationTime;
+  (void)accessTime;
+  lastResult = RESULT_OK;
+  if (handle == kNoFile) return Fail(RESULT_BAD_HANDLE);
+  if (lastWriteTime == nullptr) return Fail(RESULT_BAD_PARAMETER);
+  const time_t seconds =
+      static_cast<time_t>(FileTimeToPlatformSeconds(*lastWriteTime));
+  const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+  futimes(handle, times);
+  return RESULT_OK;
+}
+
+ResultCode FileClose(FileHandle handle) {
+  if (close(handle) != 0) return Fail(PosixError(errno));
+  return RESULT_OK;
+}
+
+int32_t FileLastResult() { return lastResult; }

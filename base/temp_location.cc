@@ -1,0 +1,39 @@
+#include "base/temp_location.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+ResultCode GetTempDirectory(TextString* out) {
+  const char* value = getenv("TMPDIR");
+  struct stat status;
+  if (value == nullptr || stat(value, &status) != 0 ||
+      !S_ISDIR(status.st_mode)) {
+    value = "/tmp";
+  }
+  TextString directory = FromNarrow(NarrowString(value));
+  if (!directory.Empty() && directory[directory.Length() - 1] != u'/') {
+    directory.Append(u"/", 1);
+  }
+  *out = directory;
+  return RESULT_OK;
+}
+
+ResultCode CreateTempFile(const TextString& directory, const TextString& prefix,
+                          TextString* out) {
+  NarrowString name = ToNarrow(directory);
+  if (!name.Empty() && name[name.Length() - 1] != '/') name.Append("/", 1);
+  name.Append(ToNarrow(prefix));
+  name.Append("XXXXXX");
+
+  // mkstemp fills in the unique part in place and creates the file with
+  // O_CREAT | O_EXCL, so nothing that appears under the name is reused.
+  std::vector<char> generated(name.CStr(), name.CStr() + name.Length() + 1);
+  const int fd = mkstemp(generated.data());
+  *out = FromNarrow(NarrowString(generated.data()));
+  if (fd < 0) return RESULT_CANNOT_WRITE;
+  close(fd);
+  return RESULT_OK;
+}
