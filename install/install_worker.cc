@@ -1,0 +1,51 @@
+#include "install/install_worker.h"
+
+#include "base/file_io.h"
+#include "i18n/message_catalog.h"
+#include "install/install_file_system.h"
+#include "install/progress_channel.h"
+
+namespace {
+
+int StartRealThread(Thread* thread, ThreadBody body, void* context) {
+  return thread->Start(body, context);
+}
+
+}  // namespace
+
+InstallWorker::InstallWorker()
+    : InstallWorker(InstallJob::kDefaultPauseMilliseconds, &StartRealThread) {}
+
+InstallWorker::InstallWorker(int pause, StartFunction start)
+    : channel(nullptr),
+      stopRequested(false),
+      startResult(-1),
+      pauseMilliseconds(pause),
+      startThread(start) {}
+
+InstallWorker::~InstallWorker() { Wait(); }
+
+void InstallWorker::Start(ProgressChannel* progressChannel) {
+  thread.Join();
+  channel = progressChannel;
+  stopRequested.store(false);
+  startResult = startThread(&thread, &InstallWorker::Body, this);
+  if (startResult == 0) return;
+  // Without a thread no job will ever post a final status; post one here so
+  // the user interface does not wait for ever.
+  ResultCode code =
+      startResult == -1 ? RESULT_BAD_PARAMETER : PosixError(startResult);
+  channel->PostStatus(code, MessageCatalog::GetText("IDS_INSTALL_ERROR"), 0);
+}
+
+void InstallWorker::RequestStop() { stopRequested.store(true); }
+
+void InstallWorker::Wait() { thread.Join(); }
+
+void InstallWorker::Body(void* self) {
+  InstallWorker* worker = static_cast<InstallWorker*>(self);
+  if (worker->stopRequested.load()) return;
+  RealInstallFileSystem fileSystem;
+  InstallJob job(&fileSystem, worker->pauseMilliseconds);
+  job.Run(worker->channel);
+}

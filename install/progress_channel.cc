@@ -1,0 +1,69 @@
+#include "install/progress_channel.h"
+
+ProgressChannel::ProgressChannel()
+    : lock(1),
+      kitArchive(nullptr),
+      cancelRequested(false),
+      statusCode(RESULT_OK),
+      statusPercent(0),
+      notify(nullptr),
+      notifyContext(nullptr) {}
+
+void ProgressChannel::SubmitJob(KitArchive* archive, const TextString& dir) {
+  SemaphoreLock hold(&lock);
+  cancelRequested = false;
+  statusCode = RESULT_OK;
+  statusPercent = 0;
+  kitArchive = archive;
+  targetDir = dir;
+  size_t length = targetDir.Length();
+  if (length != 0 && targetDir[length - 1] != u'/' &&
+      targetDir[length - 1] != u'\\') {
+    targetDir.Append(u"/");
+  }
+}
+
+void ProgressChannel::GetJob(KitArchive** archive, TextString* dir) {
+  SemaphoreLock hold(&lock);
+  *archive = kitArchive;
+  *dir = targetDir;
+}
+
+void ProgressChannel::RequestCancel() {
+  SemaphoreLock hold(&lock);
+  cancelRequested = true;
+}
+
+bool ProgressChannel::IsCancelRequested() {
+  SemaphoreLock hold(&lock);
+  return cancelRequested;
+}
+
+void ProgressChannel::PostStatus(ResultCode code, const TextString& text,
+                                 int percent) {
+  Notifier notifyNow;
+  void* contextNow;
+  {
+    SemaphoreLock hold(&lock);
+    statusCode = code;
+    statusText = text;
+    statusPercent = percent;
+    notifyNow = notify;
+    contextNow = notifyContext;
+  }
+  if (notifyNow != nullptr) notifyNow(contextNow);
+}
+
+void ProgressChannel::ReadStatus(ResultCode* code, TextString* text,
+                                 int* percent) {
+  SemaphoreLock hold(&lock);
+  *code = statusCode;
+  *text = statusText;
+  *percent = statusPercent;
+}
+
+void ProgressChannel::SetNotifier(Notifier notifier, void* context) {
+  SemaphoreLock hold(&lock);
+  notify = notifier;
+  notifyContext = context;
+}

@@ -1,0 +1,76 @@
+// The one object that the user-interface thread and the install worker share:
+// the job's parameters going in, its status (code, text, percent) coming out.
+#ifndef INSTALL_PROGRESS_CHANNEL_H_
+#define INSTALL_PROGRESS_CHANNEL_H_
+
+#include "base/result_codes.h"
+#include "base/semaphore.h"
+#include "base/text_string.h"
+
+class KitArchive;
+
+// Every operation takes the lock on entry and releases it on every way out,
+// exceptions included; none calls another while holding it, and the lock is
+// held only while the fields of one operation are copied. Strings are copied
+// in and out under the lock; their shared blocks carry atomic reference
+// counts, so the copies stay valid after the lock is released.
+//
+// A status is final when its code is not RESULT_OK (the job failed or was
+// cancelled) or its percent is 100 (the job finished).
+class ProgressChannel {
+ public:
+  // Called after every PostStatus, on the posting thread.
+  typedef void (*Notifier)(void* context);
+
+  // Both strings empty, no job, no cancel request, status (0, "", 0), no
+  // notifier; the lock starts at 1.
+  ProgressChannel();
+  ProgressChannel(const ProgressChannel&) = delete;
+  ProgressChannel& operator=(const ProgressChannel&) = delete;
+
+  // User-interface thread, before starting a worker. Clears the cancel
+  // request, sets the status code and percent to 0 (the text stays), stores
+  // the archive pointer (not owned; it must outlive the job) and the target
+  // directory, with "/" appended when it is not empty and ends in neither a
+  // slash nor a backslash.
+  void SubmitJob(KitArchive* kitArchive, const TextString& targetDir);
+
+  // Worker thread: the archive pointer and a copy of the target directory of
+  // the last SubmitJob. Both outputs are required.
+  void GetJob(KitArchive** kitArchive, TextString* targetDir);
+
+  // User-interface thread: asks the running job to stop. The job rolls back
+  // and posts (RESULT_CANCELLED, text, percent) as its final status.
+  void RequestCancel();
+
+  // Worker thread: whether RequestCancel was called since the last SubmitJob.
+  bool IsCancelRequested();
+
+  // Either thread: stores the three values together, replacing the previous
+  // status, then calls the notifier (if one is set) outside the lock.
+  void PostStatus(ResultCode code, const TextString& text, int percent);
+
+  // User-interface thread: copies of the three values of the last status,
+  // read together. All outputs are required.
+  void ReadStatus(ResultCode* code, TextString* text, int* percent);
+
+  // Sets the function that PostStatus calls after storing a status, so that a
+  // waiting user interface wakes up at once; null removes it. The notifier
+  // runs on the posting thread (normally the worker) after the lock has been
+  // released, so it may call any operation of the channel; it must return
+  // quickly and must not touch the user interface directly.
+  void SetNotifier(Notifier notify, void* context);
+
+ private:
+  Semaphore lock;
+  KitArchive* kitArchive;
+  TextString targetDir;
+  bool cancelRequested;
+  ResultCode statusCode;
+  TextString statusText;
+  int statusPercent;
+  Notifier notify;
+  void* notifyContext;
+};
+
+#endif  // INSTALL_PROGRESS_CHANNEL_H_
