@@ -1,0 +1,58 @@
+// Bulgarian texts of the message catalog.
+
+#include <iterator>
+
+#include "i18n/language_tables.h"
+
+namespace {
+
+const CatalogEntry kEntries[] = {
+    {"IDS_WIZARD_BACK", "< Назад"},
+    {"IDS_WIZARD_NEXT", "Напред >"},
+    {"IDS_WIZARD_FINISH", "Готово"},
+    {"IDS_WIZARD_CANCEL", "Отказ"},
+    {"IDS_ACCEPT_CANCEL", "Наистина ли искате да прекратите инсталирането?"},
+    {"IDS_TITLE_INSTALLER", "Инсталиране на конфигурацията"},
+    {"IDS_PREPARECOPY", "Подготовка за копиране..."},
+    {"IDS_INSTALL_ERROR", "Грешка при инсталирането"},
+    {"IDS_ERROR_NOSOURCE", "Дистрибутивният файл qrn5.pkz не е намерен."},
+    {"IDS_ERROR_NOTARGET",
+     "Инсталирането на шаблони в текущата директория не се поддържа."},
+    {"IDS_ERROR_NOSPACE",
+     "Няма достатъчно свободно място в директорията Temp."},
+    {"IDS_CHOOSEDIR_FOLDER", "&Папка:"},
+    {"IDS_CHOOSEDIR_TITLE", "Избор на директория"},
+    {"IDR_MAINFRAME", "Инсталиране на конфигурацията"},
+    {"IDS_SETUP_EMPTYTARGET",
+     "Въведете правилен път до директорията с шаблони."},
+    {"IDS_INSTALL_FINISH", "Копирането завърши..."},
+    {"IDS_ERROR_DAMAGEDSOURCE",
+     "Дистрибутивният файл qrn5.pkz е повреден или не е предназначен за тази "
+     "инсталационна програма."},
+    {"IDS_DEFPRODUCT", "<Продукт>"},
+    {"IDS_DEFPROVIDER", "<Доставчик>"},
+    {"IDS_SUCCESS_FINISH", "Конфигурацията е инсталирана успешно."},
+    {"IDS_SUCCESS_OPENDESCR", "Отваряне на описанието на дистрибутивния пакет"},
+    {"IDS_PROGRESS_START", "Копиране на файловете..."},
+    {"IDS_ERROR_FINISH",
+     "По време на инсталирането възникна грешка. Инсталирането е прекратено. "
+     "Директорията с шаблони не е променена."},
+    {"IDS_CANCEL_FINISH",
+     "Инсталирането е прекратено. Директорията с шаблони не е променена."},
+    {"IDS_BROWSE_SELDIR", "Избрана директория:"},
+    {"IDS_BROWSE_OK", "Избор"},
+    {"IDS_BROWSE_CANCEL", "Отказ"},
+    {"IDS_WELCOME_TITLE", "Добре дошли в инсталационната програма на продукта"},
+    {"IDS_SETUP_EXISTEDTARGET",
+     "Инсталационната директория съдържа файлове, които може да бъдат "
+     "променени по време на инсталирането. Искате ли да продължите?"},
+    {"IDS_DESTINATION_PROMPT",
+     "Въведете пътя до директорията с шаблони. Инсталационната програма ще "
+     "инсталира шаблоните и конфигурационните файлове в посочената "
+     "директория."},
+    {"IDS_TEMPLATE_CATALOG", "Директория с шаблони:"},
+};
+
+}  // namespace
+
+const LanguageTexts kBulgarianTexts = {kEntries, std::size(kEntries)};

@@ -1,0 +1,61 @@
+// German texts of the message catalog.
+
+#include <iterator>
+
+#include "i18n/language_tables.h"
+
+namespace {
+
+const CatalogEntry kEntries[] = {
+    {"IDS_WIZARD_BACK", "< Zurück"},
+    {"IDS_WIZARD_NEXT", "Weiter >"},
+    {"IDS_WIZARD_FINISH", "Fertig"},
+    {"IDS_WIZARD_CANCEL", "Abbrechen"},
+    {"IDS_ACCEPT_CANCEL", "Möchten Sie die Installation wirklich abbrechen?"},
+    {"IDS_TITLE_INSTALLER", "Installation der Konfiguration"},
+    {"IDS_PREPARECOPY", "Kopiervorgang wird vorbereitet..."},
+    {"IDS_INSTALL_ERROR", "Installationsfehler"},
+    {"IDS_ERROR_NOSOURCE",
+     "Die Distributionsdatei qrn5.pkz wurde nicht gefunden."},
+    {"IDS_ERROR_NOTARGET",
+     "Die Installation von Vorlagen in das aktuelle Verzeichnis wird nicht "
+     "unterstützt."},
+    {"IDS_ERROR_NOSPACE",
+     "Im Verzeichnis Temp ist nicht genügend Speicherplatz verfügbar."},
+    {"IDS_CHOOSEDIR_FOLDER", "&Ordner:"},
+    {"IDS_CHOOSEDIR_TITLE", "Verzeichnis auswählen"},
+    {"IDR_MAINFRAME", "Installation der Konfiguration"},
+    {"IDS_SETUP_EMPTYTARGET",
+     "Geben Sie einen gültigen Pfad zum Vorlagenverzeichnis an."},
+    {"IDS_INSTALL_FINISH", "Kopiervorgang abgeschlossen..."},
+    {"IDS_ERROR_DAMAGEDSOURCE",
+     "Die Distributionsdatei qrn5.pkz ist beschädigt oder nicht für dieses "
+     "Installationsprogramm bestimmt."},
+    {"IDS_DEFPRODUCT", "<Produkt>"},
+    {"IDS_DEFPROVIDER", "<Hersteller>"},
+    {"IDS_SUCCESS_FINISH", "Konfiguration erfolgreich installiert."},
+    {"IDS_SUCCESS_OPENDESCR", "Beschreibung des Distributionspakets öffnen"},
+    {"IDS_PROGRESS_START", "Dateien werden kopiert..."},
+    {"IDS_ERROR_FINISH",
+     "Bei der Installation ist ein Fehler aufgetreten. Die Installation wurde "
+     "abgebrochen. Das Vorlagenverzeichnis wurde nicht geändert."},
+    {"IDS_CANCEL_FINISH",
+     "Die Installation wurde abgebrochen. Das Vorlagenverzeichnis wurde nicht "
+     "geändert."},
+    {"IDS_BROWSE_SELDIR", "Ausgewähltes Verzeichnis:"},
+    {"IDS_BROWSE_OK", "Auswählen"},
+    {"IDS_BROWSE_CANCEL", "Abbrechen"},
+    {"IDS_WELCOME_TITLE", "Willkommen beim Installationsprogramm des Produkts"},
+    {"IDS_SETUP_EXISTEDTARGET",
+     "Das Installationsverzeichnis enthält Dateien, die während der "
+     "Installation geändert werden können. Möchten Sie fortfahren?"},
+    {"IDS_DESTINATION_PROMPT",
+     "Geben Sie den Pfad zum Vorlagenverzeichnis an. Das Installationsprogramm "
+     "installiert Vorlagen und Konfigurationsdateien in das angegebene "
+     "Verzeichnis."},
+    {"IDS_TEMPLATE_CATALOG", "Vorlagenverzeichnis:"},
+};
+
+}  // namespace
+
+const LanguageTexts kGermanTexts = {kEntries, std::size(kEntries)};

@@ -1,0 +1,60 @@
+// Spanish texts of the message catalog.
+
+#include <iterator>
+
+#include "i18n/language_tables.h"
+
+namespace {
+
+const CatalogEntry kEntries[] = {
+    {"IDS_WIZARD_BACK", "< Atrás"},
+    {"IDS_WIZARD_NEXT", "Siguiente >"},
+    {"IDS_WIZARD_FINISH", "Finalizar"},
+    {"IDS_WIZARD_CANCEL", "Cancelar"},
+    {"IDS_ACCEPT_CANCEL", "¿Realmente desea cancelar la instalación?"},
+    {"IDS_TITLE_INSTALLER", "Instalación de la configuración"},
+    {"IDS_PREPARECOPY", "Preparando la copia..."},
+    {"IDS_INSTALL_ERROR", "Error de instalación"},
+    {"IDS_ERROR_NOSOURCE",
+     "No se encontró el archivo de distribución qrn5.pkz."},
+    {"IDS_ERROR_NOTARGET",
+     "No se admite la instalación de plantillas en el directorio actual."},
+    {"IDS_ERROR_NOSPACE",
+     "No hay suficiente espacio disponible en el directorio Temp."},
+    {"IDS_CHOOSEDIR_FOLDER", "&Carpeta:"},
+    {"IDS_CHOOSEDIR_TITLE", "Elegir directorio"},
+    {"IDR_MAINFRAME", "Instalación de la configuración"},
+    {"IDS_SETUP_EMPTYTARGET",
+     "Especifique una ruta correcta al directorio de plantillas."},
+    {"IDS_INSTALL_FINISH", "Copia finalizada..."},
+    {"IDS_ERROR_DAMAGEDSOURCE",
+     "El archivo de distribución qrn5.pkz está dañado o no está diseñado para "
+     "este programa de instalación."},
+    {"IDS_DEFPRODUCT", "<Producto>"},
+    {"IDS_DEFPROVIDER", "<Proveedor>"},
+    {"IDS_SUCCESS_FINISH", "La configuración se instaló correctamente."},
+    {"IDS_SUCCESS_OPENDESCR",
+     "Abrir la descripción del paquete de distribución"},
+    {"IDS_PROGRESS_START", "Copiando archivos..."},
+    {"IDS_ERROR_FINISH",
+     "Se produjo un error durante el proceso de instalación. Instalación "
+     "cancelada. No se ha modificado el directorio de plantillas."},
+    {"IDS_CANCEL_FINISH",
+     "Instalación cancelada. No se ha modificado el directorio de plantillas."},
+    {"IDS_BROWSE_SELDIR", "Directorio seleccionado:"},
+    {"IDS_BROWSE_OK", "Seleccionar"},
+    {"IDS_BROWSE_CANCEL", "Cancelar"},
+    {"IDS_WELCOME_TITLE", "Bienvenido al programa de instalación del producto"},
+    {"IDS_SETUP_EXISTEDTARGET",
+     "El directorio de instalación contiene archivos que podrían modificarse "
+     "durante el proceso de instalación. ¿Desea continuar?"},
+    {"IDS_DESTINATION_PROMPT",
+     "Especifique la ruta al directorio de plantillas. El programa de "
+     "instalación instalará las plantillas y los archivos de configuración en "
+     "el directorio especificado."},
+    {"IDS_TEMPLATE_CATALOG", "Directorio de plantillas:"},
+};
+
+}  // namespace
+
+const LanguageTexts kSpanishTexts = {kEntries, std::size(kEntries)};

@@ -1,0 +1,55 @@
+// Armenian texts of the message catalog.
+
+#include <iterator>
+
+#include "i18n/language_tables.h"
+
+namespace {
+
+const CatalogEntry kEntries[] = {
+    {"IDS_WIZARD_BACK", "< Հետ"},
+    {"IDS_WIZARD_NEXT", "Առաջ >"},
+    {"IDS_WIZARD_FINISH", "Ավարտ"},
+    {"IDS_WIZARD_CANCEL", "Չեղարկել"},
+    {"IDS_ACCEPT_CANCEL", "Իսկապե՞ս ցանկանում եք չեղարկել տեղադրումը։"},
+    {"IDS_TITLE_INSTALLER", "Կոնֆիգուրացիայի տեղադրում"},
+    {"IDS_PREPARECOPY", "Պատճենման նախապատրաստում..."},
+    {"IDS_INSTALL_ERROR", "Տեղադրման սխալ"},
+    {"IDS_ERROR_NOSOURCE", "Բաշխման qrn5.pkz ֆայլը չի գտնվել։"},
+    {"IDS_ERROR_NOTARGET",
+     "Ձևանմուշների տեղադրումն ընթացիկ գրացուցակում չի աջակցվում։"},
+    {"IDS_ERROR_NOSPACE", "Temp գրացուցակում բավարար ազատ տեղ չկա։"},
+    {"IDS_CHOOSEDIR_FOLDER", "&Թղթապանակ:"},
+    {"IDS_CHOOSEDIR_TITLE", "Գրացուցակի ընտրություն"},
+    {"IDR_MAINFRAME", "Կոնֆիգուրացիայի տեղադրում"},
+    {"IDS_SETUP_EMPTYTARGET", "Նշեք ձևանմուշների գրացուցակի ճիշտ ուղին։"},
+    {"IDS_INSTALL_FINISH", "Պատճենումն ավարտված է..."},
+    {"IDS_ERROR_DAMAGEDSOURCE",
+     "Բաշխման qrn5.pkz ֆայլը վնասված է կամ նախատեսված չէ այս տեղադրման ծրագրի "
+     "համար։"},
+    {"IDS_DEFPRODUCT", "<Արտադրանք>"},
+    {"IDS_DEFPROVIDER", "<Մատակարար>"},
+    {"IDS_SUCCESS_FINISH", "Կոնֆիգուրացիան հաջողությամբ տեղադրվեց։"},
+    {"IDS_SUCCESS_OPENDESCR", "Բացել բաշխման փաթեթի նկարագրությունը"},
+    {"IDS_PROGRESS_START", "Ֆայլերը պատճենվում են..."},
+    {"IDS_ERROR_FINISH",
+     "Տեղադրման ընթացքում սխալ է տեղի ունեցել։ Տեղադրումը չեղարկվեց։ "
+     "Ձևանմուշների գրացուցակը չի փոխվել։"},
+    {"IDS_CANCEL_FINISH",
+     "Տեղադրումը չեղարկվեց։ Ձևանմուշների գրացուցակը չի փոխվել։"},
+    {"IDS_BROWSE_SELDIR", "Ընտրված գրացուցակ:"},
+    {"IDS_BROWSE_OK", "Ընտրել"},
+    {"IDS_BROWSE_CANCEL", "Չեղարկել"},
+    {"IDS_WELCOME_TITLE", "Բարի գալուստ արտադրանքի տեղադրման ծրագիր"},
+    {"IDS_SETUP_EXISTEDTARGET",
+     "Տեղադրման գրացուցակը պարունակում է ֆայլեր, որոնք կարող են փոխվել "
+     "տեղադրման ընթացքում։ Շարունակե՞լ։"},
+    {"IDS_DESTINATION_PROMPT",
+     "Նշեք ձևանմուշների գրացուցակի ուղին։ Տեղադրման ծրագիրը ձևանմուշները և "
+     "կոնֆիգուրացիայի ֆայլերը կտեղադրի նշված գրացուցակում։"},
+    {"IDS_TEMPLATE_CATALOG", "Ձևանմուշների գրացուցակ:"},
+};
+
+}  // namespace
+
+const LanguageTexts kArmenianTexts = {kEntries, std::size(kEntries)};

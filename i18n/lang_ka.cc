@@ -1,0 +1,56 @@
+// Georgian texts of the message catalog.
+
+#include <iterator>
+
+#include "i18n/language_tables.h"
+
+namespace {
+
+const CatalogEntry kEntries[] = {
+    {"IDS_WIZARD_BACK", "< უკან"},
+    {"IDS_WIZARD_NEXT", "შემდეგი >"},
+    {"IDS_WIZARD_FINISH", "დასრულება"},
+    {"IDS_WIZARD_CANCEL", "გაუქმება"},
+    {"IDS_ACCEPT_CANCEL", "ნამდვილად გსურთ ინსტალაციის გაუქმება?"},
+    {"IDS_TITLE_INSTALLER", "კონფიგურაციის ინსტალაცია"},
+    {"IDS_PREPARECOPY", "კოპირებისთვის მომზადება..."},
+    {"IDS_INSTALL_ERROR", "ინსტალაციის შეცდომა"},
+    {"IDS_ERROR_NOSOURCE", "სადისტრიბუციო ფაილი qrn5.pkz ვერ მოიძებნა."},
+    {"IDS_ERROR_NOTARGET",
+     "შაბლონების ინსტალაცია მიმდინარე კატალოგში არ არის მხარდაჭერილი."},
+    {"IDS_ERROR_NOSPACE",
+     "კატალოგში Temp არ არის საკმარისი თავისუფალი ადგილი."},
+    {"IDS_CHOOSEDIR_FOLDER", "&საქაღალდე:"},
+    {"IDS_CHOOSEDIR_TITLE", "კატალოგის არჩევა"},
+    {"IDR_MAINFRAME", "კონფიგურაციის ინსტალაცია"},
+    {"IDS_SETUP_EMPTYTARGET", "მიუთითეთ შაბლონების კატალოგის სწორი გზა."},
+    {"IDS_INSTALL_FINISH", "კოპირება დასრულდა..."},
+    {"IDS_ERROR_DAMAGEDSOURCE",
+     "სადისტრიბუციო ფაილი qrn5.pkz დაზიანებულია ან არ არის განკუთვნილი ამ "
+     "საინსტალაციო პროგრამისთვის."},
+    {"IDS_DEFPRODUCT", "<პროდუქტი>"},
+    {"IDS_DEFPROVIDER", "<მომწოდებელი>"},
+    {"IDS_SUCCESS_FINISH", "კონფიგურაცია წარმატებით დაინსტალირდა."},
+    {"IDS_SUCCESS_OPENDESCR", "სადისტრიბუციო პაკეტის აღწერის გახსნა"},
+    {"IDS_PROGRESS_START", "მიმდინარეობს ფაილების კოპირება..."},
+    {"IDS_ERROR_FINISH",
+     "ინსტალაციის დროს მოხდა შეცდომა. ინსტალაცია გაუქმდა. შაბლონების კატალოგი "
+     "არ შეცვლილა."},
+    {"IDS_CANCEL_FINISH",
+     "ინსტალაცია გაუქმდა. შაბლონების კატალოგი არ შეცვლილა."},
+    {"IDS_BROWSE_SELDIR", "არჩეული კატალოგი:"},
+    {"IDS_BROWSE_OK", "არჩევა"},
+    {"IDS_BROWSE_CANCEL", "გაუქმება"},
+    {"IDS_WELCOME_TITLE", "მოგესალმებათ პროდუქტის საინსტალაციო პროგრამა:"},
+    {"IDS_SETUP_EXISTEDTARGET",
+     "საინსტალაციო კატალოგი შეიცავს ფაილებს, რომლებიც შეიძლება შეიცვალოს "
+     "ინსტალაციის დროს. გსურთ გაგრძელება?"},
+    {"IDS_DESTINATION_PROMPT",
+     "მიუთითეთ შაბლონების კატალოგის გზა. საინსტალაციო პროგრამა შაბლონებსა და "
+     "კონფიგურაციის ფაილებს დააინსტალირებს მითითებულ კატალოგში."},
+    {"IDS_TEMPLATE_CATALOG", "შაბლონების კატალოგი:"},
+};
+
+}  // namespace
+
+const LanguageTexts kGeorgianTexts = {kEntries, std::size(kEntries)};

@@ -1,0 +1,54 @@
+// Kazakh texts of the message catalog.
+
+#include <iterator>
+
+#include "i18n/language_tables.h"
+
+namespace {
+
+const CatalogEntry kEntries[] = {
+    {"IDS_WIZARD_BACK", "< Артқа"},
+    {"IDS_WIZARD_NEXT", "Келесі >"},
+    {"IDS_WIZARD_FINISH", "Дайын"},
+    {"IDS_WIZARD_CANCEL", "Бас тарту"},
+    {"IDS_ACCEPT_CANCEL", "Орнатудан шынымен бас тартасыз ба?"},
+    {"IDS_TITLE_INSTALLER", "Конфигурацияны орнату"},
+    {"IDS_PREPARECOPY", "Көшіруге дайындалуда..."},
+    {"IDS_INSTALL_ERROR", "Орнату қатесі"},
+    {"IDS_ERROR_NOSOURCE", "Дистрибутив файлы qrn5.pkz табылмады."},
+    {"IDS_ERROR_NOTARGET",
+     "Үлгілерді ағымдағы каталогқа орнатуға қолдау көрсетілмейді."},
+    {"IDS_ERROR_NOSPACE", "Temp каталогында бос орын жеткіліксіз."},
+    {"IDS_CHOOSEDIR_FOLDER", "&Бума:"},
+    {"IDS_CHOOSEDIR_TITLE", "Каталогты таңдау"},
+    {"IDR_MAINFRAME", "Конфигурацияны орнату"},
+    {"IDS_SETUP_EMPTYTARGET", "Үлгілер каталогына дұрыс жолды көрсетіңіз."},
+    {"IDS_INSTALL_FINISH", "Көшіру аяқталды..."},
+    {"IDS_ERROR_DAMAGEDSOURCE",
+     "Дистрибутив файлы qrn5.pkz зақымдалған немесе осы орнату бағдарламасына "
+     "арналмаған."},
+    {"IDS_DEFPRODUCT", "<Өнім>"},
+    {"IDS_DEFPROVIDER", "<Жеткізуші>"},
+    {"IDS_SUCCESS_FINISH", "Конфигурация сәтті орнатылды."},
+    {"IDS_SUCCESS_OPENDESCR", "Дистрибутив сипаттамасын ашу"},
+    {"IDS_PROGRESS_START", "Файлдар көшірілуде..."},
+    {"IDS_ERROR_FINISH",
+     "Орнату барысында қате орын алды. Орнату тоқтатылды. Үлгілер каталогы "
+     "өзгертілмеді."},
+    {"IDS_CANCEL_FINISH", "Орнату тоқтатылды. Үлгілер каталогы өзгертілмеді."},
+    {"IDS_BROWSE_SELDIR", "Таңдалған каталог:"},
+    {"IDS_BROWSE_OK", "Таңдау"},
+    {"IDS_BROWSE_CANCEL", "Бас тарту"},
+    {"IDS_WELCOME_TITLE", "Өнімді орнату бағдарламасына қош келдіңіз:"},
+    {"IDS_SETUP_EXISTEDTARGET",
+     "Орнату каталогында орнату барысында өзгертілуі мүмкін файлдар бар. "
+     "Жалғастырасыз ба?"},
+    {"IDS_DESTINATION_PROMPT",
+     "Үлгілер каталогына жолды көрсетіңіз. Орнату бағдарламасы үлгілер мен "
+     "конфигурация файлдарын көрсетілген каталогқа орнатады."},
+    {"IDS_TEMPLATE_CATALOG", "Үлгілер каталогы:"},
+};
+
+}  // namespace
+
+const LanguageTexts kKazakhTexts = {kEntries, std::size(kEntries)};

@@ -1,0 +1,54 @@
+// Russian texts of the message catalog.
+
+#include <iterator>
+
+#include "i18n/language_tables.h"
+
+namespace {
+
+const CatalogEntry kEntries[] = {
+    {"IDS_WIZARD_BACK", "< Назад"},
+    {"IDS_WIZARD_NEXT", "Далее >"},
+    {"IDS_WIZARD_FINISH", "Готово"},
+    {"IDS_WIZARD_CANCEL", "Отмена"},
+    {"IDS_ACCEPT_CANCEL", "Вы действительно хотите прервать установку?"},
+    {"IDS_TITLE_INSTALLER", "Установка конфигурации"},
+    {"IDS_PREPARECOPY", "Подготовка к копированию..."},
+    {"IDS_INSTALL_ERROR", "Ошибка установки"},
+    {"IDS_ERROR_NOSOURCE", "Файл дистрибутива qrn5.pkz не найден."},
+    {"IDS_ERROR_NOTARGET",
+     "Установка шаблонов в текущий каталог не поддерживается."},
+    {"IDS_ERROR_NOSPACE", "Недостаточно свободного места в каталоге Temp."},
+    {"IDS_CHOOSEDIR_FOLDER", "&Папка:"},
+    {"IDS_CHOOSEDIR_TITLE", "Выбор каталога"},
+    {"IDR_MAINFRAME", "Установка конфигурации"},
+    {"IDS_SETUP_EMPTYTARGET", "Укажите правильный путь к каталогу шаблонов."},
+    {"IDS_INSTALL_FINISH", "Копирование завершено..."},
+    {"IDS_ERROR_DAMAGEDSOURCE",
+     "Файл дистрибутива qrn5.pkz поврежден или не предназначен для этой "
+     "программы установки."},
+    {"IDS_DEFPRODUCT", "<Продукт>"},
+    {"IDS_DEFPROVIDER", "<Поставщик>"},
+    {"IDS_SUCCESS_FINISH", "Конфигурация успешно установлена."},
+    {"IDS_SUCCESS_OPENDESCR", "Открыть описание дистрибутива"},
+    {"IDS_PROGRESS_START", "Идет копирование файлов..."},
+    {"IDS_ERROR_FINISH",
+     "Во время установки произошла ошибка. Установка прервана. Каталог "
+     "шаблонов не изменен."},
+    {"IDS_CANCEL_FINISH", "Установка прервана. Каталог шаблонов не изменен."},
+    {"IDS_BROWSE_SELDIR", "Выбранный каталог:"},
+    {"IDS_BROWSE_OK", "Выбрать"},
+    {"IDS_BROWSE_CANCEL", "Отмена"},
+    {"IDS_WELCOME_TITLE", "Вас приветствует программа установки продукта"},
+    {"IDS_SETUP_EXISTEDTARGET",
+     "Каталог установки содержит файлы, которые могут быть изменены в процессе "
+     "установки. Продолжить?"},
+    {"IDS_DESTINATION_PROMPT",
+     "Укажите путь к каталогу шаблонов. Программа установки установит шаблоны "
+     "и файлы конфигурации в указанный каталог."},
+    {"IDS_TEMPLATE_CATALOG", "Каталог шаблонов:"},
+};
+
+}  // namespace
+
+const LanguageTexts kRussianTexts = {kEntries, std::size(kEntries)};

@@ -1,0 +1,48 @@
+// Chinese texts of the message catalog.
+
+#include <iterator>
+
+#include "i18n/language_tables.h"
+
+namespace {
+
+const CatalogEntry kEntries[] = {
+    {"IDS_WIZARD_BACK", "<退回"},
+    {"IDS_WIZARD_NEXT", "继续>"},
+    {"IDS_WIZARD_FINISH", "完成"},
+    {"IDS_WIZARD_CANCEL", "取消"},
+    {"IDS_ACCEPT_CANCEL", "确实要取消安装吗？"},
+    {"IDS_TITLE_INSTALLER", "安装配置"},
+    {"IDS_PREPARECOPY", "正在准备复制..."},
+    {"IDS_INSTALL_ERROR", "安装错误"},
+    {"IDS_ERROR_NOSOURCE", "未找到分发包文件 qrn5.pkz。"},
+    {"IDS_ERROR_NOTARGET", "不支持将模板安装到当前目录。"},
+    {"IDS_ERROR_NOSPACE", "Temp 目录中的可用空间不足。"},
+    {"IDS_CHOOSEDIR_FOLDER", "文件夹(&F)："},
+    {"IDS_CHOOSEDIR_TITLE", "选择目录"},
+    {"IDR_MAINFRAME", "安装配置"},
+    {"IDS_SETUP_EMPTYTARGET", "请指定模板目录的正确路径。"},
+    {"IDS_INSTALL_FINISH", "复制完成..."},
+    {"IDS_ERROR_DAMAGEDSOURCE",
+     "分发包文件 qrn5.pkz 已损坏，或不适用于此安装程序。"},
+    {"IDS_DEFPRODUCT", "<产品>"},
+    {"IDS_DEFPROVIDER", "<供应商>"},
+    {"IDS_SUCCESS_FINISH", "配置安装."},
+    {"IDS_SUCCESS_OPENDESCR", "打开分发包说明"},
+    {"IDS_PROGRESS_START", "正在复制文件..."},
+    {"IDS_ERROR_FINISH", "安装过程中发生错误。安装已取消。模板目录未被更改。"},
+    {"IDS_CANCEL_FINISH", "安装已取消。模板目录未被更改。"},
+    {"IDS_BROWSE_SELDIR", "所选目录："},
+    {"IDS_BROWSE_OK", "选择"},
+    {"IDS_BROWSE_CANCEL", "取消"},
+    {"IDS_WELCOME_TITLE", "欢迎使用产品安装程序"},
+    {"IDS_SETUP_EXISTEDTARGET",
+     "安装目录中包含在安装过程中可能被更改的文件。是否继续？"},
+    {"IDS_DESTINATION_PROMPT",
+     "请指定模板目录的路径。安装程序会将模板和配置文件安装到指定的目录中。"},
+    {"IDS_TEMPLATE_CATALOG", "模板目录："},
+};
+
+}  // namespace
+
+const LanguageTexts kChineseTexts = {kEntries, std::size(kEntries)};

@@ -1,0 +1,69 @@
+#include "i18n/message_catalog.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+
+#include "i18n/language_tables.h"
+
+namespace {
+
+// Plain byte order; of two keys where one is a prefix of the other, the
+// shorter comes first.
+struct ByteOrder {
+  bool operator()(const NarrowString& a, const NarrowString& b) const {
+    int order = memcmp(a.CStr(), b.CStr(), std::min(a.Length(), b.Length()));
+    return order != 0 ? order < 0 : a.Length() < b.Length();
+  }
+};
+
+typedef std::map<NarrowString, NarrowString, ByteOrder> LanguageTable;
+
+struct LanguageRecord {
+  NarrowString code;
+  LanguageTable table;
+};
+
+typedef std::map<int, LanguageRecord> Catalog;
+
+Catalog BuildCatalog() {
+  Catalog catalog;
+  for (const LanguageDefinition& language : kLanguages) {
+    LanguageRecord record;
+    record.code = language.code;
+    const LanguageTexts& texts = *language.texts;
+    for (size_t i = 0; i < texts.count; ++i) {
+      record.table.emplace(texts.entries[i].key, texts.entries[i].text);
+    }
+    catalog.emplace(language.id, std::move(record));
+  }
+  return catalog;
+}
+
+// Built during static initialisation and never changed afterwards, so every
+// thread may read it without locking.
+const Catalog catalog = BuildCatalog();
+
+// Written once by start-up code before the worker thread exists.
+int currentLanguage = 0;
+
+}  // namespace
+
+int MessageCatalog::FindLanguage(const NarrowString& code) {
+  for (const auto& [id, record] : catalog) {
+    if (record.code == code) return id;
+  }
+  return 0;
+}
+
+void MessageCatalog::SetLanguage(int id) { currentLanguage = id; }
+
+TextString MessageCatalog::GetText(const NarrowString& key) {
+  auto language = catalog.find(currentLanguage);
+  if (language == catalog.end()) return TextString();
+  const LanguageTable& table = language->second.table;
+  auto entry = table.find(key);
+  if (entry == table.end()) return TextString();
+  return FromNarrow(entry->second);
+}

@@ -1,0 +1,214 @@
+#include "i18n/message_catalog.h"
+
+#include <stdlib.h>
+
+#include <set>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "i18n/language_tables.h"
+
+namespace {
+
+// The catalog's texts are UTF-8 and GetText decodes them in the process
+// locale, which the first conversion of the process takes from the
+// environment. Name a UTF-8 locale before any test runs.
+class Utf8LocaleEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { setenv("LC_ALL", "C.UTF-8", 1); }
+};
+
+::testing::Environment* const utf8Locale =
+    ::testing::AddGlobalTestEnvironment(new Utf8LocaleEnvironment);
+
+const char* const kKeys[] = {
+    "IDS_WIZARD_BACK",      "IDS_WIZARD_NEXT",         "IDS_WIZARD_FINISH",
+    "IDS_WIZARD_CANCEL",    "IDS_ACCEPT_CANCEL",       "IDS_TITLE_INSTALLER",
+    "IDS_PREPARECOPY",      "IDS_INSTALL_ERROR",       "IDS_ERROR_NOSOURCE",
+    "IDS_ERROR_NOTARGET",   "IDS_ERROR_NOSPACE",       "IDS_CHOOSEDIR_FOLDER",
+    "IDS_CHOOSEDIR_TITLE",  "IDR_MAINFRAME",           "IDS_SETUP_EMPTYTARGET",
+    "IDS_INSTALL_FINISH",   "IDS_ERROR_DAMAGEDSOURCE", "IDS_DEFPRODUCT",
+    "IDS_DEFPROVIDER",      "IDS_SUCCESS_FINISH",      "IDS_SUCCESS_OPENDESCR",
+    "IDS_PROGRESS_START",   "IDS_ERROR_FINISH",        "IDS_CANCEL_FINISH",
+    "IDS_BROWSE_SELDIR",    "IDS_BROWSE_OK",           "IDS_BROWSE_CANCEL",
+    "IDS_WELCOME_TITLE",    "IDS_SETUP_EXISTEDTARGET", "IDS_DESTINATION_PROMPT",
+    "IDS_TEMPLATE_CATALOG",
+};
+
+std::u16string Units(const TextString& text) {
+  return std::u16string(text.CStr(), text.Length());
+}
+
+std::string Bytes(const NarrowString& text) {
+  return std::string(text.CStr(), text.Length());
+}
+
+// The text of `key` as GetText gives it in language `id`, back in UTF-8.
+std::string Utf8Text(int id, const char* key) {
+  MessageCatalog::SetLanguage(id);
+  return Bytes(ToNarrow(MessageCatalog::GetText(key)));
+}
+
+class MessageCatalogTest : public ::testing::Test {
+ protected:
+  // Start-up leaves no language current until it chooses one.
+  void TearDown() override { MessageCatalog::SetLanguage(0); }
+};
+
+TEST_F(MessageCatalogTest, EveryTableHoldsExactlyTheCatalogKeys) {
+  const std::set<std::string> expected(std::begin(kKeys), std::end(kKeys));
+  ASSERT_EQ(expected.size(), 31u);
+  for (const LanguageDefinition& language : kLanguages) {
+    SCOPED_TRACE(language.code);
+    const LanguageTexts& texts = *language.texts;
+    std::set<std::string> keys;
+    for (size_t i = 0; i < texts.count; ++i) {
+      ASSERT_NE(texts.entries[i].key, nullptr);
+      ASSERT_NE(texts.entries[i].text, nullptr);
+      EXPECT_NE(texts.entries[i].text[0], '\0') << texts.entries[i].key;
+      EXPECT_TRUE(keys.insert(texts.entries[i].key).second)
+          << "repeated key " << texts.entries[i].key;
+    }
+    EXPECT_EQ(keys, expected);
+  }
+}
+
+TEST_F(MessageCatalogTest, GetTextReturnsEveryStoredTextIntact) {
+  // Decoding and re-encoding gives the stored bytes back only when every
+  // text is well-formed UTF-8 and the lookup finds the right entry.
+  for (const LanguageDefinition& language : kLanguages) {
+    SCOPED_TRACE(language.code);
+    const LanguageTexts& texts = *language.texts;
+    for (size_t i = 0; i < texts.count; ++i) {
+      EXPECT_EQ(Utf8Text(language.id, texts.entries[i].key),
+                texts.entries[i].text)
+          << texts.entries[i].key;
+    }
+  }
+}
+
+TEST_F(MessageCatalogTest, OnlyEnglishAndArabicShowTheEnglishTexts) {
+  const int english = MessageCatalog::FindLanguage("en");
+  const int arabic = MessageCatalog::FindLanguage("ar");
+  ASSERT_NE(english, 0);
+  ASSERT_NE(arabic, 0);
+  for (const char* key : kKeys) {
+    EXPECT_EQ(Utf8Text(arabic, key), Utf8Text(english, key)) << key;
+  }
+  // A table left untranslated, or pasted from English, shows up here.
+  const size_t kMaxSharedWithEnglish = 2;
+  for (const LanguageDefinition& language : kLanguages) {
+    if (language.id == english || language.id == arabic) continue;
+    size_t shared = 0;
+    for (const char* key : kKeys) {
+      if (Utf8Text(language.id, key) == Utf8Text(english, key)) ++shared;
+    }
+    EXPECT_LE(shared, kMaxSharedWithEnglish) << language.code;
+  }
+}
+
+TEST_F(MessageCatalogTest, KnownRowsInTheirLanguages) {
+  struct Row {
+    const char* code;
+    const char* key;
+    const char16_t* text;
+  };
+  const Row rows[] = {
+      {"en", "IDR_MAINFRAME", u"Installing configuration"},
+      {"en", "IDS_TITLE_INSTALLER", u"Installing configuration"},
+      {"en", "IDS_CHOOSEDIR_FOLDER", u"&Folder:"},
+      {"en", "IDS_DEFPRODUCT", u"<Product>"},
+      {"ar", "IDS_WIZARD_BACK", u"< Back"},
+      {"hu", "IDS_WIZARD_NEXT", u"Következő>"},
+      {"de", "IDS_WIZARD_BACK", u"< Zurück"},
+      {"de", "IDS_WIZARD_NEXT", u"Weiter >"},
+      {"de", "IDS_WIZARD_FINISH", u"Fertig"},
+      {"de", "IDS_SUCCESS_FINISH", u"Konfiguration erfolgreich installiert."},
+      {"fr", "IDS_WIZARD_BACK", u"< Retour"},
+      {"fr", "IDS_WIZARD_NEXT", u"Suivant >"},
+      {"fr", "IDS_WIZARD_FINISH", u"OK"},
+      {"fr", "IDS_SUCCESS_FINISH", u"Configuration terminée avec succès."},
+      {"ru", "IDS_WIZARD_BACK", u"< Назад"},
+      {"ru", "IDS_WIZARD_NEXT", u"Далее >"},
+      {"ru", "IDS_WIZARD_FINISH", u"Готово"},
+      {"ru", "IDS_SUCCESS_FINISH", u"Конфигурация успешно установлена."},
+      {"zh", "IDS_WIZARD_BACK", u"<退回"},
+      {"zh", "IDS_WIZARD_NEXT", u"继续>"},
+      {"zh", "IDS_WIZARD_FINISH", u"完成"},
+      {"zh", "IDS_SUCCESS_FINISH", u"配置安装."},
+      {"el", "IDS_WIZARD_CANCEL", u"Άκυρο"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.code) + " " + row.key);
+    const int id = MessageCatalog::FindLanguage(row.code);
+    ASSERT_NE(id, 0);
+    MessageCatalog::SetLanguage(id);
+    EXPECT_EQ(Units(MessageCatalog::GetText(row.key)), row.text);
+  }
+}
+
+TEST_F(MessageCatalogTest, FindLanguageMatchesCodesExactly) {
+  const char* const codes[] = {"hy", "az", "bg", "zh", "en", "fr", "ka", "de",
+                               "es", "hu", "it", "kk", "lv", "lt", "pl", "ro",
+                               "ru", "tr", "uk", "vi", "ar", "el"};
+  int id = 0;
+  for (const char* code : codes) {
+    EXPECT_EQ(MessageCatalog::FindLanguage(code), ++id) << code;
+  }
+  EXPECT_EQ(MessageCatalog::FindLanguage("en"),
+            MessageCatalog::kDefaultLanguage);
+
+  const char* const unknown[] = {"EN", "Ru", "",      "eng",
+                                 "e",  "C",  "POSIX", "xx"};
+  for (const char* code : unknown) {
+    EXPECT_EQ(MessageCatalog::FindLanguage(code), 0) << '"' << code << '"';
+  }
+  // Same bytes as far as they go, but one more.
+  EXPECT_EQ(MessageCatalog::FindLanguage(NarrowString("en\0", 3)), 0);
+}
+
+TEST_F(MessageCatalogTest, MissingKeyOrLanguageGivesEmptyText) {
+  // Near misses of real keys: other case, a prefix, a longer key.
+  const char* const missing[] = {"IDS_NO_SUCH_KEY", "", "ids_wizard_next",
+                                 "IDS_WIZARD_NEX", "IDS_WIZARD_NEXTX"};
+  for (const LanguageDefinition& language : kLanguages) {
+    MessageCatalog::SetLanguage(language.id);
+    for (const char* key : missing) {
+      EXPECT_TRUE(MessageCatalog::GetText(key).Empty())
+          << language.code << " \"" << key << '"';
+    }
+  }
+  for (int id : {0, -1, 23}) {
+    MessageCatalog::SetLanguage(id);
+    EXPECT_TRUE(MessageCatalog::GetText("IDS_WIZARD_NEXT").Empty()) << id;
+  }
+}
+
+TEST_F(MessageCatalogTest, TranslationsKeepTheFixedPartsOfTheTexts) {
+  const int kMaxButtonCharacters = 11;  // what fits an 80-pixel button
+  for (const LanguageDefinition& language : kLanguages) {
+    SCOPED_TRACE(language.code);
+    MessageCatalog::SetLanguage(language.id);
+    auto text = [](const char* key) {
+      return Units(MessageCatalog::GetText(key));
+    };
+    for (const char* key : {"IDS_ERROR_NOSOURCE", "IDS_ERROR_DAMAGEDSOURCE"}) {
+      EXPECT_NE(text(key).find(u"qrn5.pkz"), std::u16string::npos) << key;
+    }
+    EXPECT_NE(text("IDS_ERROR_NOSPACE").find(u"Temp"), std::u16string::npos);
+    EXPECT_NE(text("IDS_CHOOSEDIR_FOLDER").find(u'&'), std::u16string::npos);
+    EXPECT_EQ(text("IDS_WIZARD_BACK").front(), u'<');
+    EXPECT_EQ(text("IDS_WIZARD_NEXT").back(), u'>');
+    for (const char* key : {"IDS_DEFPRODUCT", "IDS_DEFPROVIDER"}) {
+      EXPECT_EQ(text(key).front(), u'<') << key;
+      EXPECT_EQ(text(key).back(), u'>') << key;
+    }
+    for (const char* key :
+         {"IDS_WIZARD_BACK", "IDS_WIZARD_NEXT", "IDS_WIZARD_FINISH",
+          "IDS_WIZARD_CANCEL", "IDS_BROWSE_OK", "IDS_BROWSE_CANCEL"}) {
+      EXPECT_LE(text(key).size(), kMaxButtonCharacters) << key;
+    }
+  }
+}
+
+}  // namespace
