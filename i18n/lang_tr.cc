@@ -20,7 +20,7 @@ const CatalogEntry kEntries[] = {
      "Şablonların geçerli dizine yüklenmesi desteklenmiyor."},
     {"IDS_ERROR_NOSPACE", "Temp dizininde yeterli boş alan yok."},
     {"IDS_CHOOSEDIR_FOLDER", "&Klasör:"},
-    {"IDS_CHOOSEDIR_TITLE", "Dizin Seçin"},
+    {"IDS_CHOOSEDIR_TITLE", "Dizin seçin"},
     {"IDR_MAINFRAME", "Yapılandırma yükleniyor"},
     {"IDS_SETUP_EMPTYTARGET", "Şablon dizini için doğru bir yol belirtin."},
     {"IDS_INSTALL_FINISH", "Kopyalama tamamlandı..."},
