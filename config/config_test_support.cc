@@ -1,0 +1,69 @@
+#include "config/config_test_support.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Set before main, so the process's first conversion finds it whatever test
+// runs first.
+const bool kLocaleChosen = setenv("LC_ALL", "C.UTF-8", 1) == 0;
+
+}  // namespace
+
+void HomeDirTest::SetUp() {
+  ASSERT_TRUE(kLocaleChosen);
+  const char* current = getenv("HOME");
+  hadHome = current != nullptr;
+  if (hadHome) savedHome = current;
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "config_test.XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  homeDir = pattern;
+  ASSERT_EQ(setenv("HOME", homeDir.c_str(), 1), 0);
+  // The conversions must be UTF-8 for the byte-level expectations.
+  ASSERT_EQ(Utf8(Text("\xC3\xBC")), "\xC3\xBC");
+}
+
+void HomeDirTest::TearDown() {
+  if (hadHome) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  std::error_code ignored;
+  if (!homeDir.empty()) std::filesystem::remove_all(homeDir, ignored);
+}
+
+void HomeDirTest::WriteBytes(const std::string& path,
+                             const std::string& bytes) {
+  std::filesystem::create_directories(
+      std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string HomeDirTest::ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+bool HomeDirTest::Exists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(path, ignored));
+}
+
+TextString Text(const std::string& utf8) {
+  return FromNarrow(NarrowString(utf8.data(), utf8.size()));
+}
+
+std::string Utf8(const TextString& text) {
+  NarrowString narrow = ToNarrow(text);
+  return std::string(narrow.CStr(), narrow.Length());
+}

@@ -1,0 +1,203 @@
+#include "config/template_locations.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/config_test_support.h"
+
+namespace {
+
+std::vector<std::string> Strings(const std::vector<TextString>& texts) {
+  std::vector<std::string> strings;
+  for (const TextString& text : texts) strings.push_back(Utf8(text));
+  return strings;
+}
+
+std::vector<TextString> Texts(const std::vector<std::string>& strings) {
+  std::vector<TextString> texts;
+  for (const std::string& text : strings) texts.push_back(Text(text));
+  return texts;
+}
+
+const std::string kKey = "ConfigurationTemplatesLocation";
+
+class TemplateLocationsTest : public HomeDirTest {
+ protected:
+  std::string UserFile() const {
+    return home() + "/.Ozr/orvelkin/orvelkin.cfg";
+  }
+  std::string ProductFile() const {
+    return home() + "/.qrn5//.Ozr/orvelkin/orvelkin.cfg";
+  }
+  std::string AlternateFile() const {
+    return home() + "/.Ozr/orvelkint/orvelkin.cfg";
+  }
+
+  std::vector<std::string> TemplateDirs(bool alternate) {
+    std::vector<TextString> list;
+    GetTemplateDirs(&list, alternate);
+    return Strings(list);
+  }
+};
+
+TEST_F(TemplateLocationsTest, PathsAreBuiltFromTheHomeDirectory) {
+  struct PathCase {
+    const char* home;
+    std::vector<std::string> expected;
+  };
+  const std::vector<PathCase> cases = {
+      {"/home/u",
+       {"/home/u", "/home/u/.qrn5/", "/home/u/.qrn5/Ozr/qrn5/",
+        "/home/u/.Ozr/orvelkin", "/home/u/.Ozr/orvelkin/orvelkin.cfg",
+        "/home/u/.qrn5//.Ozr/orvelkin",
+        "/home/u/.qrn5//.Ozr/orvelkin/orvelkin.cfg", "/home/u/.Ozr/orvelkint",
+        "/home/u/.Ozr/orvelkint/orvelkin.cfg"}},
+      // An empty home puts everything under the root directory.
+      {"",
+       {"", "/.qrn5/", "/.qrn5/Ozr/qrn5/", "/.Ozr/orvelkin",
+        "/.Ozr/orvelkin/orvelkin.cfg", "/.qrn5//.Ozr/orvelkin",
+        "/.qrn5//.Ozr/orvelkin/orvelkin.cfg", "/.Ozr/orvelkint",
+        "/.Ozr/orvelkint/orvelkin.cfg"}},
+  };
+  for (const PathCase& test : cases) {
+    setenv("HOME", test.home, 1);
+    EXPECT_EQ(Strings({HomeDir(), ProductDataDir(), DefaultTemplatesBase(),
+                       LauncherDir(), LauncherConfigPath(),
+                       ProductLauncherDir(), ProductLauncherConfigPath(),
+                       AlternateLauncherDir(), AlternateLauncherConfigPath()}),
+              test.expected)
+        << "HOME=" << test.home;
+  }
+}
+
+TEST_F(TemplateLocationsTest, ModesChooseTheirFiles) {
+  EXPECT_EQ(Utf8(LauncherConfig(kNormalMode).PrimaryPath()), UserFile());
+  EXPECT_EQ(Utf8(LauncherConfig(kNormalMode).SecondaryPath()), ProductFile());
+  EXPECT_EQ(Utf8(LauncherConfig(kAlternateMode).PrimaryPath()),
+            AlternateFile());
+  EXPECT_EQ(Utf8(LauncherConfig(kAlternateMode).SecondaryPath()), UserFile());
+}
+
+TEST_F(TemplateLocationsTest, PrimaryValuesComeFirstWithoutDuplicates) {
+  WriteBytes(UserFile(), kKey + "=/a/\n" + kKey + "=/b\nOther=1\n");
+  WriteBytes(ProductFile(), kKey + "=/B\n" + kKey + "=/c\n");
+  EXPECT_EQ(TemplateDirs(kNormalMode),
+            (std::vector<std::string>{"/a/", "/b", "/c"}));
+}
+
+TEST_F(TemplateLocationsTest, BackslashesBecomeSlashesBeforeDuplicatesGo) {
+  WriteBytes(UserFile(),
+             kKey + "=/x/y\\\n" + kKey + "=/x/y\n" + kKey + "=C:\\tmplts\\\n");
+  EXPECT_EQ(TemplateDirs(kNormalMode),
+            (std::vector<std::string>{"/x/y/", "C:/tmplts/"}));
+}
+
+TEST_F(TemplateLocationsTest, ListGivenToGetTemplateDirsIsKeptAndMerged) {
+  WriteBytes(UserFile(), kKey + "=/b\n" + kKey + "=/c\n");
+  std::vector<TextString> list = Texts({"/B/", "\\d"});
+  GetTemplateDirs(&list, kNormalMode);
+  EXPECT_EQ(Strings(list), (std::vector<std::string>{"/B/", "/d", "/c"}));
+}
+
+TEST(RemoveDuplicateDirsTest, ComparesWithASeparatorAppended) {
+  struct DedupCase {
+    std::vector<std::string> input;
+    std::vector<std::string> expected;
+  };
+  const std::vector<DedupCase> cases = {
+      // A trailing backslash is not a slash here: GetTemplateDirs replaces
+      // it before it removes duplicates.
+      {{"/x/y\\", "/x/y"}, {"/x/y\\", "/x/y"}},
+      {{"/x/y\\", "/X/Y\\", "/x/y/"}, {"/x/y\\", "/x/y/"}},
+      {{"/A", "/a/", "/b"}, {"/A", "/b"}},
+      {{"", "/", ""}, {"", "/"}},
+      {{"/p", "/q", "/p/", "/q"}, {"/p", "/q"}},
+      {{}, {}},
+  };
+  for (const DedupCase& test : cases) {
+    std::vector<TextString> list = Texts(test.input);
+    LauncherConfig::RemoveDuplicateDirs(&list);
+    EXPECT_EQ(Strings(list), test.expected)
+        << ::testing::PrintToString(test.input);
+  }
+}
+
+TEST_F(TemplateLocationsTest, CollectValuesSkipsCaseDuplicates) {
+  WriteBytes(UserFile(), kKey + "=/One\nk=1\n");
+  WriteBytes(ProductFile(), kKey + "=/one\n" + kKey + "=/two\nk=2\nK=3\n");
+  LauncherConfig config(kNormalMode);
+  config.Load();
+  EXPECT_EQ(Strings(config.CollectValues(Text(kKey))),
+            (std::vector<std::string>{"/One", "/two"}));
+  EXPECT_EQ(Strings(config.CollectValues(u"K")),
+            (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_TRUE(config.CollectValues(u"absent").empty());
+}
+
+TEST_F(TemplateLocationsTest, NoFilesGiveNoDirsAndSavingCreatesTheFile) {
+  EXPECT_TRUE(TemplateDirs(kNormalMode).empty());
+  EXPECT_TRUE(TemplateDirs(kAlternateMode).empty());
+  std::string installed = home() + "/t";
+  SaveTemplateDirs(Texts({installed}), kNormalMode);
+  EXPECT_EQ(ReadBytes(UserFile()), kKey + "=" + installed + "\n");
+  EXPECT_FALSE(Exists(ProductFile()));
+  EXPECT_FALSE(Exists(AlternateFile()));
+}
+
+TEST_F(TemplateLocationsTest, NormalSaveKeepsOtherKeysAndCopiesNothingElse) {
+  const std::string secondary =
+      "DistributiveLocation=/dist\n" + kKey + "=/sec\n";
+  WriteBytes(UserFile(), "InstallComponents=x\n" + kKey + "=/old\n" +
+                             "CommonCfgLocation=y\ninstallcomponents=z\n");
+  WriteBytes(ProductFile(), secondary);
+  // The caller puts the directory just used first: /a/ into a list of /b, /a.
+  SaveTemplateDirs(Texts({"/a", "/b", "/a/", "/B"}), kNormalMode);
+  EXPECT_EQ(ReadBytes(UserFile()),
+            "InstallComponents=x\nInstallComponents=z\n" + kKey + "=/a\n" +
+                kKey + "=/b\nCommonCfgLocation=y\n");
+  EXPECT_EQ(ReadBytes(ProductFile()), secondary);
+}
+
+TEST_F(TemplateLocationsTest, SavingAnEmptyListTakesTheKeyOut) {
+  WriteBytes(UserFile(), "a=1\n" + kKey + "=/old\nb=2\n");
+  SaveTemplateDirs({}, kNormalMode);
+  EXPECT_EQ(ReadBytes(UserFile()), "a=1\nb=2\n");
+}
+
+TEST_F(TemplateLocationsTest, AlternateModeReadsAndWritesTheAlternateFile) {
+  const std::string user = "Keep=1\n" + kKey + "=/user\n";
+  WriteBytes(AlternateFile(), kKey + "=/alt\nAltOnly=2\n");
+  WriteBytes(UserFile(), user);
+  WriteBytes(ProductFile(), kKey + "=/product\n");
+  std::vector<std::string> dirs = TemplateDirs(kAlternateMode);
+  EXPECT_EQ(dirs, (std::vector<std::string>{"/alt", "/user"}));
+
+  SaveTemplateDirs(Texts({"/new", "/alt", "/user"}), kAlternateMode);
+  EXPECT_EQ(ReadBytes(AlternateFile()),
+            kKey + "=/new\n" + kKey + "=/alt\n" + kKey + "=/user\nAltOnly=2\n");
+  EXPECT_EQ(ReadBytes(UserFile()), user);
+}
+
+TEST_F(TemplateLocationsTest, UnwritableLocationThrowsAfterTheSecondAttempt) {
+  // A file where the home directory should be: neither the directories nor
+  // the configuration file can be made, whoever runs the test.
+  std::string blocked = home() + "/file";
+  WriteBytes(blocked, "");
+  setenv("HOME", blocked.c_str(), 1);
+  EXPECT_EQ(ThrownInteger([] { SaveTemplateDirs(Texts({"/a"}), kNormalMode); }),
+            kConfigCannotCreate);
+  EXPECT_EQ(ReadBytes(blocked), "");
+}
+
+TEST_F(TemplateLocationsTest, DirectoryInThePlaceOfTheFileThrows) {
+  std::filesystem::create_directories(UserFile());
+  EXPECT_EQ(ThrownInteger([] { SaveTemplateDirs(Texts({"/a"}), kNormalMode); }),
+            kConfigCannotCreate);
+  EXPECT_TRUE(std::filesystem::is_directory(UserFile()));
+}
+
+}  // namespace
