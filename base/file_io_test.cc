@@ -1,0 +1,313 @@
+#include "base/file_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "base/scratch_test_util.h"
+
+namespace {
+
+TextString Text(const std::string& narrow) {
+  return FromNarrow(NarrowString(narrow.c_str()));
+}
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  // Opens `name` in the scratch directory or fails the test.
+  FileHandle Open(const std::string& name, uint32_t access,
+                  uint32_t disposition) {
+    FileHandle handle = kNoFile;
+    EXPECT_EQ(RESULT_OK, FileOpen(Text(scratch.Path(name)), access, 0,
+                                  disposition, &handle, ATTRIBUTE_NORMAL));
+    return handle;
+  }
+
+  ScratchDirectory scratch;
+};
+
+TEST(FileIoErrorTest, PosixErrorMapping) {
+  EXPECT_EQ(RESULT_NOT_FOUND, PosixError(ENOENT));
+  EXPECT_EQ(RESULT_BAD_PARAMETER, PosixError(EACCES));
+  EXPECT_EQ(RESULT_BAD_PARAMETER, PosixError(EBADF));
+  EXPECT_EQ(RESULT_BAD_PARAMETER, PosixError(EINTR));
+  EXPECT_EQ(RESULT_BAD_PARAMETER, PosixError(0));
+}
+
+TEST_F(FileIoTest, OpenDispositions) {
+  const TextString missing = Text(scratch.Path("missing"));
+  FileHandle handle = kNoFile;
+  EXPECT_EQ(RESULT_NOT_FOUND,
+            FileOpen(missing, ACCESS_READ, 0, DISPOSITION_OPEN, &handle, 0));
+  EXPECT_EQ(kNoFile, handle);
+  EXPECT_EQ(static_cast<int32_t>(RESULT_NOT_FOUND), FileLastResult());
+  EXPECT_EQ(RESULT_NOT_FOUND, FileOpen(missing, ACCESS_READ | ACCESS_WRITE, 0,
+                                       DISPOSITION_TRUNCATE, &handle, 0));
+  EXPECT_EQ(RESULT_NOT_FOUND,
+            FileOpen(missing, ACCESS_WRITE, 0, 99, &handle, 0));
+  EXPECT_FALSE(PathExists(scratch.Path("missing")));
+  EXPECT_EQ(RESULT_BAD_PARAMETER,
+            FileOpen(missing, ACCESS_READ, 0, DISPOSITION_CREATE, nullptr, 0));
+
+  // A missing parent directory is "not found" as well; a parent that is a
+  // regular file is another error.
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("plain"), "x"));
+  EXPECT_EQ(RESULT_NOT_FOUND,
+            FileOpen(Text(scratch.Path("no/such")), ACCESS_WRITE, 0,
+                     DISPOSITION_CREATE, &handle, 0));
+  EXPECT_EQ(RESULT_BAD_PARAMETER,
+            FileOpen(Text(scratch.Path("plain/child")), ACCESS_WRITE, 0,
+                     DISPOSITION_CREATE, &handle, 0));
+
+  // Creation: empty, 0660 less the umask.
+  const mode_t oldMask = umask(022);
+  handle = Open("created", ACCESS_READ | ACCESS_WRITE, DISPOSITION_CREATE);
+  umask(oldMask);
+  ASSERT_NE(kNoFile, handle);
+  EXPECT_EQ(RESULT_OK, FileClose(handle));
+  struct stat status;
+  ASSERT_EQ(0, stat(scratch.Path("created").c_str(), &status));
+  EXPECT_EQ(0u, static_cast<unsigned>(status.st_size));
+  EXPECT_EQ(0640u, status.st_mode & 0777u);
+
+  // A successful call resets the last result.
+  EXPECT_EQ(RESULT_NOT_FOUND,
+            FileOpen(missing, ACCESS_READ, 0, DISPOSITION_OPEN, &handle, 0));
+  handle = Open("created", ACCESS_READ, DISPOSITION_OPEN);
+  EXPECT_EQ(0, FileLastResult());
+  FileClose(handle);
+
+  // Truncate empties an existing file.
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("full"), "0123456789"));
+  handle = Open("full", ACCESS_WRITE, DISPOSITION_TRUNCATE);
+  FileClose(handle);
+  EXPECT_EQ("", ReadWholeFile(scratch.Path("full")));
+}
+
+TEST_F(FileIoTest, AccessMaskChoosesOpenMode) {
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("data"), "abc"));
+  char buffer[4];
+  uint32_t count = 0;
+
+  FileHandle readOnly = Open("data", ACCESS_READ | 0x1234, DISPOSITION_OPEN);
+  EXPECT_EQ(RESULT_BAD_PARAMETER, FileWrite(readOnly, "x", 1, &count));
+  FileClose(readOnly);
+
+  FileHandle writeOnly = Open("data", ACCESS_WRITE, DISPOSITION_OPEN);
+  EXPECT_EQ(RESULT_BAD_PARAMETER, FileRead(writeOnly, buffer, 3, &count));
+  EXPECT_EQ(RESULT_OK, FileWrite(writeOnly, "x", 1, &count));
+  FileClose(writeOnly);
+
+  FileHandle both = Open("data", ACCESS_READ | ACCESS_WRITE, DISPOSITION_OPEN);
+  EXPECT_EQ(RESULT_OK, FileRead(both, buffer, 3, &count));
+  EXPECT_EQ(3u, count);
+  EXPECT_EQ("xbc", std::string(buffer, count));
+  EXPECT_EQ(RESULT_OK, FileWrite(both, "d", 1, &count));
+  FileClose(both);
+  EXPECT_EQ("xbcd", ReadWholeFile(scratch.Path("data")));
+}
+
+TEST_F(FileIoTest, CreateDoesNotEmptyAnExistingFile) {
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("keep"), "0123456789"));
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("cut"), "0123456789"));
+  uint32_t count = 0;
+
+  FileHandle handle = Open("keep", ACCESS_WRITE, DISPOSITION_CREATE);
+  EXPECT_EQ(RESULT_OK, FileWrite(handle, "abcd", 4, &count));
+  EXPECT_EQ(4u, count);
+  FileClose(handle);
+  EXPECT_EQ("abcd456789", ReadWholeFile(scratch.Path("keep")));
+
+  handle = Open("cut", ACCESS_WRITE, DISPOSITION_CREATE);
+  EXPECT_EQ(RESULT_OK, FileWrite(handle, "abcd", 4, &count));
+  EXPECT_EQ(RESULT_OK, FileTruncate(handle));
+  FileClose(handle);
+  EXPECT_EQ("abcd", ReadWholeFile(scratch.Path("cut")));
+}
+
+TEST_F(FileIoTest, ReadStopsAtTheEndOfTheFile) {
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("sixty"), std::string(60, 'r')));
+  FileHandle handle = Open("sixty", ACCESS_READ, DISPOSITION_OPEN);
+  ASSERT_EQ(20u, FileSeek(handle, 20, SEEK_ORIGIN_START));
+  char buffer[100];
+  uint32_t count = 1234;
+  EXPECT_EQ(RESULT_OK, FileRead(handle, buffer, 100, &count));
+  EXPECT_EQ(40u, count);
+  EXPECT_EQ(RESULT_OK, FileRead(handle, buffer, 100, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(0, FileLastResult());
+  EXPECT_EQ(RESULT_BAD_PARAMETER, FileRead(handle, buffer, 100, nullptr));
+  EXPECT_EQ(static_cast<int32_t>(RESULT_BAD_PARAMETER), FileLastResult());
+  FileClose(handle);
+}
+
+// A pipe hands out what has been written so far; FileRead keeps reading
+// until the buffer is full or the writer closes its end.
+TEST_F(FileIoTest, ReadLoopsOverShortPlatformReads) {
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  std::thread writer([&ends] {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(5, write(ends[1], "01234", 5));
+      usleep(20000);
+    }
+    close(ends[1]);
+  });
+  char buffer[64];
+  uint32_t count = 0;
+  EXPECT_EQ(RESULT_OK, FileRead(ends[0], buffer, 12, &count));
+  EXPECT_EQ(12u, count);
+  EXPECT_EQ("012340123401", std::string(buffer, count));
+  EXPECT_EQ(RESULT_OK, FileRead(ends[0], buffer, sizeof buffer, &count));
+  EXPECT_EQ(3u, count);
+  writer.join();
+  close(ends[0]);
+}
+
+TEST_F(FileIoTest, SeekOrigins) {
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("sized"), std::string(1234, 's')));
+  FileHandle handle = Open("sized", ACCESS_READ, DISPOSITION_OPEN);
+  EXPECT_EQ(1234u, FileSeek(handle, 0, SEEK_ORIGIN_END));
+  EXPECT_EQ(1230u, FileSeek(handle, -4, SEEK_ORIGIN_END));
+  EXPECT_EQ(1230u, FileSeek(handle, 0, SEEK_ORIGIN_CURRENT));
+  EXPECT_EQ(1200u, FileSeek(handle, -30, SEEK_ORIGIN_CURRENT));
+  EXPECT_EQ(10u, FileSeek(handle, 10, 7));  // unknown origins seek from start
+  EXPECT_EQ(5u, FileSeek(handle, 5, SEEK_ORIGIN_START));
+
+  // Before the start: fails and leaves the position alone.
+  EXPECT_EQ(kSeekFailed, FileSeek(handle, -6, SEEK_ORIGIN_CURRENT));
+  EXPECT_EQ(static_cast<int32_t>(RESULT_BAD_PARAMETER), FileLastResult());
+  EXPECT_EQ(5u, FileSeek(handle, 0, SEEK_ORIGIN_CURRENT));
+  EXPECT_EQ(0, FileLastResult());
+  FileClose(handle);
+}
+
+TEST_F(FileIoTest, OperationsOnNoFile) {
+  char buffer[8] = {};
+  uint32_t count = 77;
+  FileTime time = 5;
+
+  EXPECT_EQ(kSeekFailed, FileSeek(kNoFile, 0, SEEK_ORIGIN_END));
+  EXPECT_EQ(static_cast<int32_t>(RESULT_BAD_HANDLE), FileLastResult());
+  EXPECT_EQ(RESULT_BAD_HANDLE, FileTruncate(kNoFile));
+  EXPECT_EQ(RESULT_BAD_HANDLE, FileGetTimes(kNoFile, &time, &time, &time));
+  EXPECT_EQ(5u, time);
+  EXPECT_EQ(RESULT_BAD_HANDLE, FileSetTimes(kNoFile, nullptr, nullptr, &time));
+  EXPECT_EQ(RESULT_BAD_HANDLE, FileWrite(kNoFile, buffer, 8, &count));
+  EXPECT_EQ(static_cast<int32_t>(RESULT_BAD_HANDLE), FileLastResult());
+  // Read and close hand -1 to the platform, which reports a bad descriptor.
+  EXPECT_EQ(RESULT_BAD_PARAMETER, FileRead(kNoFile, buffer, 8, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(RESULT_BAD_PARAMETER, FileClose(kNoFile));
+  EXPECT_EQ(static_cast<int32_t>(RESULT_BAD_PARAMETER), FileLastResult());
+
+  // A successful close leaves the last result as it was.
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("closed"), ""));
+  FileHandle handle = Open("closed", ACCESS_READ, DISPOSITION_OPEN);
+  EXPECT_EQ(kSeekFailed, FileSeek(kNoFile, 0, SEEK_ORIGIN_START));
+  EXPECT_EQ(RESULT_OK, FileClose(handle));
+  EXPECT_EQ(static_cast<int32_t>(RESULT_BAD_HANDLE), FileLastResult());
+}
+
+TEST_F(FileIoTest, WriteReportsShortAndFailedWrites) {
+  uint32_t count = 99;
+  FileHandle handle = kNoFile;
+  ASSERT_EQ(RESULT_OK, FileOpen(u"/dev/full", ACCESS_WRITE, 0, DISPOSITION_OPEN,
+                                &handle, 0));
+  EXPECT_EQ(RESULT_BAD_PARAMETER, FileWrite(handle, "abc", 3, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(RESULT_BAD_PARAMETER, FileWrite(handle, "abc", 3, nullptr));
+  FileClose(handle);
+
+  // A file size limit makes the platform write only part of the buffer.
+  handle = Open("limited", ACCESS_WRITE, DISPOSITION_CREATE);
+  struct rlimit oldLimit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &oldLimit));
+  struct rlimit limit = oldLimit;
+  limit.rlim_cur = 4;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+  const ResultCode result = FileWrite(handle, "0123456789", 10, &count);
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(RESULT_BAD_PARAMETER, result);
+  EXPECT_EQ(4u, count);
+  FileClose(handle);
+  EXPECT_EQ("0123", ReadWholeFile(scratch.Path("limited")));
+}
+
+TEST(FileTimeTest, Conversions) {
+  EXPECT_EQ(116444736000000000ULL, FileTimeFromPlatformSeconds(0));
+  EXPECT_EQ(116444736010000000ULL, FileTimeFromPlatformSeconds(1));
+  EXPECT_EQ(116444735990000000ULL, FileTimeFromPlatformSeconds(-1));
+  EXPECT_EQ(0ULL, FileTimeFromPlatformSeconds(-11644473600LL));
+  EXPECT_EQ(0, FileTimeToPlatformSeconds(116444736000000000ULL));
+  EXPECT_EQ(0, FileTimeToPlatformSeconds(116444736009999999ULL));
+  EXPECT_EQ(1, FileTimeToPlatformSeconds(116444736010000000ULL));
+  EXPECT_EQ(-1, FileTimeToPlatformSeconds(116444735999999999ULL));
+  // Past 2038 the platform's 64-bit time keeps the seconds.
+  EXPECT_EQ(4102444800LL, FileTimeToPlatformSeconds(
+                              FileTimeFromPlatformSeconds(4102444800LL)));
+}
+
+TEST_F(FileIoTest, GetAndSetTimes) {
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("timed"), "t"));
+  const struct timeval epoch[2] = {{0, 0}, {0, 0}};
+  ASSERT_EQ(0, utimes(scratch.Path("timed").c_str(), epoch));
+  FileHandle handle =
+      Open("timed", ACCESS_READ | ACCESS_WRITE, DISPOSITION_OPEN);
+
+  FileTime change = 0, access = 0, modification = 0;
+  EXPECT_EQ(RESULT_OK, FileGetTimes(handle, &change, &access, &modification));
+  EXPECT_EQ(116444736000000000ULL, access);
+  EXPECT_EQ(116444736000000000ULL, modification);
+  EXPECT_GT(change, 116444736000000000ULL);  // the status changed just now
+  EXPECT_EQ(RESULT_OK, FileGetTimes(handle, nullptr, nullptr, &modification));
+
+  // Sub-second parts are dropped; the access time follows the write time.
+  const FileTime written = FileTimeFromPlatformSeconds(1700000000) + 9999999;
+  const FileTime ignored = 42;
+  EXPECT_EQ(RESULT_OK, FileSetTimes(handle, &ignored, &ignored, &written));
+  struct stat status;
+  ASSERT_EQ(0, stat(scratch.Path("timed").c_str(), &status));
+  EXPECT_EQ(1700000000, status.st_mtime);
+  EXPECT_EQ(1700000000, status.st_atime);
+  EXPECT_EQ(0, status.st_mtim.tv_nsec);
+  EXPECT_EQ(RESULT_OK, FileGetTimes(handle, nullptr, nullptr, &modification));
+  EXPECT_EQ(FileTimeFromPlatformSeconds(1700000000), modification);
+
+  const FileTime nearEpoch = 116444736009999999ULL;
+  EXPECT_EQ(RESULT_OK, FileSetTimes(handle, nullptr, nullptr, &nearEpoch));
+  ASSERT_EQ(0, stat(scratch.Path("timed").c_str(), &status));
+  EXPECT_EQ(0, status.st_mtime);
+  EXPECT_EQ(0, status.st_atime);
+
+  EXPECT_EQ(RESULT_BAD_PARAMETER,
+            FileSetTimes(handle, nullptr, nullptr, nullptr));
+  EXPECT_EQ(static_cast<int32_t>(RESULT_BAD_PARAMETER), FileLastResult());
+  FileClose(handle);
+}
+
+TEST_F(FileIoTest, LastResultBelongsToTheCallingThread) {
+  FileHandle handle = kNoFile;
+  EXPECT_EQ(RESULT_NOT_FOUND,
+            FileOpen(Text(scratch.Path("absent")), ACCESS_READ, 0,
+                     DISPOSITION_OPEN, &handle, 0));
+  std::thread other([] {
+    EXPECT_EQ(0, FileLastResult());
+    EXPECT_EQ(kSeekFailed, FileSeek(kNoFile, 0, 0));
+    EXPECT_EQ(static_cast<int32_t>(RESULT_BAD_HANDLE), FileLastResult());
+  });
+  other.join();
+  EXPECT_EQ(static_cast<int32_t>(RESULT_NOT_FOUND), FileLastResult());
+}
+
+}  // namespace
