@@ -1,0 +1,67 @@
+#!/bin/bash
+# A damaged or missing kit shows its error box before any window, also in a
+# silent run, and the run ends when the box is closed, leaving nothing behind:
+# nothing in the home, nothing in the temporary directory, the kit untouched.
+source "$(dirname "$0")/lib.sh"
+start_x
+
+DAMAGED="Distribution kit file qrn5.pkz corrupted or not designed for this installation program."
+MISSING="Distribution kit file qrn5.pkz not found."
+
+mkdir -p "$T/kits"
+"$KIT_WRITER" "$T/kits/good.pkz" -s "Product" "Vendor" "" \
+  -f 'a.tpl' "$T2021" "$(seq 1 2000)" -f 'b.tpl' "$T2021" 'b'
+printf '\377\000\001\002 not a deflate stream' >"$T/kits/not-deflate.pkz"
+: >"$T/kits/empty.pkz"
+head -c $(($(stat -c %s "$T/kits/good.pkz") / 2)) "$T/kits/good.pkz" \
+  >"$T/kits/truncated.pkz"
+"$KIT_WRITER" "$T/kits/out-of-bounds.pkz" -s "Product" "Vendor" "" \
+  -f 'a.tpl' "$T2021" 'aaaa' -r 'b.tpl' "$T2021" 2 3
+
+mkdir -p "$T/app"
+cp "$SETUP" "$T/app/setup"
+
+# run_case NAME KIT TEXT HOW ARG...: HOW is "cwd" (the kit in the current
+# directory, the program run with usecwd) or "beside" (the program copy in
+# $T/app, the kit, if any, only in the current directory).
+run_case() {
+  local name=$1 kit=$2 text=$3 how=$4
+  shift 4
+  log "case: $name"
+  fresh_dirs "$name"
+  local dir=$T/$name/run
+  mkdir -p "$dir"
+  [ -z "$kit" ] || cp "$T/kits/$kit" "$dir/qrn5.pkz"
+  SEEN_WINDOWS=" "
+  if [ "$how" = cwd ]; then
+    run_setup "$dir" usecwd "$@"
+  else
+    : >"$E2E_PROBE_DIR/dialogs"
+    (cd "$dir" && exec env LD_PRELOAD="$E2E_PROBE" "$T/app/setup" "$@" \
+      >"$T/setup.out" 2>&1) &
+    SETUP_PID=$!
+  fi
+  expect_dialog 1 error gtk-ok "$text"
+  snapshot
+  has_widget GtkWindow && fail "$name: a wizard window is shown with the box"
+  answer_dialog Return
+  wait_setup_exit
+  expect_eq "$name: dialogs shown" 1 "$(dialog_count)"
+  expect_eq "$name: files in the home" "" "$(find "$HOME" -mindepth 1)"
+  expect_eq "$name: files in TMPDIR" "" "$(find "$TMPDIR" -mindepth 1)"
+  if [ -n "$kit" ]; then
+    cmp -s "$T/kits/$kit" "$dir/qrn5.pkz" || fail "$name: the kit was changed"
+  fi
+  expect_eq "$name: files beside the program" "setup" "$(ls "$T/app")"
+}
+
+run_case not-deflate not-deflate.pkz "$DAMAGED" cwd
+run_case empty-file empty.pkz "$DAMAGED" cwd
+run_case truncated truncated.pkz "$DAMAGED" cwd
+run_case out-of-bounds out-of-bounds.pkz "$DAMAGED" cwd
+run_case damaged-silent not-deflate.pkz "$DAMAGED" cwd -S
+run_case missing "" "$MISSING" cwd
+# Without usecwd the kit is looked for beside the program only.
+run_case only-in-cwd good.pkz "$MISSING" beside
+run_case missing-silent "" "$MISSING" beside -S
+echo "PASS"

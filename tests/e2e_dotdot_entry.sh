@@ -1,0 +1,69 @@
+#!/bin/bash
+# A kit whose fourth entry climbs out of the template directory with ".."
+# fails: the error box with the job's text, then the error page, whose Finish
+# ends the run. The three entries before it are rolled back, so the template
+# directory is exactly as before (names, contents, file times, modes), nothing
+# is written outside it, the launcher configuration is unchanged and nothing
+# is opened.
+source "$(dirname "$0")/lib.sh"
+start_x
+
+mkdir -p "$T/bin"
+printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$T" >"$T/bin/xdg-open"
+chmod +x "$T/bin/xdg-open"
+export PATH="$T/bin:$PATH"
+
+# The template directory holds an older copy of an entry, a newer copy of
+# another and files of its own.
+tpl=$T/templates
+mkdir -p "$tpl/sub" "$tpl/new"
+echo "old a" >"$tpl/a.txt"
+touch -d @1000000000 "$tpl/a.txt"
+echo "mine" >"$tpl/keep.txt"
+touch -d @1900000000 "$tpl/keep.txt"
+echo "x" >"$tpl/sub/x.txt"
+chmod 640 "$tpl/sub/x.txt"
+mkdir -p "$(dirname "$(launcher_cfg)")"
+printf 'InstallComponents=1\nConfigurationTemplatesLocation=%s\n' "$tpl" \
+  >"$(launcher_cfg)"
+cp "$(launcher_cfg)" "$T/cfg.before"
+
+"$KIT_WRITER" "$T/kit/qrn5.pkz" -p en "Product" "Vendor" 'a.txt' \
+  -f 'a.txt' "$T2021" 'new a' \
+  -f 'new\deep\b.txt' "$T2021" 'b' \
+  -f 'keep.txt' "$T2019" 'kit keep' \
+  -f 'sub\..\..\escape.txt' "$T2021" 'escaped' \
+  -f 'z.txt' "$T2021" 'z'
+
+# Directory times are left out: putting files back changes them.
+files_tree() {
+  (cd "$1" && find . \( -type d -printf '%p d %m\n' \) -o -printf '%p %y %s %m %T@\n' |
+    LC_ALL=C sort && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r md5sum)
+}
+before=$(files_tree "$tpl")
+
+run_setup "$T/kit" usecwd
+main_window
+click_next
+wait_widget "the directory page" GtkEntry "text=$tpl"
+click_next
+
+expect_dialog 1 error gtk-ok "Installation error"
+answer_dialog Return
+wait_widget "the error page" GtkLabel \
+  "text=An error occurred during the installation process. Installation canceled. Template directory has not been changed."
+expect_widget "Finish on the error page" GtkButton label=Finish sensitive=1 default=1
+expect_widget "Cancel on the error page" GtkButton label=Cancel sensitive=0
+expect_no_widget "Back on the error page" GtkButton "label=< Back"
+expect_no_widget "check box on the error page" GtkCheckButton
+
+click_next
+wait_setup_exit
+
+expect_eq "template directory after the failed run" "$before" "$(files_tree "$tpl")"
+expect_eq "files named like the climbing entry" "" "$(find "$T" -name escape.txt)"
+cmp -s "$T/cfg.before" "$(launcher_cfg)" || fail "the launcher configuration changed"
+[ ! -e "$T/opened" ] || fail "the error page opened $(cat "$T/opened")"
+expect_eq "dialogs shown" 1 "$(dialog_count)"
+expect_clean_tmp
+echo "PASS"

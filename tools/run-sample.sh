@@ -1,0 +1,107 @@
+#!/bin/sh
+# Builds setup, packs the sample kit from examples/ and installs it into a
+# private home under build/, then prints the installed tree and the launcher
+# configuration that the installer wrote.
+#
+# With a reachable display ($DISPLAY) the wizard runs interactively; without
+# one, the silent install (-S) runs under a private X server.
+#
+# Usage: tools/run-sample.sh [--real-home] [SETUP_OPTION...]
+#   --real-home     install into your real home directory instead of
+#                   build/sample-home (this changes your launcher
+#                   configuration)
+#   SETUP_OPTION    passed to setup, for example -Lde or -S
+set -eu
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+real_home=0
+if [ "${1:-}" = "--real-home" ]; then
+  real_home=1
+  shift
+fi
+
+./tools/install-deps.sh
+cmake -S . -B build >/dev/null
+cmake --build build -j"$(nproc)" --target setup setup-kit
+
+# The kit beside a copy of the program, the way a vendor ships them.
+sample=$root/build/sample
+rm -rf "$sample"
+mkdir -p "$sample"
+build/bin/setup-kit pack examples/qrn5 -o "$sample/qrn5.pkz" \
+  --catalog examples/catalog.tsv
+cp build/bin/setup "$sample/setup"
+
+if [ "$real_home" -eq 0 ]; then
+  HOME=$root/build/sample-home
+  rm -rf "$HOME"
+  mkdir -p "$HOME"
+  # The toolkit's own state (folder chooser, recent files) stays there too.
+  XDG_CONFIG_HOME=$HOME/.config
+  XDG_DATA_HOME=$HOME/.local/share
+  XDG_CACHE_HOME=$HOME/.cache
+  export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+fi
+echo "Home for this run: $HOME"
+
+xvfb_pid=""
+work=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
+  if [ -n "$work" ]; then
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT INT TERM
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "Running the wizard on $DISPLAY"
+  (cd "$sample" && ./setup "$@")
+else
+  work=$(mktemp -d)
+  # -noreset keeps the server up between clients; -displayfd picks a free
+  # display and writes its number.
+  Xvfb -displayfd 1 -nolock -nolisten unix -noreset \
+    -screen 0 1024x768x24 >"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  tries=0
+  until [ -s "$work/display" ] && DISPLAY=:$(cat "$work/display") \
+    xdpyinfo >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ]; then
+      echo "run-sample: the X server did not start:" >&2
+      cat "$work/xvfb.log" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+  echo "No display: silent install under a private X server ($DISPLAY)"
+  # An error box would wait for OK on an invisible screen; give up after a
+  # while instead of waiting forever.
+  status=0
+  (cd "$sample" && timeout 120 ./setup -S "$@") || status=$?
+  if [ "$status" -eq 124 ]; then
+    echo "run-sample: setup did not end within 120 s (an error box?)" >&2
+    exit 1
+  fi
+fi
+
+config=$HOME/.Ozr/orvelkin/orvelkin.cfg
+if [ ! -f "$config" ]; then
+  echo "Nothing was installed: $config was not written."
+  exit 1
+fi
+target=$(sed -n 's/^ConfigurationTemplatesLocation=//p' "$config" | head -n 1)
+echo
+echo "Installed tree: $target"
+(cd "$target" && find . -mindepth 1 -printf '%TY-%Tm-%Td %TH:%TM  %10s  %P\n' |
+  sort -k 4)
+echo
+echo "Launcher configuration: $config"
+cat "$config"
