@@ -1,0 +1,43 @@
+// Building kit containers and kit files for the kit tests.
+#ifndef KIT_KIT_TEST_SUPPORT_H_
+#define KIT_KIT_TEST_SUPPORT_H_
+
+#include <stdint.h>
+
+#include <string>
+
+// Appends little-endian container fields to a byte string.
+class ContainerBytes {
+ public:
+  ContainerBytes& U32(uint32_t value);
+  ContainerBytes& U64(uint64_t value);
+  // A counted string: unit count, then the units as UTF-16LE.
+  ContainerBytes& Str(const std::u16string& text);
+  ContainerBytes& Raw(const std::string& bytes);
+  // A record: the length field (body size + 4 + `surplus`), the body, then
+  // `surplus` filler bytes.
+  ContainerBytes& Record(const ContainerBytes& body, uint32_t surplus = 0);
+  // An entry record: name, time, offset, size.
+  ContainerBytes& Entry(const std::u16string& name, uint64_t time,
+                        uint32_t offset, uint32_t size, uint32_t surplus = 0);
+  // A product record: language, product, vendor, description.
+  ContainerBytes& Product(const std::u16string& language,
+                          const std::u16string& product,
+                          const std::u16string& vendor,
+                          const std::u16string& description,
+                          uint32_t surplus = 0);
+
+  const std::string& Bytes() const { return bytes; }
+
+ private:
+  std::string bytes;
+};
+
+// The container of the format description's worked example, 61 bytes: product
+// P, vendor V, no description, one entry a.txt holding "abc" at 1970-01-01.
+std::string WorkedExampleContainer();
+
+// `data` compressed as one raw deflate stream.
+std::string RawDeflate(const std::string& data, int level = 9);
+
+#endif  // KIT_KIT_TEST_SUPPORT_H_
