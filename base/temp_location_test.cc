@@ -1,0 +1,89 @@
+#include "base/temp_location.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+
+#include "base/scratch_test_util.h"
+
+namespace {
+
+TextString Text(const std::string& narrow) {
+  return FromNarrow(NarrowString(narrow.c_str()));
+}
+
+std::string Narrow(const TextString& text) {
+  const NarrowString narrow = ToNarrow(text);
+  return std::string(narrow.CStr(), narrow.Length());
+}
+
+TEST(TempLocationTest, TempDirectoryFromTmpdir) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("file"), ""));
+  struct Case {
+    bool set;
+    std::string tmpdir;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {false, "", "/tmp/"},
+      {true, "", "/tmp/"},
+      {true, "/no/such/directory", "/tmp/"},
+      {true, scratch.Path("file"), "/tmp/"},
+      {true, scratch.Path(), scratch.Path() + "/"},
+      {true, scratch.Path() + "/", scratch.Path() + "/"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment tmpdir("TMPDIR", c.set ? c.tmpdir.c_str() : nullptr);
+    TextString directory(u"previous");
+    EXPECT_EQ(RESULT_OK, GetTempDirectory(&directory));
+    EXPECT_EQ(c.expected, Narrow(directory)) << (c.set ? c.tmpdir : "unset");
+  }
+}
+
+TEST(TempLocationTest, CreateTempFileInsideTheGivenDirectory) {
+  ScratchDirectory scratch;
+  ScratchDirectory elsewhere;
+  ScopedEnvironment tmpdir("TMPDIR", elsewhere.Path().c_str());
+
+  std::set<std::string> names;
+  for (const std::string& directory : {scratch.Path() + "/", scratch.Path()}) {
+    for (int i = 0; i < 3; ++i) {
+      TextString created;
+      ASSERT_EQ(RESULT_OK, CreateTempFile(Text(directory), u"stp", &created));
+      const std::string path = Narrow(created);
+      const std::string expectedStart = scratch.Path() + "/stp";
+      EXPECT_EQ(expectedStart, path.substr(0, expectedStart.size()));
+      EXPECT_GT(path.size(), expectedStart.size());
+      EXPECT_EQ(std::string::npos, path.find('/', scratch.Path().size() + 1));
+      struct stat status;
+      ASSERT_EQ(0, lstat(path.c_str(), &status));
+      EXPECT_TRUE(S_ISREG(status.st_mode));
+      EXPECT_EQ(0, status.st_size);
+      names.insert(path);
+    }
+  }
+  EXPECT_EQ(6u, names.size());
+  // Nothing went to TMPDIR: its directory is still empty.
+  EXPECT_EQ(0, rmdir(elsewhere.Path().c_str()));
+}
+
+TEST(TempLocationTest, CreateTempFileFailures) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("plain"), ""));
+  // Neither directory can hold a file, whatever the user's rights: one is
+  // missing, the other is a regular file (which stops root as well).
+  for (const std::string& directory :
+       {scratch.Path("missing"), scratch.Path("plain")}) {
+    TextString generated;
+    EXPECT_EQ(RESULT_CANNOT_WRITE,
+              CreateTempFile(Text(directory), u"pre", &generated));
+    const std::string expectedStart = directory + "/pre";
+    EXPECT_EQ(expectedStart, Narrow(generated).substr(0, expectedStart.size()));
+    EXPECT_FALSE(PathExists(Narrow(generated)));
+  }
+}
+
+}  // namespace
