@@ -1,0 +1,280 @@
+#include "install/install_test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <sstream>
+
+#include "base/shell_ops.h"
+#include "install/progress_channel.h"
+#include "kit/kit_archive.h"
+
+namespace {
+
+[[noreturn]] void Die(const std::string& what) {
+  fprintf(stderr, "test fixture: %s\n", what.c_str());
+  abort();
+}
+
+void PutU32(std::string* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out->push_back(static_cast<char>(value >> (8 * i)));
+}
+
+void PutCounted(std::string* out, const std::u16string& text) {
+  PutU32(out, static_cast<uint32_t>(text.size()));
+  for (char16_t unit : text) {
+    out->push_back(static_cast<char>(unit & 0xFF));
+    out->push_back(static_cast<char>(unit >> 8));
+  }
+}
+
+void Snapshot(const std::string& root, const std::string& relative,
+              TreeSnapshot* out) {
+  std::string dirPath = relative.empty() ? root : root + "/" + relative;
+  DIR* dir = opendir(dirPath.c_str());
+  if (dir == nullptr) Die("cannot list " + dirPath);
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::string rel = relative.empty() ? name : relative + "/" + name;
+    std::string full = root + "/" + rel;
+    struct stat status;
+    if (lstat(full.c_str(), &status) != 0) Die("cannot stat " + full);
+    TreeNode node{};
+    node.mode = status.st_mode & 07777;
+    if (S_ISDIR(status.st_mode)) {
+      node.type = 'd';
+    } else {
+      node.mtimeSeconds = status.st_mtim.tv_sec;
+      node.mtimeNanoseconds = status.st_mtim.tv_nsec;
+      if (S_ISLNK(status.st_mode)) {
+        node.type = 'l';
+        char target[4096];
+        ssize_t length = readlink(full.c_str(), target, sizeof target);
+        if (length < 0) Die("cannot read link " + full);
+        node.content.assign(target, length);
+      } else {
+        node.type = 'f';
+        node.content = ReadFileAt(full);
+      }
+    }
+    (*out)[rel] = node;
+    if (node.type == 'd') Snapshot(root, rel, out);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  char name[] = "/tmp/install_test.XXXXXX";
+  if (mkdtemp(name) == nullptr) Die("mkdtemp");
+  path = name;
+}
+
+ScratchDir::~ScratchDir() { RemoveTree(Text(path)); }
+
+TempDirOverride::TempDirOverride(const std::string& dir) {
+  const char* value = getenv("TMPDIR");
+  hadValue = value != nullptr;
+  if (hadValue) oldValue = value;
+  setenv("TMPDIR", dir.c_str(), 1);
+}
+
+TempDirOverride::~TempDirOverride() {
+  if (hadValue) {
+    setenv("TMPDIR", oldValue.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
+FileTime FileTimeOf(int64_t seconds, uint64_t extra) {
+  return FileTimeFromPlatformSeconds(seconds) + extra;
+}
+
+void WriteFileAt(const std::string& path, const std::string& content,
+                 mode_t mode, int64_t seconds) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr) Die("cannot create " + path);
+  if (fwrite(content.data(), 1, content.size(), file) != content.size()) {
+    Die("cannot write " + path);
+  }
+  fclose(file);
+  if (chmod(path.c_str(), mode) != 0) Die("chmod " + path);
+  timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) Die("utime " + path);
+}
+
+void MakeDirAt(const std::string& path, mode_t mode) {
+  if (mkdir(path.c_str(), mode) != 0 || chmod(path.c_str(), mode) != 0) {
+    Die("mkdir " + path);
+  }
+}
+
+std::string ReadFileAt(const std::string& path) {
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) Die("cannot open " + path);
+  std::string content;
+  char buffer[65536];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
+    content.append(buffer, got);
+  }
+  fclose(file);
+  return content;
+}
+
+int64_t ModificationSeconds(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) Die("stat " + path);
+  return status.st_mtim.tv_sec;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) Die("stat " + path);
+  return status.st_mode & 07777;
+}
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+bool TreeNode::operator==(const TreeNode& other) const {
+  return type == other.type && mode == other.mode &&
+         mtimeSeconds == other.mtimeSeconds &&
+         mtimeNanoseconds == other.mtimeNanoseconds && content == other.content;
+}
+
+TreeSnapshot SnapshotTree(const std::string& root) {
+  TreeSnapshot snapshot;
+  Snapshot(root, "", &snapshot);
+  return snapshot;
+}
+
+std::string DescribeDifference(const TreeSnapshot& before,
+                               const TreeSnapshot& after) {
+  std::ostringstream out;
+  for (const auto& [path, node] : before) {
+    auto found = after.find(path);
+    if (found == after.end()) {
+      out << "missing: " << path << "\n";
+    } else if (!(found->second == node)) {
+      const TreeNode& now = found->second;
+      out << "changed: " << path << " (type " << node.type << "->" << now.type
+          << ", mode " << std::oct << node.mode << "->" << now.mode << std::dec
+          << ", mtime " << node.mtimeSeconds << "." << node.mtimeNanoseconds
+          << "->" << now.mtimeSeconds << "." << now.mtimeNanoseconds
+          << ", content " << node.content.size() << "->" << now.content.size()
+          << " bytes)\n";
+    }
+  }
+  for (const auto& entry : after) {
+    if (before.count(entry.first) == 0) out << "added: " << entry.first << "\n";
+  }
+  return out.str();
+}
+
+std::vector<std::string> NamesStartingWith(const std::string& dirPath,
+                                           const std::string& prefix) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(dirPath.c_str());
+  if (dir == nullptr) Die("cannot list " + dirPath);
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+void WriteTestKit(const std::string& path,
+                  const std::vector<TestKitEntry>& entries) {
+  std::string container;
+  PutU32(&container, 0);
+  PutCounted(&container, u"Product");
+  PutCounted(&container, u"Vendor");
+  PutCounted(&container, u"");
+  PutU32(&container, static_cast<uint32_t>(entries.size()));
+  uint32_t offset = 0;
+  for (const TestKitEntry& entry : entries) {
+    std::string body;
+    PutCounted(&body, entry.name);
+    PutU32(&body, static_cast<uint32_t>(entry.time));
+    PutU32(&body, static_cast<uint32_t>(entry.time >> 32));
+    PutU32(&body, offset);
+    PutU32(&body, static_cast<uint32_t>(entry.data.size()));
+    PutU32(&container, static_cast<uint32_t>(body.size() + 4));
+    container += body;
+    offset += static_cast<uint32_t>(entry.data.size());
+  }
+  for (const TestKitEntry& entry : entries) container += entry.data;
+
+  z_stream stream{};
+  if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
+    Die("deflateInit2");
+  }
+  std::string packed(deflateBound(&stream, container.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(container.data());
+  stream.avail_in = static_cast<uInt>(container.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) Die("deflate");
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr ||
+      fwrite(packed.data(), 1, packed.size(), file) != packed.size()) {
+    Die("cannot write kit " + path);
+  }
+  fclose(file);
+}
+
+void UnpackTestKit(const std::string& scratchDir,
+                   const std::vector<TestKitEntry>& entries,
+                   KitArchive* archive) {
+  std::string kitPath = scratchDir + "/test.pkz";
+  WriteTestKit(kitPath, entries);
+  if (archive->Unpack(Text(kitPath)) != RESULT_OK) Die("unpack " + kitPath);
+}
+
+StatusRecorder::StatusRecorder(ProgressChannel* progressChannel)
+    : channel(progressChannel) {
+  channel->SetNotifier(&StatusRecorder::Notify, this);
+}
+
+StatusRecorder::~StatusRecorder() { channel->SetNotifier(nullptr, nullptr); }
+
+void StatusRecorder::SetHook(void (*statusHook)(const Status&, void*),
+                             void* context) {
+  hook = statusHook;
+  hookContext = context;
+}
+
+void StatusRecorder::Notify(void* self) {
+  StatusRecorder* recorder = static_cast<StatusRecorder*>(self);
+  ResultCode code;
+  TextString text;
+  int percent;
+  recorder->channel->ReadStatus(&code, &text, &percent);
+  recorder->statuses.push_back({code, Narrow(text), percent});
+  if (recorder->hook != nullptr) {
+    recorder->hook(recorder->statuses.back(), recorder->hookContext);
+  }
+}
+
+std::string Narrow(const TextString& text) { return ToNarrow(text).CStr(); }
+
+TextString Text(const std::string& narrow) {
+  return FromNarrow(NarrowString(narrow.c_str()));
+}

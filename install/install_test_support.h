@@ -1,0 +1,132 @@
+// Fixtures shared by the installation engine's tests: scratch directories,
+// files with chosen times and modes, snapshots of whole trees, small kits and
+// a recorder of the statuses a channel receives.
+#ifndef INSTALL_INSTALL_TEST_SUPPORT_H_
+#define INSTALL_INSTALL_TEST_SUPPORT_H_
+
+#include <stdint.h>
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/file_io.h"
+#include "base/result_codes.h"
+#include "base/text_string.h"
+
+class KitArchive;
+class ProgressChannel;
+
+// A fresh directory under /tmp, removed with everything in it on destruction.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  // The directory, without a trailing slash.
+  const std::string& Path() const { return path; }
+
+ private:
+  std::string path;
+};
+
+// Points TMPDIR at `dir` for the lifetime of the object, then restores it.
+class TempDirOverride {
+ public:
+  explicit TempDirOverride(const std::string& dir);
+  ~TempDirOverride();
+  TempDirOverride(const TempDirOverride&) = delete;
+  TempDirOverride& operator=(const TempDirOverride&) = delete;
+
+ private:
+  bool hadValue;
+  std::string oldValue;
+};
+
+// Platform seconds of 2001-09-09 01:46:40 UTC, a convenient whole time.
+constexpr int64_t kSomeSeconds = 1000000000;
+// The file time of platform second `seconds`, plus `extra` 100 ns units.
+FileTime FileTimeOf(int64_t seconds, uint64_t extra = 0);
+
+// Creates the file at `path` (its directory must exist) with `content`,
+// permission bits `mode` and modification time `seconds`. Aborts the test
+// program on failure.
+void WriteFileAt(const std::string& path, const std::string& content,
+                 mode_t mode, int64_t seconds);
+void MakeDirAt(const std::string& path, mode_t mode);
+std::string ReadFileAt(const std::string& path);
+// Modification time of `path` itself (whole seconds).
+int64_t ModificationSeconds(const std::string& path);
+// The permission bits of `path` itself.
+mode_t ModeOf(const std::string& path);
+bool Exists(const std::string& path);
+
+// Everything about one node of a tree that an installation may change.
+struct TreeNode {
+  char type;  // 'd', 'f' or 'l'
+  mode_t mode;
+  // Modification time with nanoseconds; 0 for directories, whose times any
+  // added and removed entry changes.
+  int64_t mtimeSeconds;
+  long mtimeNanoseconds;
+  // File content or link target.
+  std::string content;
+  bool operator==(const TreeNode& other) const;
+};
+// Relative path -> node for everything under `root`, links not followed.
+typedef std::map<std::string, TreeNode> TreeSnapshot;
+TreeSnapshot SnapshotTree(const std::string& root);
+// Readable difference of two snapshots, empty when they are equal.
+std::string DescribeDifference(const TreeSnapshot& before,
+                               const TreeSnapshot& after);
+// Names in `dir` that begin with `prefix`.
+std::vector<std::string> NamesStartingWith(const std::string& dir,
+                                           const std::string& prefix);
+
+// One file of a test kit.
+struct TestKitEntry {
+  std::u16string name;  // backslash-separated
+  FileTime time;
+  std::string data;
+};
+// Writes a single-product kit holding `entries` at `path`.
+void WriteTestKit(const std::string& path,
+                  const std::vector<TestKitEntry>& entries);
+// Writes the kit into `scratchDir` and unpacks it into `archive`; aborts on
+// failure.
+void UnpackTestKit(const std::string& scratchDir,
+                   const std::vector<TestKitEntry>& entries,
+                   KitArchive* archive);
+
+struct Status {
+  ResultCode code;
+  std::string text;
+  int percent;
+};
+
+// Records every status posted to a channel, through its notifier.
+class StatusRecorder {
+ public:
+  explicit StatusRecorder(ProgressChannel* channel);
+  ~StatusRecorder();
+  StatusRecorder(const StatusRecorder&) = delete;
+  StatusRecorder& operator=(const StatusRecorder&) = delete;
+  const std::vector<Status>& Statuses() const { return statuses; }
+  // Called with each status once it is recorded (on the posting thread).
+  void SetHook(void (*hook)(const Status& status, void* context),
+               void* context);
+
+ private:
+  static void Notify(void* self);
+  ProgressChannel* channel;
+  std::vector<Status> statuses;
+  void (*hook)(const Status& status, void* context) = nullptr;
+  void* hookContext = nullptr;
+};
+
+std::string Narrow(const TextString& text);
+TextString Text(const std::string& narrow);
+
+#endif  // INSTALL_INSTALL_TEST_SUPPORT_H_
