@@ -227,6 +227,7 @@ TEST_F(TransactionTest, FailedRestoreKeepsTheBackupOfThatFile) {
   fileSystem.FailAt(fileSystem.ChangeCount() + 1, RESULT_NOT_FOUND);
   transactions.RollbackTransaction(RESULT_BAD_DATA);
 
+  ASSERT_TRUE(Exists(backup));
   std::vector<std::string> kept = NamesStartingWith(backup, "");
   std::vector<std::string> keptFiles;
   for (const std::string& name : kept) {
