@@ -71,10 +71,12 @@ bool IsKey(const ConfigEntry& entry, const TextString& key) {
   return CompareNoCase(entry.key, key) == 0;
 }
 
+void WriteOrThrow(AtomicFileWriter* file, const char* bytes, size_t count) {
+  if (file->Write(bytes, count) != RESULT_OK) throw kConfigCannotWrite;
+}
+
 void WriteOrThrow(AtomicFileWriter* file, const NarrowString& text) {
-  if (file->Write(text.CStr(), text.Length()) != RESULT_OK) {
-    throw kConfigCannotWrite;
-  }
+  WriteOrThrow(file, text.CStr(), text.Length());
 }
 
 }  // namespace
@@ -150,16 +152,14 @@ void ReadConfigFile(const TextString& path, ConfigEntryList* list) {
 void WriteConfigFile(const TextString& path, const ConfigEntryList& list) {
   AtomicFileWriter file;
   if (file.Begin(path) != RESULT_OK) throw kConfigCannotCreate;
-  static const NarrowString kEquals("=");
-  static const NarrowString kLineFeed("\n");
   for (const ConfigEntry& entry : list) {
     if (entry.values.empty()) continue;
     NarrowString key = ToNarrow(entry.key);
     for (const TextString& value : entry.values) {
       WriteOrThrow(&file, key);
-      WriteOrThrow(&file, kEquals);
+      WriteOrThrow(&file, "=", 1);
       WriteOrThrow(&file, ToNarrow(value));
-      WriteOrThrow(&file, kLineFeed);
+      WriteOrThrow(&file, "\n", 1);
     }
   }
   if (file.Flush() != RESULT_OK) throw kConfigCannotWrite;

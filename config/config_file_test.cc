@@ -207,7 +207,10 @@ TEST_F(ConfigFileTest, ReadingAppendsToWhatTheListHolds) {
             (std::vector<Entry>{{"a", {"x", "2"}}, {"b", {"3"}}}));
 }
 
-TEST(ConfigEntryListTest, AddValueMergesKeysAndDropsCaseDuplicates) {
+// The list operations touch no file; the fixture still keeps HOME private.
+class ConfigEntryListTest : public HomeDirTest {};
+
+TEST_F(ConfigEntryListTest, AddValueMergesKeysAndDropsCaseDuplicates) {
   ConfigEntryList list;
   EXPECT_TRUE(AddValue(&list, u"Key", u"/a"));
   EXPECT_TRUE(AddValue(&list, u"other", u"/a"));
@@ -221,7 +224,7 @@ TEST(ConfigEntryListTest, AddValueMergesKeysAndDropsCaseDuplicates) {
   EXPECT_EQ(FindValues(list, u"Ke"), nullptr);
 }
 
-TEST(ConfigEntryListTest, SetValues) {
+TEST_F(ConfigEntryListTest, SetValues) {
   struct SetCase {
     const char* name;
     std::string key;
@@ -256,7 +259,7 @@ TEST(ConfigEntryListTest, SetValues) {
   }
 }
 
-TEST(ConfigEntryListTest, ValueAddedAfterEmptyingGoesToTheLastEntry) {
+TEST_F(ConfigEntryListTest, ValueAddedAfterEmptyingGoesToTheLastEntry) {
   ConfigEntryList list = List({{"a", {"1"}}, {"b", {"2"}}});
   SetValues(&list, u"A", {});
   EXPECT_TRUE(AddValue(&list, u"a", u"9"));

@@ -103,8 +103,8 @@ void LauncherConfig::Save() {
     return;
   } catch (...) {
   }
-  // The directory may have vanished, or been a file, since the test above;
-  // make it with its parents and try once more.
+  // Whatever the first failure was, make sure the file's directory exists,
+  // with its parents, and try once more.
   MakeDirectories(DirectoryOf(path));
   WriteConfigFile(path, primary);
 }

@@ -103,7 +103,9 @@ TEST_F(TemplateLocationsTest, ListGivenToGetTemplateDirsIsKeptAndMerged) {
   EXPECT_EQ(Strings(list), (std::vector<std::string>{"/B/", "/d", "/c"}));
 }
 
-TEST(RemoveDuplicateDirsTest, ComparesWithASeparatorAppended) {
+class RemoveDuplicateDirsTest : public HomeDirTest {};
+
+TEST_F(RemoveDuplicateDirsTest, ComparesWithASeparatorAppended) {
   struct DedupCase {
     std::vector<std::string> input;
     std::vector<std::string> expected;
