@@ -1,0 +1,3 @@
+[template]
+name=Blank
+fields=

@@ -1,0 +1,483 @@
+#include "tools/setup_kit/kit_tool.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "base/file_io.h"
+#include "base/source_tree.h"
+#include "base/text_string.h"
+#include "kit/kit_archive.h"
+#include "tools/setup_kit/kit_writer.h"
+
+// The catalogue file is small text; anything larger is not one.
+static constexpr uint32_t kCatalogLimit = 1048576;
+
+static const char kUsage[] =
+    "usage:\n"
+    "  setup-kit pack SRC_DIR -o OUT.pkz [--product NAME] [--vendor NAME]\n"
+    "                 [--description PATH]\n"
+    "  setup-kit pack SRC_DIR -o OUT.pkz --catalog FILE\n"
+    "  setup-kit list KIT\n"
+    "  setup-kit verify KIT\n"
+    "The catalog FILE is UTF-8 text with one line per language:\n"
+    "  code<TAB>product<TAB>vendor<TAB>description\n"
+    "Empty lines and lines starting with # are skipped.\n";
+
+static TextString FromArgument(const std::string& text) {
+  return FromNarrow(NarrowString(text.c_str()));
+}
+
+// UTF-8 text of `text` for output; a unit that is half of a surrogate pair
+// (which the kit format never pairs up) becomes U+FFFD.
+static std::string Utf8(const TextString& text) {
+  std::string out;
+  for (size_t i = 0; i < text.Length(); ++i) {
+    uint32_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+    } else if (unit < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | unit >> 6));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | unit >> 12));
+      out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Decodes strict UTF-8 into one unit per character; false for malformed
+// input and for characters beyond U+FFFF, which a text string cannot hold.
+static bool DecodeUtf8(const std::string& in, TextString* out) {
+  std::u16string units;
+  for (size_t i = 0; i < in.size();) {
+    unsigned char lead = static_cast<unsigned char>(in[i]);
+    uint32_t code;
+    size_t extra;
+    if (lead < 0x80) {
+      code = lead;
+      extra = 0;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+      code = lead & 0x1F;
+      extra = 1;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      code = lead & 0x0F;
+      extra = 2;
+    } else {
+      return false;
+    }
+    if (extra > in.size() - i - 1) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      unsigned char next = static_cast<unsigned char>(in[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if ((extra == 2 && code < 0x800) || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    units.push_back(static_cast<char16_t>(code));
+    i += extra + 1;
+  }
+  *out = TextString(units.data(), units.size());
+  return true;
+}
+
+// "YYYY-MM-DD HH:MM:SS.fffffff" in UTC for a file time.
+static std::string FormatFileTime(FileTime time) {
+  const int64_t kSecondsPerDay = 86400;
+  uint64_t totalSeconds = time / kFileTimeUnitsPerSecond;
+  uint32_t fraction = static_cast<uint32_t>(time % kFileTimeUnitsPerSecond);
+  // Days since 1970-01-01, possibly negative.
+  int64_t seconds = static_cast<int64_t>(totalSeconds) - kFileTimeEpochOffset;
+  int64_t days = seconds / kSecondsPerDay;
+  int64_t secondOfDay = seconds % kSecondsPerDay;
+  if (secondOfDay < 0) {
+    secondOfDay += kSecondsPerDay;
+    --days;
+  }
+  // Civil date from a day count (proleptic Gregorian, eras of 400 years).
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t dayOfEra = days - era * 146097;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear =
+      dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+  const int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+  const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[64];
+  snprintf(text, sizeof(text), "%04lld-%02lld-%02lld %02lld:%02lld:%02lld.%07u",
+           static_cast<long long>(year), static_cast<long long>(month),
+           static_cast<long long>(day),
+           static_cast<long long>(secondOfDay / 3600),
+           static_cast<long long>(secondOfDay / 60 % 60),
+           static_cast<long long>(secondOfDay % 60), fraction);
+  return text;
+}
+
+// Reads the whole (small) file at `path`.
+static bool ReadSmallFile(const TextString& path, std::string* data) {
+  FileHandle handle = kNoFile;
+  if (FileOpen(path, ACCESS_READ, 0, DISPOSITION_OPEN, &handle,
+               ATTRIBUTE_NORMAL) != RESULT_OK) {
+    return false;
+  }
+  uint32_t size = FileSeek(handle, 0, SEEK_ORIGIN_END);
+  bool ok = size != kSeekFailed && size <= kCatalogLimit &&
+            FileSeek(handle, 0, SEEK_ORIGIN_START) == 0;
+  if (ok) {
+    data->assign(size, '\0');
+    uint32_t got = 0;
+    ok = FileRead(handle, &(*data)[0], size, &got) == RESULT_OK && got == size;
+  }
+  FileClose(handle);
+  return ok;
+}
+
+static void ToBackslashes(TextString* path) {
+  path->ReplaceAll(TextString(u"/"), TextString(u"\\"));
+}
+
+// Parses the catalogue file: one record per line, code<TAB>product<TAB>
+// vendor<TAB>description, the description optional.
+static bool ParseCatalog(const std::string& path,
+                         std::vector<ProductInfo>* catalogue, FILE* err) {
+  std::string data;
+  if (!ReadSmallFile(FromArgument(path), &data)) {
+    fprintf(err, "setup-kit: cannot read the catalog %s\n", path.c_str());
+    return false;
+  }
+  size_t lineNumber = 0;
+  for (size_t start = 0; start < data.size();) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+
+    std::vector<std::string> fields;
+    for (size_t from = 0;;) {
+      size_t tab = line.find('\t', from);
+      fields.push_back(line.substr(from, tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    if (fields.size() == 3) fields.emplace_back();
+    ProductInfo product;
+    if (fields.size() != 4 || fields[0].empty()) {
+      fprintf(err,
+              "setup-kit: %s:%zu: expected "
+              "code<TAB>product<TAB>vendor<TAB>description\n",
+              path.c_str(), lineNumber);
+      return false;
+    }
+    if (!DecodeUtf8(fields[0], &product.language) ||
+        !DecodeUtf8(fields[1], &product.productName) ||
+        !DecodeUtf8(fields[2], &product.vendorName) ||
+        !DecodeUtf8(fields[3], &product.description)) {
+      fprintf(err,
+              "setup-kit: %s:%zu: not UTF-8 text (or a character beyond "
+              "U+FFFF)\n",
+              path.c_str(), lineNumber);
+      return false;
+    }
+    ToBackslashes(&product.description);
+    for (const ProductInfo& earlier : *catalogue) {
+      if (CompareNoCase(earlier.language, product.language) == 0) {
+        fprintf(err, "setup-kit: %s:%zu: language %s appears twice\n",
+                path.c_str(), lineNumber, fields[0].c_str());
+        return false;
+      }
+    }
+    catalogue->push_back(std::move(product));
+  }
+  if (catalogue->empty()) {
+    fprintf(err, "setup-kit: %s: no language lines\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// True when `name` survives the trip through the locale's encoding and back
+// unchanged, which is what the installer will do with it.
+static bool ValidInLocale(const NarrowString& name, TextString* text) {
+  *text = FromNarrow(name);
+  NarrowString back = ToNarrow(*text);
+  return back == name;
+}
+
+static bool CollectFiles(const std::string& root, KitLayout* layout,
+                         FILE* err) {
+  NarrowString narrowRoot(root.c_str());
+  TextString textRoot;
+  if (!ValidInLocale(narrowRoot, &textRoot)) {
+    fprintf(err, "setup-kit: %s: name not valid in the current locale\n",
+            root.c_str());
+    return false;
+  }
+  std::vector<SourceItem> items;
+  NarrowString failedPath;
+  if (ListSourceTree(narrowRoot, &items, &failedPath) != RESULT_OK) {
+    fprintf(err, "setup-kit: cannot read the directory %s\n",
+            failedPath.CStr());
+    return false;
+  }
+  std::string prefix = root;
+  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  for (const SourceItem& item : items) {
+    const std::string full = prefix + item.relativePath.CStr();
+    const char* refusal = nullptr;
+    TextString name;
+    if (item.kind == SourceItemKind::kDirectory) continue;
+    if (item.kind == SourceItemKind::kSymbolicLink) {
+      refusal = "symbolic link (kits hold regular files only)";
+    } else if (item.kind == SourceItemKind::kSpecial) {
+      refusal = "special file (kits hold regular files only)";
+    } else if (!ValidInLocale(item.relativePath, &name)) {
+      refusal = "name not valid in the current locale";
+    } else if (strchr(item.relativePath.CStr(), '\\') != nullptr) {
+      refusal = "name holds a backslash, the kit's path separator";
+    } else if (item.size >= kKitSizeLimit) {
+      refusal = "file of 2 GiB or more";
+    } else if (item.modifiedSeconds < -kFileTimeEpochOffset ||
+               item.modifiedSeconds > INT64_C(900000000000)) {
+      refusal = "modification time out of range";
+    }
+    if (refusal != nullptr) {
+      fprintf(err, "setup-kit: %s: %s\n", full.c_str(), refusal);
+      return false;
+    }
+    KitSourceFile file;
+    ToBackslashes(&name);
+    file.name = name;
+    file.path = FromNarrow(NarrowString(full.c_str()));
+    file.time =
+        static_cast<FileTime>(item.modifiedSeconds + kFileTimeEpochOffset) *
+            kFileTimeUnitsPerSecond +
+        item.modifiedNanoseconds / 100;
+    file.size = static_cast<uint32_t>(item.size);
+    layout->files.push_back(std::move(file));
+  }
+  std::sort(layout->files.begin(), layout->files.end(),
+            [](const KitSourceFile& a, const KitSourceFile& b) {
+              return std::lexicographical_compare(
+                  a.name.CStr(), a.name.CStr() + a.name.Length(), b.name.CStr(),
+                  b.name.CStr() + b.name.Length());
+            });
+  return true;
+}
+
+static int Pack(const std::vector<std::string>& args, FILE* out, FILE* err) {
+  std::string source, output, catalog, product, vendor, description;
+  bool singleOptions = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string* target = nullptr;
+    if (arg == "-o") {
+      target = &output;
+    } else if (arg == "--catalog") {
+      target = &catalog;
+    } else if (arg == "--product") {
+      target = &product;
+    } else if (arg == "--vendor") {
+      target = &vendor;
+    } else if (arg == "--description") {
+      target = &description;
+    }
+    if (target != nullptr) {
+      if (i + 1 >= args.size()) {
+        fprintf(err, "setup-kit: %s needs a value\n%s", arg.c_str(), kUsage);
+        return kToolUsage;
+      }
+      singleOptions |=
+          target == &product || target == &vendor || target == &description;
+      *target = args[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      fprintf(err, "setup-kit: unknown option %s\n%s", arg.c_str(), kUsage);
+      return kToolUsage;
+    } else if (source.empty()) {
+      source = arg;
+    } else {
+      fprintf(err, "setup-kit: unexpected argument %s\n%s", arg.c_str(),
+              kUsage);
+      return kToolUsage;
+    }
+  }
+  if (source.empty() || output.empty() || (singleOptions && !catalog.empty())) {
+    fprintf(err, "%s", kUsage);
+    return kToolUsage;
+  }
+
+  KitLayout layout;
+  if (!catalog.empty()) {
+    layout.catalogueForm = true;
+    if (!ParseCatalog(catalog, &layout.catalogue, err)) return kToolRefused;
+  } else {
+    ProductInfo single;
+    single.language = TextString(u"en");
+    single.productName = FromArgument(product);
+    single.vendorName = FromArgument(vendor);
+    single.description = FromArgument(description);
+    ToBackslashes(&single.description);
+    layout.catalogue.push_back(single);
+  }
+  if (!CollectFiles(source, &layout, err)) return kToolRefused;
+  if (ContainerSize(layout) >= kKitSizeLimit) {
+    fprintf(err, "setup-kit: %s: the kit's container would reach 2 GiB\n",
+            source.c_str());
+    return kToolRefused;
+  }
+  for (const ProductInfo& record : layout.catalogue) {
+    bool found = record.description.Empty();
+    for (const KitSourceFile& file : layout.files) {
+      found = found || file.name == record.description;
+    }
+    if (!found) {
+      fprintf(err, "setup-kit: warning: description %s is not a file of %s\n",
+              Utf8(record.description).c_str(), source.c_str());
+    }
+  }
+
+  uint64_t kitSize = 0;
+  std::string error;
+  if (WriteKit(layout, FromArgument(output), &kitSize, &error) != RESULT_OK) {
+    fprintf(err, "setup-kit: %s\n", error.c_str());
+    return kToolRefused;
+  }
+  fprintf(out, "packed %zu files, container %llu bytes, into %s (%llu bytes)\n",
+          layout.files.size(),
+          static_cast<unsigned long long>(ContainerSize(layout)),
+          output.c_str(), static_cast<unsigned long long>(kitSize));
+  return kToolOk;
+}
+
+// What is wrong with an entry name that the installer would refuse or
+// misplace, or null.
+static const char* NameProblem(const TextString& name) {
+  if (name.Empty()) return "empty entry name";
+  size_t start = 0;
+  for (size_t i = 0; i <= name.Length(); ++i) {
+    if (i < name.Length() && name[i] != u'\\' && name[i] != u'/') continue;
+    size_t length = i - start;
+    if (length == 0) return "entry name with an empty component";
+    if (length == 2 && name[start] == u'.' && name[start + 1] == u'.') {
+      return "entry name leads outside the template directory";
+    }
+    start = i + 1;
+  }
+  return nullptr;
+}
+
+// Unpacks `kit` and reports damage on `err`; false when the kit is damaged.
+static bool UnpackForTool(const std::string& kit, KitArchive* archive,
+                          KitDiagnosis* report, FILE* err) {
+  ResultCode result = archive->Unpack(FromArgument(kit), report);
+  bool damaged = result != RESULT_OK || !report->streamEnded;
+  if (!damaged) return true;
+  if (report->fault == KitFault::kPlatform) {
+    fprintf(err, "setup-kit: %s: cannot read the kit (result code %u)\n",
+            kit.c_str(), static_cast<unsigned>(result));
+    return false;
+  }
+  std::string reason;
+  if (!report->streamEnded && report->fault != KitFault::kBadDeflate) {
+    reason = "truncated: the deflate stream ends before its final block";
+    if (report->fault != KitFault::kNone) reason += "; ";
+  }
+  switch (report->fault) {
+    case KitFault::kNone:
+      break;
+    case KitFault::kBadDeflate:
+    case KitFault::kTooLarge:
+      reason += KitFaultText(report->fault);
+      break;
+    case KitFault::kEntryOutOfBounds:
+    case KitFault::kBadRecordLength:
+    case KitFault::kRecordTooShort:
+    case KitFault::kStringTooLong:
+    case KitFault::kTruncated:
+    case KitFault::kCountTooLarge:
+    case KitFault::kPlatform: {
+      char where[96];
+      snprintf(where, sizeof(where), " (record %u, container offset %u of %u)",
+               report->index, report->position, report->containerSize);
+      reason += KitFaultText(report->fault);
+      reason += where;
+      break;
+    }
+  }
+  fprintf(err, "setup-kit: %s: damaged: %s\n", kit.c_str(), reason.c_str());
+  return false;
+}
+
+static int List(const std::string& kit, FILE* out, FILE* err) {
+  KitArchive archive;
+  KitDiagnosis report;
+  if (!UnpackForTool(kit, &archive, &report, err)) return kToolRefused;
+  for (const ProductInfo& record : archive.Catalogue()) {
+    fprintf(out, "record\t%s\t%s\t%s\t%s\n", Utf8(record.language).c_str(),
+            Utf8(record.productName).c_str(), Utf8(record.vendorName).c_str(),
+            Utf8(record.description).c_str());
+  }
+  for (const KitEntry& entry : archive.Entries()) {
+    fprintf(out, "entry\t%u\t%s\t%s\n", entry.size,
+            FormatFileTime(entry.time).c_str(), Utf8(entry.name).c_str());
+  }
+  return kToolOk;
+}
+
+static int Verify(const std::string& kit, FILE* out, FILE* err) {
+  KitArchive archive;
+  KitDiagnosis report;
+  if (!UnpackForTool(kit, &archive, &report, err)) return kToolRefused;
+  uint64_t dataBytes = 0;
+  for (size_t i = 0; i < archive.EntryCount(); ++i) {
+    const KitEntry& entry = archive.Entry(i);
+    dataBytes += entry.size;
+    const char* problem = NameProblem(entry.name);
+    for (size_t k = 0; problem == nullptr && k < i; ++k) {
+      if (archive.Entry(k).name == entry.name) problem = "duplicate entry name";
+    }
+    if (problem != nullptr) {
+      fprintf(err, "setup-kit: %s: damaged: %s: entry %zu, %s\n", kit.c_str(),
+              problem, i, Utf8(entry.name).c_str());
+      return kToolRefused;
+    }
+  }
+  fprintf(out,
+          "%s: OK: %zu catalogue records, %zu entries, %llu bytes of file "
+          "data; container %u bytes from a %u-byte kit",
+          kit.c_str(), archive.Catalogue().size(), archive.EntryCount(),
+          static_cast<unsigned long long>(dataBytes), report.containerSize,
+          report.kitSize);
+  if (report.kitBytesUsed < report.kitSize) {
+    fprintf(out, " (%u bytes after the deflate stream ignored)",
+            report.kitSize - report.kitBytesUsed);
+  }
+  fprintf(out, "\n");
+  return kToolOk;
+}
+
+int RunKitTool(const std::vector<std::string>& args, FILE* out, FILE* err) {
+  if (args.empty()) {
+    fprintf(err, "%s", kUsage);
+    return kToolUsage;
+  }
+  const std::string& command = args[0];
+  if (command == "pack") return Pack(args, out, err);
+  if ((command == "list" || command == "verify") && args.size() == 2) {
+    return command == "list" ? List(args[1], out, err)
+                             : Verify(args[1], out, err);
+  }
+  fprintf(err, "%s", kUsage);
+  return kToolUsage;
+}

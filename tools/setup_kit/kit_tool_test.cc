@@ -1,0 +1,407 @@
+#include "tools/setup_kit/kit_tool.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/scratch_test_util.h"
+#include "kit/kit_archive.h"
+#include "tools/setup_kit/kit_writer.h"
+
+// One run of the tool with its exit status and both outputs.
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+static ToolRun RunTool(const std::vector<std::string>& args) {
+  char* outText = nullptr;
+  char* errText = nullptr;
+  size_t outSize = 0, errSize = 0;
+  FILE* out = open_memstream(&outText, &outSize);
+  FILE* err = open_memstream(&errText, &errSize);
+  ToolRun run;
+  run.status = RunKitTool(args, out, err);
+  fclose(out);
+  fclose(err);
+  run.out.assign(outText, outSize);
+  run.err.assign(errText, errSize);
+  free(outText);
+  free(errText);
+  return run;
+}
+
+static std::string Inflate(const std::string& kit) {
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  inflateInit2(&stream, -MAX_WBITS);
+  std::string out;
+  char chunk[65536];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kit.data()));
+  stream.avail_in = static_cast<uInt>(kit.size());
+  int status;
+  do {
+    stream.next_out = reinterpret_cast<Bytef*>(chunk);
+    stream.avail_out = sizeof(chunk);
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(chunk, sizeof(chunk) - stream.avail_out);
+  } while (status == Z_OK);
+  inflateEnd(&stream);
+  return out;
+}
+
+static std::string Deflate(const std::string& data) {
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, data.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+static void SetTime(const std::string& path, time_t seconds, long nanoseconds) {
+  struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW));
+}
+
+static void PutU32(std::string* bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+class KitToolTest : public ::testing::Test {
+ protected:
+  KitToolTest() {
+    mkdir(tempDir.c_str(), 0700);
+    MakeTree(source);
+    EXPECT_TRUE(WriteWholeFile(catalog,
+                               "# comment line\n"
+                               "en\tTemplates\tVendor Ltd\tdocs/readme.htm\n"
+                               "\n"
+                               "ru\t\xD0\xA8\xD0\xB0\xD0\xB1\xD0\xBB\xD0\xBE"
+                               "\xD0\xBD\xD1\x8B\tVendor\t\r\n"
+                               "de\tVorlagen\tHersteller\n"));
+  }
+
+  // A tree whose files are created in the order given by `reverse`, with
+  // fixed contents and times.
+  void MakeTree(const std::string& root, bool reverse = false) {
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"a.txt", "alpha\n"},
+        {"docs/readme.htm", "<html></html>\n"},
+        {"empty", ""},
+        {"sub/deeper/c.txt", std::string(100000, 'c')},
+        {"sub/b.bin", std::string("\0\1\2\xff", 4)},
+    };
+    if (reverse) std::reverse(files.begin(), files.end());
+    mkdir(root.c_str(), 0755);
+    for (const auto& file : files) {
+      std::string path = root + "/" + file.first;
+      std::filesystem::create_directories(
+          std::filesystem::path(path).parent_path());
+      ASSERT_TRUE(WriteWholeFile(path, file.second));
+      SetTime(path, 1500000000, 123456789);
+    }
+  }
+
+  std::vector<std::string> TempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(tempDir)) {
+      names.push_back(item.path().filename().string());
+    }
+    return names;
+  }
+
+  ScratchDirectory scratch;
+  const std::string tempDir = scratch.Path("tmp");
+  const std::string source = scratch.Path("src");
+  const std::string catalog = scratch.Path("catalog.tsv");
+  const std::string kit = scratch.Path("out.pkz");
+  ScopedEnvironment tmpdir{"TMPDIR", tempDir.c_str()};
+};
+
+TEST_F(KitToolTest, PackThenListRoundTripsATree) {
+  ToolRun pack = RunTool({"pack", source, "-o", kit, "--catalog", catalog});
+  ASSERT_EQ(kToolOk, pack.status) << pack.err;
+  EXPECT_EQ("", pack.err);
+
+  ToolRun list = RunTool({"list", kit});
+  ASSERT_EQ(kToolOk, list.status) << list.err;
+  EXPECT_EQ(
+      "record\ten\tTemplates\tVendor Ltd\tdocs\\readme.htm\n"
+      "record\tru\t\xD0\xA8\xD0\xB0\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBD\xD1\x8B"
+      "\tVendor\t\n"
+      "record\tde\tVorlagen\tHersteller\t\n"
+      "entry\t6\t2017-07-14 02:40:00.1234567\ta.txt\n"
+      "entry\t14\t2017-07-14 02:40:00.1234567\tdocs\\readme.htm\n"
+      "entry\t0\t2017-07-14 02:40:00.1234567\tempty\n"
+      "entry\t4\t2017-07-14 02:40:00.1234567\tsub\\b.bin\n"
+      "entry\t100000\t2017-07-14 02:40:00.1234567\tsub\\deeper\\c.txt\n",
+      list.out);
+
+  // The installer's own reader sees the same kit, and the bytes come back.
+  KitArchive archive;
+  ASSERT_EQ(RESULT_OK, archive.Unpack(FromNarrow(NarrowString(kit.c_str()))));
+  ASSERT_EQ(5u, archive.EntryCount());
+  EXPECT_EQ((1500000000 + 11644473600ULL) * 10000000ULL + 1234567,
+            archive.Entry(3).time);
+  std::string extracted = scratch.Path("b.bin");
+  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(
+                           3, FromNarrow(NarrowString(extracted.c_str()))));
+  EXPECT_EQ(std::string("\0\1\2\xff", 4), ReadWholeFile(extracted));
+  archive.Release();
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(KitToolTest, SameTreeGivesIdenticalBytes) {
+  std::string other = scratch.Path("src2");
+  MakeTree(other, true);
+  std::string second = scratch.Path("second.pkz");
+  ASSERT_EQ(kToolOk,
+            RunTool({"pack", source, "-o", kit, "--catalog", catalog}).status);
+  ASSERT_EQ(
+      kToolOk,
+      RunTool({"pack", other, "-o", second, "--catalog", catalog}).status);
+  EXPECT_EQ(ReadWholeFile(kit), ReadWholeFile(second));
+  // Packing over an existing, longer kit replaces it whole.
+  ASSERT_TRUE(WriteWholeFile(second, std::string(500000, 'x')));
+  ASSERT_EQ(
+      kToolOk,
+      RunTool({"pack", other, "-o", second, "--catalog", catalog}).status);
+  EXPECT_EQ(ReadWholeFile(kit), ReadWholeFile(second));
+}
+
+TEST_F(KitToolTest, SingleProductKitUsesTheHeaderForm) {
+  ToolRun pack = RunTool({"pack", source, "-o", kit, "--product", "P",
+                          "--vendor", "V", "--description", "docs/readme.htm"});
+  ASSERT_EQ(kToolOk, pack.status) << pack.err;
+  std::string container = Inflate(ReadWholeFile(kit));
+  ASSERT_GE(container.size(), 4u);
+  EXPECT_EQ(std::string(4, '\0'), container.substr(0, 4));
+  ToolRun list = RunTool({"list", kit});
+  EXPECT_EQ(0u, list.out.find("record\ten\tP\tV\tdocs\\readme.htm\nentry\t"))
+      << list.out;
+}
+
+TEST_F(KitToolTest, WriterLaysOutTheWorkedExample) {
+  KitLayout layout;
+  ProductInfo product;
+  product.productName = TextString(u"P");
+  product.vendorName = TextString(u"V");
+  layout.catalogue.push_back(product);
+  KitSourceFile file;
+  file.name = TextString(u"a.txt");
+  file.time = 116444736000000000ULL;
+  file.size = 3;
+  layout.files.push_back(file);
+  static const unsigned char kExample[] = {
+      0,    0,    0,    0, 1,    0, 0,    0,    0x50, 0,    1,    0,
+      0,    0,    0x56, 0, 0,    0, 0,    0,    1,    0,    0,    0,
+      0x22, 0,    0,    0, 5,    0, 0,    0,    0x61, 0,    0x2E, 0,
+      0x74, 0,    0x78, 0, 0x74, 0, 0x00, 0x80, 0x3E, 0xD5, 0xDE, 0xB1,
+      0x9D, 0x01, 0,    0, 0,    0, 3,    0,    0,    0};
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(kExample), sizeof(kExample)),
+      EncodeContainerHeader(layout));
+  EXPECT_EQ(61u, ContainerSize(layout));
+}
+
+TEST_F(KitToolTest, PackRefusesWhatAKitCannotHold) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> prepare;
+    const char* offender;  // relative to the tree
+    const char* reason;
+  } cases[] = {
+      {"symbolic link",
+       [](const std::string& root) {
+         ASSERT_EQ(0, symlink("a.txt", (root + "/link").c_str()));
+       },
+       "link", "symbolic link"},
+      {"fifo",
+       [](const std::string& root) {
+         ASSERT_EQ(0, mkfifo((root + "/sub/pipe").c_str(), 0600));
+       },
+       "sub/pipe", "special file"},
+      {"name not valid in the locale",
+       [](const std::string& root) {
+         ASSERT_TRUE(WriteWholeFile(root + "/bad\xff", "x"));
+       },
+       "bad\xff", "not valid in the current locale"},
+      {"backslash in a name",
+       [](const std::string& root) {
+         ASSERT_TRUE(WriteWholeFile(root + "/a\\b", "x"));
+       },
+       "a\\b", "backslash"},
+      {"2 GiB file",
+       [](const std::string& root) {
+         ASSERT_TRUE(WriteWholeFile(root + "/huge", ""));
+         ASSERT_EQ(0, truncate((root + "/huge").c_str(), 0x80000000LL));
+       },
+       "huge", "2 GiB"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string root = scratch.Path("refuse" + std::to_string(number++));
+    MakeTree(root);
+    c.prepare(root);
+    ToolRun run = RunTool({"pack", root, "-o", kit});
+    EXPECT_EQ(kToolRefused, run.status);
+    EXPECT_NE(std::string::npos, run.err.find(root + "/" + c.offender))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(c.reason)) << run.err;
+    EXPECT_FALSE(PathExists(kit));
+  }
+}
+
+TEST_F(KitToolTest, PackRefusesBadCatalogsAndCommandLines) {
+  struct Case {
+    const char* what;
+    std::string catalogText;
+    std::vector<std::string> extra;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"two fields",
+       "en\tProduct\n",
+       {},
+       kToolRefused,
+       "catalog.tsv:1: expected"},
+      {"five fields",
+       "en\ta\tb\tc\td\n",
+       {},
+       kToolRefused,
+       "catalog.tsv:1: expected"},
+      {"bad UTF-8",
+       "# x\nen\t\xC3(\tb\tc\n",
+       {},
+       kToolRefused,
+       "catalog.tsv:2: not UTF-8"},
+      {"beyond U+FFFF",
+       "en\t\xF0\x9F\x98\x80\tb\tc\n",
+       {},
+       kToolRefused,
+       "not UTF-8"},
+      {"duplicate language",
+       "en\ta\tb\tc\nEN\ta\tb\tc\n",
+       {},
+       kToolRefused,
+       "catalog.tsv:2: language EN appears twice"},
+      {"no languages",
+       "# only a comment\n",
+       {},
+       kToolRefused,
+       "no language lines"},
+      {"catalog and product",
+       "en\ta\tb\tc\n",
+       {"--product", "P"},
+       kToolUsage,
+       "usage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteWholeFile(catalog, c.catalogText));
+    std::vector<std::string> args = {"pack", source,      "-o",
+                                     kit,    "--catalog", catalog};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ToolRun run = RunTool(args);
+    EXPECT_EQ(c.status, run.status);
+    EXPECT_NE(std::string::npos, run.err.find(c.message)) << run.err;
+    EXPECT_FALSE(PathExists(kit));
+  }
+  EXPECT_EQ(kToolUsage, RunTool({"pack", source}).status);
+  EXPECT_EQ(kToolUsage, RunTool({"pack", source, "-o"}).status);
+  EXPECT_EQ(kToolUsage, RunTool({"unpack", kit}).status);
+  ToolRun missing = RunTool({"pack", scratch.Path("nope"), "-o", kit});
+  EXPECT_EQ(kToolRefused, missing.status);
+  EXPECT_NE(std::string::npos, missing.err.find(scratch.Path("nope")));
+  ToolRun noCatalog =
+      RunTool({"pack", source, "-o", kit, "--catalog", scratch.Path("none")});
+  EXPECT_EQ(kToolRefused, noCatalog.status);
+  EXPECT_NE(std::string::npos, noCatalog.err.find(scratch.Path("none")));
+}
+
+TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
+  ASSERT_EQ(kToolOk,
+            RunTool({"pack", source, "-o", kit, "--catalog", catalog}).status);
+  ToolRun good = RunTool({"verify", kit});
+  EXPECT_EQ(kToolOk, good.status) << good.err;
+  EXPECT_NE(std::string::npos,
+            good.out.find("OK: 3 catalogue records, 5 entries"))
+      << good.out;
+
+  const std::string kitBytes = ReadWholeFile(kit);
+  const std::string container = Inflate(kitBytes);
+  // The first entry record starts after the form, the count, the three
+  // product records and the entry count.
+  size_t firstEntry = 8;
+  for (int i = 0; i < 3; ++i) {
+    firstEntry += static_cast<unsigned char>(container[firstEntry]) |
+                  static_cast<unsigned char>(container[firstEntry + 1]) << 8;
+  }
+  firstEntry += 4;
+  // Its size field: length, name "a.txt", time, offset.
+  const size_t sizeField = firstEntry + 4 + 4 + 10 + 8 + 4;
+
+  std::string notDeflate = kitBytes;
+  notDeflate[0] = '\xFF';
+  std::string badLength = container;
+  PutU32(&badLength, firstEntry, 2);
+  std::string outOfBounds = container;
+  PutU32(&outOfBounds, sizeField, 0x7FFFFFF0);
+  std::string dotDot = container;
+  dotDot.replace(firstEntry + 8, 10, std::string(".\0.\0\\\0x\0t\0", 10));
+  struct Case {
+    const char* what;
+    std::string kitFile;
+    const char* reason;
+    bool listable;  // damage that only verify looks for, list shows the kit
+  } cases[] = {
+      {"not a deflate stream", notDeflate, "not a valid raw deflate stream",
+       false},
+      {"0-byte kit", "", "truncated", false},
+      {"cut in half", kitBytes.substr(0, kitBytes.size() / 2), "truncated",
+       false},
+      {"cut at the last byte", kitBytes.substr(0, kitBytes.size() - 1),
+       "truncated: the deflate stream ends before its final block", false},
+      {"bad record length", Deflate(badLength), "bad record length (record 0,",
+       false},
+      {"entry out of bounds", Deflate(outOfBounds),
+       "entry out of bounds (record 0,", false},
+      {"name with ..", Deflate(dotDot), "leads outside the template directory",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = scratch.Path("damaged.pkz");
+    ASSERT_TRUE(WriteWholeFile(damaged, c.kitFile));
+    ToolRun run = RunTool({"verify", damaged});
+    EXPECT_EQ(kToolRefused, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_NE(std::string::npos, run.err.find(damaged + ": damaged: "))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(c.reason)) << run.err;
+    EXPECT_EQ(c.listable ? kToolOk : kToolRefused,
+              RunTool({"list", damaged}).status);
+  }
+  EXPECT_TRUE(TempFiles().empty());
+}
