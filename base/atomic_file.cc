@@ -62,6 +62,12 @@ ResultCode AtomicFileWriter::Begin(const TextString& target) {
     }
   }
   bool keepMode = stat(targetPath.CStr(), &status) == 0;
+  // A file its owner made read-only stays as it is, as it would for a plain
+  // open for writing.
+  if (keepMode &&
+      faccessat(AT_FDCWD, targetPath.CStr(), W_OK, AT_EACCESS) != 0) {
+    return PosixError(errno);
+  }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     NarrowString name = TempNameBeside(targetPath, attempt);
     // 0666 lets the umask decide the bits of a file that is new.

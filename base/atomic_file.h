@@ -24,7 +24,8 @@ class AtomicFileWriter {
   // `target`. When `target` is a symbolic link, the file it points to is the
   // one that will be replaced. The temporary file gets the permission bits of
   // the file it will replace, or 0666 less the umask when there is none yet.
-  // RESULT_OK, or the mapped errno (nothing is left behind).
+  // A target that exists but may not be written fails, as opening it for
+  // writing would. RESULT_OK, or the mapped errno (nothing is left behind).
   ResultCode Begin(const TextString& target);
 
   // Adds `count` bytes to the content; they are buffered and written as the

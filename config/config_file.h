@@ -78,10 +78,10 @@ void ReadConfigFile(const TextString& path, ConfigEntryList* list);
 // flushed to disk, given the permission bits of the file it replaces (a new
 // file gets 0666 less the umask) and renamed over it; a symbolic link at
 // `path` is followed, so the file it points to is replaced. Throws
-// kConfigCannotCreate (1) when the temporary file cannot be created or the
-// rename fails, kConfigCannotWrite (2) when writing or flushing fails. On any
-// failure the temporary file is removed and the file at `path` is left as it
-// was.
+// kConfigCannotCreate (1) when the file at `path` exists but may not be
+// written, when the temporary file cannot be created or the rename fails,
+// kConfigCannotWrite (2) when writing or flushing fails. On any failure the
+// temporary file is removed and the file at `path` is left as it was.
 void WriteConfigFile(const TextString& path, const ConfigEntryList& list);
 
 #endif  // CONFIG_CONFIG_FILE_H_

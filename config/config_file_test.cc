@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -386,6 +387,19 @@ TEST_F(ConfigFileTest, RewriteKeepsPermissionBitsAndFollowsLinks) {
   struct stat status;
   ASSERT_EQ(stat(real.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(ConfigFileTest, ReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  std::string path = PathOf("locked.cfg");
+  WriteBytes(path, "a=1\n");
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  EXPECT_EQ(ThrownInteger([&] {
+              WriteConfigFile(Text(path), List({{"a", {"2"}}}));
+            }),
+            kConfigCannotCreate);
+  EXPECT_EQ(ReadBytes(path), "a=1\n");
+  EXPECT_EQ(HomeListing(), std::vector<std::string>{"locked.cfg"});
 }
 
 TEST_F(ConfigFileTest, NewFileGetsTheUmaskBits) {
