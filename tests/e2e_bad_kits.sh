@@ -2,6 +2,7 @@
 # A damaged or missing kit shows its error box before any window, also in a
 # silent run, and the run ends when the box is closed, leaving nothing behind:
 # nothing in the home, nothing in the temporary directory, the kit untouched.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
 

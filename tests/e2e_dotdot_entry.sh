@@ -4,7 +4,8 @@
 # ends the run. The three entries before it are rolled back, so the template
 # directory is exactly as before (names, contents, file times, modes), nothing
 # is written outside it, the launcher configuration is unchanged and nothing
-# is opened.
+# is opened. A silent run with the same kit shows the box as well.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
 
@@ -65,5 +66,19 @@ expect_eq "files named like the climbing entry" "" "$(find "$T" -name escape.txt
 cmp -s "$T/cfg.before" "$(launcher_cfg)" || fail "the launcher configuration changed"
 [ ! -e "$T/opened" ] || fail "the error page opened $(cat "$T/opened")"
 expect_eq "dialogs shown" 1 "$(dialog_count)"
+expect_clean_tmp
+
+# The same kit in a silent run: the error box still comes without any input
+# on the display, and closing it ends the run.
+log "silent run"
+MAIN_WIN=""
+SEEN_WINDOWS=" "
+run_setup "$T/kit" usecwd -S
+expect_dialog 1 error gtk-ok "Installation error"
+answer_dialog Return
+wait_setup_exit
+expect_eq "template directory after the failed silent run" "$before" \
+  "$(files_tree "$tpl")"
+cmp -s "$T/cfg.before" "$(launcher_cfg)" || fail "the launcher configuration changed"
 expect_clean_tmp
 echo "PASS"

@@ -2,6 +2,7 @@
 # An empty directory entry is refused with the plain box, by Next and by
 # Return in the entry alike, and the wizard stays on the directory page with
 # nothing installed; Cancel answered No changes nothing either.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
 

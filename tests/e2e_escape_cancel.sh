@@ -3,6 +3,7 @@
 # nothing, on the welcome page and on the directory page (where the typed
 # text stays); Yes ends the run at once with nothing installed, no launcher
 # configuration and nothing left in the temporary directory.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
 

@@ -5,6 +5,7 @@
 # page comes with its check box on, and Finish opens the kit's description
 # inside the target directory with the desktop opener, given as its single
 # argument.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
 

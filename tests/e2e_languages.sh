@@ -1,6 +1,7 @@
 #!/bin/bash
 # -Lru, -Lde and -Lzh (and the folded /lde) give the window, its buttons and
 # its message boxes the texts of that language.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
 

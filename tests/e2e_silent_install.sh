@@ -6,6 +6,7 @@
 # directory or staging file stays behind. The run must not spin while it
 # waits for the worker. A second run over the installed tree replaces only
 # what is older than the kit.
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
 

@@ -1,0 +1,33 @@
+// Fuzzes the container reader: the input is a decompressed kit container.
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "kit/kit_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One in-memory file per process, rewritten for every input.
+  static int file = memfd_create("kit-container", 0);
+  if (file < 0 || ftruncate(file, 0) != 0 ||
+      pwrite(file, data, size, 0) != static_cast<ssize_t>(size)) {
+    __builtin_trap();
+  }
+  std::vector<ProductInfo> catalogue;
+  std::vector<KitEntry> entries;
+  KitDiagnosis report;
+  ResultCode result = ReadKitContainer(file, &catalogue, &entries, &report);
+  if (result == RESULT_OK) {
+    // What the reader promises its callers.
+    if (catalogue.empty() || report.fault != KitFault::kNone) __builtin_trap();
+    for (const KitEntry& entry : entries) {
+      if (uint64_t{entry.offset} + entry.size > size) __builtin_trap();
+    }
+  } else if (!catalogue.empty() || !entries.empty() ||
+             report.fault == KitFault::kNone) {
+    __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,202 @@
+#!/bin/sh
+# Renders every page and message box of the installer in one language to PNG
+# files under build/screens/LANG/, for checking translations and layout by
+# eye: missing glyphs, clipped or overlapping texts.
+#
+# Usage: tools/render-pages.sh LANG      (a catalog code: en, ru, de, zh, ...)
+# Needs build/bin/setup and build/bin/setup-kit (or SETUP and SETUP_KIT set to
+# them). Runs under its own X server in a throw-away home; nothing outside
+# build/screens/LANG is written.
+#
+# Pictures:
+#   01-welcome  02-cancel-question  03-directory  04-folder-chooser
+#   05-empty-target  06-progress  07-success  08-install-error
+#   09-error-page  10-missing-kit  11-damaged-kit
+set -eu
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+lang=${1:?usage: tools/render-pages.sh LANG}
+setup=${SETUP:-$root/build/bin/setup}
+kit_tool=${SETUP_KIT:-$root/build/bin/setup-kit}
+out=$root/build/screens/$lang
+for tool in "$setup" "$kit_tool"; do
+  [ -x "$tool" ] || {
+    echo "render-pages: $tool is missing; build it first" >&2
+    exit 1
+  }
+done
+rm -rf "$out"
+mkdir -p "$out"
+
+work=$(mktemp -d)
+xvfb_pid=""
+setup_pid=""
+cleanup() {
+  [ -z "$setup_pid" ] || kill "$setup_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+die() {
+  echo "render-pages: $*" >&2
+  exit 1
+}
+
+# poll TRIES COMMAND...: retries COMMAND every 50 ms.
+poll() {
+  n=$1
+  shift
+  until "$@"; do
+    n=$((n - 1))
+    [ "$n" -gt 0 ] || return 1
+    sleep 0.05
+  done
+}
+
+export HOME="$work/home" TMPDIR="$work/tmp" XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$work/data" LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
+mkdir -p "$HOME" "$TMPDIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$work/kit" \
+  "$work/bin" "$work/empty" "$work/damaged"
+# The success page's Finish opens the description; here nothing is opened.
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+"$kit_tool" pack examples/qrn5 -o "$work/kit/qrn5.pkz" \
+  --catalog examples/catalog.tsv >/dev/null
+printf '\377 not a kit' >"$work/damaged/qrn5.pkz"
+
+Xvfb -displayfd 1 -nolock -nolisten unix -noreset -screen 0 1024x768x24 \
+  >"$work/display" 2>/dev/null &
+xvfb_pid=$!
+poll 200 test -s "$work/display" || die "the X server did not start"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+xdpyinfo_ok() { xdpyinfo >/dev/null 2>&1; }
+poll 200 xdpyinfo_ok || die "the X server does not answer"
+
+seen=" "
+# new_window: waits for a visible window not seen before; sets win.
+find_new() {
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    case $seen in *" $w "*) continue ;; esac
+    win=$w
+    seen="$seen$w "
+    return 0
+  done
+  return 1
+}
+new_window() {
+  poll 400 find_new || die "no new window appeared ($1)"
+  xdotool windowfocus --sync "$win"
+}
+window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1 ||
+  ! xdotool search --onlyvisible --name '.' | grep -qx "$1"; }
+
+# shot NAME WINDOW [DIFFERENT_FROM]: saves the window once two captures in a
+# row agree (drawing has settled) and, if given, differ from an earlier
+# picture (the page has changed).
+capture_settled() {
+  import -window "$2" "$work/a.png" 2>/dev/null || return 1
+  import -window "$2" "$work/b.png" 2>/dev/null || return 1
+  cmp -s "$work/a.png" "$work/b.png" || return 1
+  if [ -n "${3:-}" ]; then
+    ! cmp -s "$work/a.png" "$3" || return 1
+  fi
+  cp "$work/a.png" "$out/$1.png"
+}
+shot() {
+  poll 200 capture_settled "$@" || die "$1 did not settle"
+  echo "$out/$1.png"
+}
+
+start() {
+  dir=$1
+  shift
+  (cd "$dir" && exec "$setup" "$@" >>"$work/setup.out" 2>&1) &
+  setup_pid=$!
+}
+ended() { ! kill -0 "$setup_pid" 2>/dev/null; }
+wait_end() {
+  poll 400 ended || die "setup did not end"
+  setup_pid=""
+}
+
+click() { xdotool windowfocus --sync "$main" mousemove --window "$main" "$1" "$2" click 1; }
+next() { click 350 335; }
+keys() { xdotool windowfocus --sync "$1" key --clearmodifiers "$2"; }
+answer() {
+  keys "$1" "$2"
+  poll 200 window_gone "$1" || die "a box did not close"
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+}
+
+# The successful run, page by page.
+start "$work/kit" usecwd "-L$lang"
+new_window "wizard"
+main=$win
+shot 01-welcome "$main"
+keys "$main" Escape
+new_window "cancel question"
+shot 02-cancel-question "$win"
+answer "$win" Return
+next
+shot 03-directory "$main" "$out/01-welcome.png"
+click 475 290
+new_window "folder chooser"
+shot 04-folder-chooser "$win"
+answer "$win" Escape
+click 310 290
+keys "$main" ctrl+a
+keys "$main" BackSpace
+next
+new_window "empty directory box"
+shot 05-empty-target "$win"
+answer "$win" Return
+click 310 290
+xdotool type --delay 2 "$work/target"
+shot typed "$main" "$out/03-directory.png" >/dev/null
+next
+# The worker pauses after its last file before it reports the end.
+shot 06-progress "$main" "$out/typed.png"
+rm -f "$out/typed.png"
+cfg_written() { [ -s "$HOME/.Ozr/orvelkin/orvelkin.cfg" ]; }
+poll 400 cfg_written || die "the installation did not succeed"
+shot 07-success "$main" "$out/06-progress.png"
+next
+wait_end
+
+# A failed installation: the target lies below a regular file.
+: >"$work/blocker"
+start "$work/kit" usecwd "-L$lang"
+new_window "wizard"
+main=$win
+next
+shot directory-again "$main" "$out/01-welcome.png" >/dev/null
+click 310 290
+keys "$main" ctrl+a
+xdotool type --delay 2 "$work/blocker/target"
+next
+new_window "installation error box"
+shot 08-install-error "$win"
+shot behind-box "$main" >/dev/null
+answer "$win" Return
+shot 09-error-page "$main" "$out/behind-box.png"
+rm -f "$out/directory-again.png" "$out/behind-box.png"
+next
+wait_end
+
+# The boxes of the preparation, shown before any window.
+start "$work/empty" usecwd "-L$lang"
+new_window "missing kit box"
+shot 10-missing-kit "$win"
+answer "$win" Return
+wait_end
+
+start "$work/damaged" usecwd "-L$lang"
+new_window "damaged kit box"
+shot 11-damaged-kit "$win"
+answer "$win" Return
+wait_end
