@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KitDiagnosis report;
   ResultCode result = ReadKitContainer(file, &catalogue, &entries, &report);
   if (result == RESULT_OK) {
-    // What the reader promises its callers.
-    if (catalogue.empty() || report.fault != KitFault::kNone) __builtin_trap();
+    // What the reader promises its callers. (A catalogue of no records is
+    // valid.)
+    if (report.fault != KitFault::kNone) __builtin_trap();
     for (const KitEntry& entry : entries) {
       if (uint64_t{entry.offset} + entry.size > size) __builtin_trap();
     }
