@@ -7,6 +7,7 @@
 # one, the silent install (-S) runs under a private X server.
 #
 # Usage: tools/run-sample.sh [--real-home] [SETUP_OPTION...]
+# The build directory is build/, or $SETUP_BUILD_DIR when set.
 #   --real-home     install into your real home directory instead of
 #                   build/sample-home (this changes your launcher
 #                   configuration)
@@ -23,19 +24,20 @@ if [ "${1:-}" = "--real-home" ]; then
 fi
 
 ./tools/install-deps.sh
-cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target setup setup-kit
+build=$root/${SETUP_BUILD_DIR:-build}
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target setup setup-kit
 
 # The kit beside a copy of the program, the way a vendor ships them.
-sample=$root/build/sample
+sample=$build/sample
 rm -rf "$sample"
 mkdir -p "$sample"
-build/bin/setup-kit pack examples/qrn5 -o "$sample/qrn5.pkz" \
+"$build/bin/setup-kit" pack examples/qrn5 -o "$sample/qrn5.pkz" \
   --catalog examples/catalog.tsv
-cp build/bin/setup "$sample/setup"
+cp "$build/bin/setup" "$sample/setup"
 
 if [ "$real_home" -eq 0 ]; then
-  HOME=$root/build/sample-home
+  HOME=$build/sample-home
   rm -rf "$HOME"
   mkdir -p "$HOME"
   # The toolkit's own state (folder chooser, recent files) stays there too.
