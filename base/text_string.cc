@@ -150,7 +150,7 @@ void BasicString<Unit>::Resize(size_t length, Unit fill) {
     Splice(length, current - length, nullptr, 0, Growth::kAppend);
     return;
   }
-  if (length - current > kMaxLength) throw std::bad_alloc();
+  if (length > kMaxLength) throw std::bad_alloc();
   const std::vector<Unit> fillUnits(length - current, fill);
   Splice(current, 0, fillUnits.data(), fillUnits.size(), Growth::kAppend);
 }

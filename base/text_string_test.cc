@@ -222,6 +222,17 @@ TEST(TextStringTest, AppendRangeRules) {
                std::out_of_range);
 }
 
+TEST(TextStringTest, OversizedRequestsThrowBeforeTouchingMemory) {
+  NarrowString s("kept");
+  EXPECT_THROW(s.Resize(NarrowString::kMaxLength + 1, 'x'), std::bad_alloc);
+  EXPECT_THROW(s.Append("x", static_cast<size_t>(-1) / 2), std::bad_alloc);
+  TextString t(u"kept");
+  EXPECT_THROW(t.Resize(static_cast<size_t>(UINT32_MAX) + 5, u'x'),
+               std::bad_alloc);
+  EXPECT_EQ("kept", std::string(s.CStr()));
+  EXPECT_EQ(u"kept", Units(t));
+}
+
 TEST(TextStringTest, Find) {
   const TextString empty;
   EXPECT_EQ(-1, empty.Find(u"", 0, 0));
