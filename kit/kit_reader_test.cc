@@ -1,6 +1,7 @@
 #include "kit/kit_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -216,6 +217,25 @@ TEST_F(KitReaderTest, EntryMayEndExactlyAtTheEndButNotOnePast) {
   EXPECT_EQ(KitFault::kEntryOutOfBounds, report.fault);
   EXPECT_EQ(1u, report.index);
   EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(KitReaderTest, FilesOf2GiBOrMoreAreRefusedUnread) {
+  // Sparse files: sizes that wrap around 32 bits must not pass for small.
+  for (long long size : {0x80000000LL, 0x100000000LL + 61}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(WorkedExampleContainer())));
+    ASSERT_EQ(0, truncate(kitPath.c_str(), size));
+    EXPECT_EQ(RESULT_BAD_DATA,
+              InflateKit(Path(kitPath), Path(stagingPath), &report));
+    EXPECT_EQ(KitFault::kTooLarge, report.fault);
+    EXPECT_EQ("", ReadWholeFile(stagingPath));
+
+    ASSERT_TRUE(WriteWholeFile(stagingPath, WorkedExampleContainer()));
+    ASSERT_EQ(0, truncate(stagingPath.c_str(), size));
+    EXPECT_EQ(RESULT_BAD_DATA, ReadContainerFile(stagingPath));
+    EXPECT_EQ(KitFault::kTooLarge, report.fault);
+    unlink(stagingPath.c_str());
+  }
 }
 
 // Each case is a damaged container and the fault it must be refused for.
