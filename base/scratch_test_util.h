@@ -24,8 +24,7 @@ class ScratchDirectory {
     // Restore write permission first so that the removal cannot fail.
     nftw(
         path.c_str(),
-        [](const char* name, const struct stat* status, int type,
-           struct FTW*) {
+        [](const char* name, const struct stat* status, int type, struct FTW*) {
           if (type == FTW_D || type == FTW_DNR) chmod(name, 0700);
           (void)status;
           return 0;

@@ -147,7 +147,7 @@ TEST(TextStringTest, AssignmentAndMove) {
 
   TextString moved = std::move(a);
   EXPECT_EQ(u"first heap string", Units(moved));
-  EXPECT_TRUE(a.Empty());  // NOLINT(bugprone-use-after-move): specified
+  EXPECT_TRUE(a.Empty());  // NOLINT(bugprone-use-after-move): left empty
   EXPECT_EQ(u'\0', a.CStr()[0]);
   a = std::move(moved);
   EXPECT_EQ(u"first heap string", Units(a));
