@@ -58,13 +58,22 @@ poll() {
 export HOME="$work/home" TMPDIR="$work/tmp" XDG_CONFIG_HOME="$work/config"
 export XDG_DATA_HOME="$work/data" LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
 mkdir -p "$HOME" "$TMPDIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$work/kit" \
-  "$work/bin" "$work/empty" "$work/damaged"
+  "$work/bin" "$work/empty" "$work/damaged" "$work/source"
 # The success page's Finish opens the description; here nothing is opened.
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
-"$kit_tool" pack examples/qrn5 -o "$work/kit/qrn5.pkz" \
+# The sample kit with a few hundred more directories, so that the progress
+# page stays up long enough to be captured.
+cp -R examples/qrn5/. "$work/source"
+i=0
+while [ "$i" -lt 300 ]; do
+  mkdir -p "$work/source/bulk/d$i"
+  echo "template $i" >"$work/source/bulk/d$i/t.tpl"
+  i=$((i + 1))
+done
+"$kit_tool" pack "$work/source" -o "$work/kit/qrn5.pkz" \
   --catalog examples/catalog.tsv >/dev/null
 printf '\377 not a kit' >"$work/damaged/qrn5.pkz"
 
@@ -113,6 +122,8 @@ shot() {
 }
 
 start() {
+  # X ids of an ended run may come back for the next one.
+  seen=" "
   dir=$1
   shift
   (cd "$dir" && exec "$setup" "$@" >>"$work/setup.out" 2>&1) &
@@ -159,10 +170,18 @@ click 310 290
 xdotool type --delay 2 "$work/target"
 shot typed "$main" "$out/03-directory.png" >/dev/null
 next
-# The worker pauses after its last file before it reports the end.
-shot 06-progress "$main" "$out/typed.png"
-rm -f "$out/typed.png"
+# The page is caught while the worker still creates the bulk directories;
+# the bar moves, so one capture that shows the new page is taken.
 cfg_written() { [ -s "$HOME/.Ozr/orvelkin/orvelkin.cfg" ]; }
+capture_progress() {
+  import -window "$main" "$work/p.png" 2>/dev/null || return 1
+  ! cmp -s "$work/p.png" "$out/typed.png" || return 1
+  ! cfg_written || die "the progress page was over before it was caught"
+  cp "$work/p.png" "$out/06-progress.png"
+}
+poll 200 capture_progress || die "the progress page did not appear"
+echo "$out/06-progress.png"
+rm -f "$out/typed.png"
 poll 400 cfg_written || die "the installation did not succeed"
 shot 07-success "$main" "$out/06-progress.png"
 next
