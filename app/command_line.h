@@ -1,0 +1,39 @@
+#ifndef APP_COMMAND_LINE_H_
+#define APP_COMMAND_LINE_H_
+
+#include "base/text_string.h"
+
+// What the command line and the environment ask of one run.
+struct StartOptions {
+  // The kit is looked for in the current directory instead of beside the
+  // program.
+  bool useCurrentDir = false;
+  // The installation starts at once, without waiting on the wizard's pages.
+  bool silent = false;
+  // A language id of the message catalog; never 0.
+  int languageId = 0;
+  // The two-letter code of `languageId`, used for the kit's per-language
+  // records.
+  TextString languageCode;
+};
+
+// Returns the process's locale name as set from the environment, or null.
+// The real one is SetLocaleFromEnvironment (base/process_environment.h).
+using LocaleQuery = const char* (*)();
+
+// Reads the arguments of the entry point:
+// - "usecwd" as argv[1], compared byte for byte, sets useCurrentDir; the
+//   option scan then starts at argv[2], else at argv[1];
+// - an argument starting with '-' or '/' is an option, its second byte the
+//   letter with only ASCII case folded: S sets silent, L followed by a code
+//   picks the language when the catalog knows the code exactly, and the
+//   first L option ends the scan whether it was known or not; every other
+//   argument is ignored.
+// When no L option named a known language, `queryLocale` is called once and
+// the first two bytes of its answer (the whole answer when shorter than
+// three bytes) are tried as a code; failing that, the default language "en"
+// is chosen. Does not touch the catalog's current language.
+StartOptions ParseCommandLine(int argc, const char* const* argv,
+                              LocaleQuery queryLocale);
+
+#endif  // APP_COMMAND_LINE_H_

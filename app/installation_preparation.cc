@@ -1,0 +1,148 @@
+#include "app/installation_preparation.h"
+
+#include <initializer_list>
+
+#include "base/disk_space.h"
+#include "base/file_finder.h"
+#include "base/process_environment.h"
+#include "base/result_codes.h"
+#include "base/shell_ops.h"
+#include "base/temp_location.h"
+#include "config/template_locations.h"
+#include "i18n/message_catalog.h"
+
+namespace {
+
+bool Exists(const TextString& path) {
+  FileFinder finder;
+  finder.Clear();
+  return finder.FindFirst(path);
+}
+
+bool ShowError(const CInstallerDlg& controller, const char* key) {
+  ShowMessage(&controller, MessageCatalog::GetText(NarrowString(key)),
+              kErrorBoxStyle);
+  return false;
+}
+
+bool Contains(const TextString& text, const char16_t* pattern) {
+  return text.Find(pattern, 0, TextString(pattern).Length()) >= 0;
+}
+
+}  // namespace
+
+bool PrepareInstallation(CInstallerDlg& controller) {
+  return PrepareInstallationWith(controller, QueryTempFreeSpace);
+}
+
+bool PrepareInstallationWith(CInstallerDlg& controller,
+                             FreeSpaceQuery queryFreeSpace) {
+  const TextString path = LocateKit(controller);
+  if (path.Empty() || !Exists(path)) {
+    return ShowError(controller, "IDS_ERROR_NOSOURCE");
+  }
+  controller.kitPath = path;
+
+  controller.altConfigExists = Exists(AlternateLauncherConfigPath());
+  if (Exists(LauncherConfigPath())) {
+    GetTemplateDirs(&controller.templateLocations, kNormalMode);
+  } else if (controller.altConfigExists) {
+    GetTemplateDirs(&controller.templateLocations, kAlternateMode);
+    if (!controller.templateLocations.empty()) {
+      controller.locationsFromAltConfig = true;
+    }
+  }
+  for (const TextString& location : controller.templateLocations) {
+    if (CanCreateFileIn(location)) {
+      controller.templateDir = location;
+      break;
+    }
+  }
+  if (controller.templateDir.Empty()) {
+    controller.templateDir = DefaultTemplatesBase() + u"tmplts" + u"/";
+  }
+  NormaliseTemplateDir(&controller.templateDir);
+
+  // The staging file holds the whole decompressed container; three times
+  // the compressed size is the room it is given.
+  uint64_t kitSize = 0;
+  uint64_t freeBytes = 0;
+  if (QueryFileSize(controller.kitPath, &kitSize) == 0 &&
+      queryFreeSpace(&freeBytes) == 0 && 3 * kitSize > freeBytes) {
+    return ShowError(controller, "IDS_ERROR_NOSPACE");
+  }
+
+  if (controller.kitArchive.Unpack(controller.kitPath) != RESULT_OK) {
+    return ShowError(controller, "IDS_ERROR_DAMAGEDSOURCE");
+  }
+  return true;
+}
+
+TextString LocateKit(const CInstallerDlg& controller) {
+  NarrowString directory;
+  if (controller.useCurrentDir) {
+    if (!GetWorkingDirectory(&directory)) return TextString();
+  } else {
+    NarrowString program;
+    if (!ReadExecutablePath(&program)) return TextString();
+    const char* text = program.CStr();
+    size_t end = program.Length();
+    for (size_t i = program.Length(); i > 0; --i) {
+      if (text[i - 1] == '/') {
+        end = i - 1;
+        break;
+      }
+    }
+    directory.Assign(text, end);
+  }
+  directory.Append("/");
+  directory.Append(kKitFileName);
+  return FromNarrow(directory);
+}
+
+int QueryFileSize(const TextString& path, uint64_t* size) {
+  if (size == nullptr) return 1;
+  return QueryPathSize(ToNarrow(path), size) ? 0 : 1;
+}
+
+int QueryTempFreeSpace(uint64_t* bytes) {
+  if (bytes == nullptr) return RESULT_BAD_PARAMETER;
+  *bytes = 0;
+  TextString directory;
+  GetTempDirectory(&directory);
+  // An unqueryable file system counts as full: any kit is then refused.
+  QueryFreeBytes(ToNarrow(directory), bytes);
+  return 0;
+}
+
+bool CanCreateFileIn(const TextString& location) {
+  FileFinder finder;
+  finder.Clear();
+  if (!finder.FindFirst(location) ||
+      finder.Attributes() != FileFinder::kDirectoryAttribute) {
+    return true;
+  }
+  finder.Close();
+  TextString probe;
+  if (CreateTempFile(location, TextString(u"Ozr"), &probe) != RESULT_OK) {
+    return false;
+  }
+  RemoveFile(probe);
+  return true;
+}
+
+void NormaliseTemplateDir(TextString* dir) {
+  for (const char16_t* scheme : {u"http://", u"https://", u"ftp://"}) {
+    if (Contains(*dir, scheme)) dir->Resize(0, u'\0');
+  }
+  const ptrdiff_t file = dir->Find(u"file://", 0, 7);
+  if (file >= 0) {
+    TextString rest;
+    rest.Append(*dir, static_cast<size_t>(file) + 7);
+    dir->Resize(static_cast<size_t>(file), u'\0');
+    dir->Append(rest);
+  }
+  dir->ReplaceAll(TextString(u"\\"), TextString(u"/"));
+  dir->ReplaceAll(TextString(u"\n"), TextString());
+  dir->ReplaceAll(TextString(u"\r"), TextString());
+}

@@ -1,0 +1,61 @@
+#ifndef APP_INSTALLATION_PREPARATION_H_
+#define APP_INSTALLATION_PREPARATION_H_
+
+#include <cstdint>
+
+#include "base/text_string.h"
+#include "ui/installer_dlg.h"
+
+// The kit's file name, looked for beside the program or in the current
+// directory.
+constexpr char kKitFileName[] = "qrn5.pkz";
+
+// Writes the free bytes of the temporary location to *bytes; returns 0, or
+// non-zero when there is no output. QueryTempFreeSpace is the real one.
+using FreeSpaceQuery = int (*)(uint64_t* bytes);
+
+// Everything that comes before the wizard opens, on the main thread after
+// the controller's Init: finds the kit (controller.kitPath), reads the
+// launcher configuration (altConfigExists, templateLocations,
+// locationsFromAltConfig), chooses and normalises templateDir, checks that
+// the temporary location holds three times the kit's size and unpacks the
+// kit into controller.kitArchive. Returns true when the wizard may open.
+// On failure shows its error box (IDS_ERROR_NOSOURCE, IDS_ERROR_NOSPACE or
+// IDS_ERROR_DAMAGEDSOURCE), also in a silent run, and returns false; no
+// staging file is left then.
+bool PrepareInstallation(CInstallerDlg& controller);
+
+// PrepareInstallation with the free space of the temporary location taken
+// from `queryFreeSpace`.
+bool PrepareInstallationWith(CInstallerDlg& controller,
+                             FreeSpaceQuery queryFreeSpace);
+
+// The full kit path: the directory of the running program's real file (or
+// the current directory when controller.useCurrentDir is set), "/" and
+// kKitFileName. Empty when that directory cannot be found out.
+TextString LocateKit(const CInstallerDlg& controller);
+
+// Writes the size in bytes of the file at `path` to *size and returns 0;
+// returns 1 when `size` is null or the file's status cannot be read.
+int QueryFileSize(const TextString& path, uint64_t* size);
+
+// Writes the free bytes of the temporary location's file system (free
+// blocks, reserved ones included, times the fragment size) to *bytes and
+// returns 0. When that file system cannot be queried *bytes is 0 and the
+// result is still 0. Returns 87 (RESULT_BAD_PARAMETER) when `bytes` is
+// null.
+int QueryTempFreeSpace(uint64_t* bytes);
+
+// Whether `location` can take the templates: an existing directory must
+// accept a new file (a probe named "Ozr..." is created and removed again);
+// a missing path, or one that is not a directory, passes, since the
+// installation creates what is missing.
+bool CanCreateFileIn(const TextString& location);
+
+// The choice of template directory made fit for use, in this order: a text
+// holding "http://", "https://" or "ftp://" becomes empty; the first
+// "file://" is removed; backslashes become slashes; line feeds and carriage
+// returns are removed. Every search is case-sensitive.
+void NormaliseTemplateDir(TextString* dir);
+
+#endif  // APP_INSTALLATION_PREPARATION_H_

@@ -1,0 +1,250 @@
+#include "app/installation_preparation.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/result_codes.h"
+#include "i18n/message_catalog.h"
+#include "ui/wizard_test_support.h"
+
+namespace {
+
+std::string Narrow(const TextString& text) { return ToNarrow(text).CStr(); }
+
+TextString Text(const std::string& text) {
+  return FromNarrow(NarrowString(text.c_str()));
+}
+
+uint64_t g_freeBytes = 0;
+
+int FakeFreeSpace(uint64_t* bytes) {
+  *bytes = g_freeBytes;
+  return 0;
+}
+
+// Makes a file of `size` bytes without writing them (a sparse file of
+// zeros, which is not a deflate stream).
+void MakeSparseFile(const std::string& path, uint64_t size) {
+  const std::string length = std::to_string(size);
+  const char* argv[] = {"truncate", "-s", length.c_str(), path.c_str(),
+                        nullptr};
+  gint status = -1;
+  ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                           G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                           nullptr, &status, nullptr));
+  ASSERT_EQ(0, status);
+}
+
+// A controller that looks for the kit in `kitDir`, the current directory
+// during the test, with HOME and TMPDIR of its own.
+class PreparationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+    gchar* cwd = g_get_current_dir();
+    oldDir = cwd;
+    g_free(cwd);
+    ASSERT_EQ(0, g_chdir(kitDir.Path().c_str()));
+    controller.useCurrentDir = true;
+    controller.title = NarrowString("Setup test");
+  }
+
+  void TearDown() override {
+    controller.kitArchive.Release();
+    g_chdir(oldDir.c_str());
+  }
+
+  std::string KitPath() const { return kitDir.Sub("qrn5.pkz"); }
+
+  void WriteKit() {
+    WriteTestKit(KitPath(), "Product", "Vendor", "readme.txt",
+                 {{"readme.txt", "read me"}, {"a\\b.cfg", "b"}});
+  }
+
+  // Runs the preparation and expects exactly one error box with the text
+  // of `key`, or none when `key` is null.
+  bool Prepare(const char* key, FreeSpaceQuery query = FakeFreeSpace) {
+    DialogScript script({GTK_RESPONSE_OK});
+    const bool ready = PrepareInstallationWith(controller, query);
+    if (key == nullptr) {
+      EXPECT_EQ(0u, script.AnsweredCount());
+    } else {
+      EXPECT_EQ(1u, script.AnsweredCount());
+      if (script.AnsweredCount() == 1) {
+        const DialogAnswer& box = script.Answer(0);
+        EXPECT_EQ(Narrow(MessageCatalog::GetText(NarrowString(key))), box.text);
+        EXPECT_EQ(GTK_MESSAGE_ERROR, box.type);
+        EXPECT_TRUE(box.hasOk);
+        EXPECT_EQ("Setup test", box.title);
+        EXPECT_FALSE(box.hasParent);
+      }
+    }
+    EXPECT_EQ(0, script.unexpected);
+    return ready;
+  }
+
+  PrivateHome home;
+  ScratchDir kitDir;
+  std::string oldDir;
+  CInstallerDlg controller;
+};
+
+TEST_F(PreparationTest, LocatesTheKitBesideTheProgramOrInTheCurrentDirectory) {
+  EXPECT_EQ(KitPath(), Narrow(LocateKit(controller)));
+
+  controller.useCurrentDir = false;
+  gchar* program = g_file_read_link("/proc/self/exe", nullptr);
+  gchar* programDir = g_path_get_dirname(program);
+  EXPECT_EQ(std::string(programDir) + "/qrn5.pkz",
+            Narrow(LocateKit(controller)));
+  g_free(programDir);
+  g_free(program);
+}
+
+TEST_F(PreparationTest, MissingKitShowsNoSource) {
+  EXPECT_FALSE(Prepare("IDS_ERROR_NOSOURCE"));
+  EXPECT_EQ(
+      "Distribution kit file qrn5.pkz not found.",
+      Narrow(MessageCatalog::GetText(NarrowString("IDS_ERROR_NOSOURCE"))));
+  EXPECT_TRUE(controller.kitPath.Empty());
+}
+
+TEST_F(PreparationTest, WithoutLauncherFilesUsesTheDefaultDirectory) {
+  WriteKit();
+  g_freeBytes = 1ULL << 40;
+  ASSERT_TRUE(Prepare(nullptr));
+  EXPECT_EQ(KitPath(), Narrow(controller.kitPath));
+  EXPECT_EQ(home.Home() + "/.qrn5/Ozr/qrn5/tmplts/",
+            Narrow(controller.templateDir));
+  EXPECT_FALSE(controller.altConfigExists);
+  EXPECT_FALSE(controller.locationsFromAltConfig);
+  EXPECT_TRUE(controller.templateLocations.empty());
+  EXPECT_EQ(2u, controller.kitArchive.EntryCount());
+  // The unpacked container waits in the temporary location until the run
+  // ends.
+  EXPECT_EQ(1u, ListDir(home.Temp()).size());
+  controller.kitArchive.Release();
+  EXPECT_TRUE(ListDir(home.Temp()).empty());
+}
+
+TEST_F(PreparationTest, TakesTheFirstLocationThatAcceptsAFile) {
+  WriteKit();
+  g_freeBytes = 1ULL << 40;
+  ScratchDir writable;
+  // /proc/self refuses new files even to the superuser.
+  WriteWholeFile(home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
+                 "Other=1\nConfigurationTemplatesLocation=/proc/self\n"
+                 "ConfigurationTemplatesLocation=" +
+                     writable.Path() + "\n");
+  ASSERT_TRUE(Prepare(nullptr));
+  EXPECT_EQ(writable.Path(), Narrow(controller.templateDir));
+  ASSERT_EQ(2u, controller.templateLocations.size());
+  EXPECT_FALSE(controller.locationsFromAltConfig);
+  // The probe file is gone again.
+  EXPECT_TRUE(ListDir(writable.Path()).empty());
+}
+
+TEST_F(PreparationTest, MissingLocationPassesAndAlternateFileIsRemembered) {
+  WriteKit();
+  g_freeBytes = 1ULL << 40;
+  const std::string missing = home.Home() + "/not/yet";
+  WriteWholeFile(home.Home() + "/.Ozr/orvelkint/orvelkin.cfg",
+                 "ConfigurationTemplatesLocation=" + missing + "\n");
+  ASSERT_TRUE(Prepare(nullptr));
+  EXPECT_EQ(missing, Narrow(controller.templateDir));
+  EXPECT_TRUE(controller.altConfigExists);
+  EXPECT_TRUE(controller.locationsFromAltConfig);
+}
+
+TEST_F(PreparationTest, WebAddressLeavesTheTargetEmpty) {
+  WriteKit();
+  g_freeBytes = 1ULL << 40;
+  WriteWholeFile(home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
+                 "ConfigurationTemplatesLocation=http://example.org/t\n");
+  ASSERT_TRUE(Prepare(nullptr));
+  EXPECT_TRUE(controller.templateDir.Empty());
+}
+
+TEST(NormaliseTemplateDirTest, Cases) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"file:///srv/tmplts", "/srv/tmplts"},
+      {"/a/file:///b", "/a//b"},
+      {"http://host/t", ""},
+      {"/x/https://y", ""},
+      {"ftp://host/t", ""},
+      {"HTTP://host/t", "HTTP://host/t"},
+      {"C:\\tmplts\\", "C:/tmplts/"},
+      {"/home/u/t\r", "/home/u/t"},
+      {"/home/\nu/t\r\n", "/home/u/t"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    TextString dir = Text(c.in);
+    NormaliseTemplateDir(&dir);
+    EXPECT_EQ(c.out, Narrow(dir)) << c.in;
+  }
+}
+
+TEST_F(PreparationTest, FreeSpaceMustHoldThreeTimesTheKit) {
+  MakeSparseFile(KitPath(), 100000000);
+  // Enough room: the check passes and the unpack then refuses the zeros.
+  g_freeBytes = 300000000;
+  EXPECT_FALSE(Prepare("IDS_ERROR_DAMAGEDSOURCE"));
+  g_freeBytes = 299999999;
+  EXPECT_FALSE(Prepare("IDS_ERROR_NOSPACE"));
+  EXPECT_TRUE(ListDir(home.Temp()).empty());
+}
+
+TEST_F(PreparationTest, FreeSpaceIsComparedIn64Bits) {
+  MakeSparseFile(KitPath(), 2000000000);
+  g_freeBytes = 6000000000ULL;
+  EXPECT_FALSE(Prepare("IDS_ERROR_DAMAGEDSOURCE"));
+  g_freeBytes = 5999999999ULL;
+  EXPECT_FALSE(Prepare("IDS_ERROR_NOSPACE"));
+}
+
+TEST_F(PreparationTest, DamagedKitLeavesNoStagingFile) {
+  WriteWholeFile(KitPath(), "\xff not a deflate stream");
+  g_freeBytes = 1ULL << 40;
+  EXPECT_FALSE(Prepare("IDS_ERROR_DAMAGEDSOURCE"));
+  EXPECT_TRUE(ListDir(home.Temp()).empty());
+}
+
+TEST_F(PreparationTest, RealFreeSpaceQuery) {
+  WriteKit();
+  ASSERT_TRUE(Prepare(nullptr, QueryTempFreeSpace));
+  uint64_t bytes = 0;
+  EXPECT_EQ(0, QueryTempFreeSpace(&bytes));
+  EXPECT_GT(bytes, 0u);
+  EXPECT_EQ(static_cast<int>(RESULT_BAD_PARAMETER),
+            QueryTempFreeSpace(nullptr));
+}
+
+TEST(QueryFileSizeTest, SizesAndFailures) {
+  ScratchDir dir;
+  WriteWholeFile(dir.Sub("f"), "12345");
+  uint64_t size = 0;
+  EXPECT_EQ(0, QueryFileSize(Text(dir.Sub("f")), &size));
+  EXPECT_EQ(5u, size);
+  EXPECT_EQ(1, QueryFileSize(Text(dir.Sub("missing")), &size));
+  EXPECT_EQ(1, QueryFileSize(Text(dir.Sub("f")), nullptr));
+}
+
+TEST(CanCreateFileInTest, Locations) {
+  ScratchDir dir;
+  WriteWholeFile(dir.Sub("file"), "x");
+  EXPECT_TRUE(CanCreateFileIn(Text(dir.Path())));
+  EXPECT_TRUE(ListDir(dir.Path()) == std::vector<std::string>{"file"});
+  EXPECT_TRUE(CanCreateFileIn(Text(dir.Sub("missing"))));
+  EXPECT_TRUE(CanCreateFileIn(Text(dir.Sub("file"))));
+  EXPECT_FALSE(CanCreateFileIn(Text("/proc/self")));
+}
+
+}  // namespace

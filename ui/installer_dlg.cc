@@ -1,0 +1,394 @@
+#include "ui/installer_dlg.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include "base/file_finder.h"
+#include "base/result_codes.h"
+#include "base/shell_ops.h"
+#include "config/template_locations.h"
+#include "i18n/message_catalog.h"
+#include "ui/pictures/icon.xpm"
+#include "ui/pictures/side_picture.xpm"
+
+namespace {
+
+TextString CatalogText(const char* key) {
+  return MessageCatalog::GetText(NarrowString(key));
+}
+
+// The progress channel's notifier: runs on the worker thread after every
+// posted status and makes a main loop iteration that waits for events
+// return, so the polling loop sees each status without any other event.
+void WakeMainContext(void*) { g_main_context_wakeup(nullptr); }
+
+CInstallerDlg* Controller(gpointer data) {
+  return static_cast<CInstallerDlg*>(data);
+}
+
+}  // namespace
+
+CWnd::~CWnd() = default;
+
+TextString CWnd::GetTitle() const { return TextString(); }
+
+int ShowMessage(const CWnd* controller, const TextString& text,
+                unsigned style) {
+  GtkMessageType type;
+  switch (style >> 24) {
+    case 0x01:
+      type = GTK_MESSAGE_ERROR;
+      break;
+    case 0x02:
+      type = GTK_MESSAGE_QUESTION;
+      break;
+    default:
+      type = GTK_MESSAGE_OTHER;
+      break;
+  }
+  const GtkButtonsType buttons =
+      (style & 0xff) == 2 ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK;
+  GtkWidget* dialog = gtk_message_dialog_new(
+      nullptr, GTK_DIALOG_MODAL, type, buttons, "%s", ToNarrow(text).CStr());
+  if (controller != nullptr) {
+    gtk_window_set_title(GTK_WINDOW(dialog),
+                         ToNarrow(controller->GetTitle()).CStr());
+  }
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  switch (response) {
+    case GTK_RESPONSE_YES:
+      return kAnswerYes;
+    case GTK_RESPONSE_NO:
+      return kAnswerNo;
+    case GTK_RESPONSE_OK:
+      return kAnswerOk;
+    default:
+      return kAnswerClosed;
+  }
+}
+
+CInstallerDlg::CInstallerDlg() = default;
+
+CInstallerDlg::~CInstallerDlg() {
+  // The worker may still be leaving the channel after its final status;
+  // the channel and the kit must outlive it.
+  worker.Wait();
+}
+
+void CInstallerDlg::Init(int argc, char** argv, bool silent,
+                         const NarrowString& title,
+                         const TextString& languageCode, bool useCurrentDir) {
+  templateLocations.clear();
+  templateDir = TextString();
+  kitPath = TextString();
+  this->languageCode = languageCode;
+  pageIndex = 0;
+  currentPage = nullptr;
+  this->useCurrentDir = useCurrentDir;
+  this->argc = argc;
+  this->argv = argv;
+  width = 500;
+  height = 360;
+  this->title = title;
+  gtk_init(&this->argc, &this->argv);
+  locationsFromAltConfig = false;
+  altConfigExists = false;
+  this->silent = silent;
+  channel.SetNotifier(WakeMainContext, nullptr);
+  channel.PostStatus(RESULT_OK, CatalogText("IDS_PREPARECOPY"), 0);
+}
+
+void CInstallerDlg::Run(Preparation prepare) {
+  if (prepare(*this)) {
+    CreateMainWindow();
+    ShowWelcomePage();
+    if (silent) {
+      StartInstall();
+    } else {
+      gtk_main();
+    }
+  }
+  kitArchive.Release();
+}
+
+void CInstallerDlg::CreateMainWindow() {
+  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  GdkGeometry geometry = {};
+  geometry.min_width = geometry.max_width = geometry.base_width = width;
+  geometry.min_height = geometry.max_height = geometry.base_height = height;
+  geometry.win_gravity = GDK_GRAVITY_NORTH_WEST;
+  gtk_window_set_geometry_hints(
+      GTK_WINDOW(window), window, &geometry,
+      static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE |
+                                  GDK_HINT_BASE_SIZE));
+  gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_MENU);
+  icon = gdk_pixbuf_new_from_xpm_data(icon_xpm);
+  gtk_window_set_icon(GTK_WINDOW(window), icon);
+  layout = GTK_FIXED(gtk_fixed_new());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(layout));
+  g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroy), this);
+  g_signal_connect(window, "key_press_event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(window, "delete_event", G_CALLBACK(OnDeleteEvent), this);
+  gtk_window_set_title(GTK_WINDOW(window), title.CStr());
+
+  GtkWidget* separator = gtk_hseparator_new();
+  gtk_widget_set_size_request(separator, width - 20, 5);
+  gtk_fixed_put(layout, separator, 10, 310);
+
+  backButton = gtk_button_new_with_label(
+      ToNarrow(CatalogText("IDS_WIZARD_BACK")).CStr());
+  nextButton = gtk_button_new_with_label(
+      ToNarrow(CatalogText("IDS_WIZARD_NEXT")).CStr());
+  cancelButton = gtk_button_new_with_label(
+      ToNarrow(CatalogText("IDS_WIZARD_CANCEL")).CStr());
+  gtk_widget_set_size_request(backButton, 80, 30);
+  gtk_widget_set_size_request(nextButton, 80, 30);
+  gtk_widget_set_size_request(cancelButton, 80, 30);
+  gtk_fixed_put(layout, backButton, 230, 320);
+  gtk_fixed_put(layout, nextButton, 310, 320);
+  gtk_fixed_put(layout, cancelButton, 410, 320);
+  gtk_widget_set_can_default(nextButton, TRUE);
+  gtk_window_set_default(GTK_WINDOW(window), nextButton);
+  g_signal_connect(backButton, "clicked", G_CALLBACK(OnBackClicked), this);
+  g_signal_connect(nextButton, "clicked", G_CALLBACK(OnNextClicked), this);
+  g_signal_connect(cancelButton, "clicked", G_CALLBACK(OnCancelClicked), this);
+  gtk_widget_show_all(GTK_WIDGET(layout));
+
+  picture = gdk_pixbuf_new_from_xpm_data(side_picture_xpm);
+  gtk_widget_show(window);
+}
+
+void CInstallerDlg::ShowPage(WizardDialogPage* page) {
+  if (currentPage != nullptr) {
+    for (GtkWidget* widget : currentPage->Widgets()) gtk_widget_hide(widget);
+  }
+  currentPage = page;
+  if (page == nullptr) return;
+  for (GtkWidget* widget : page->Widgets()) gtk_widget_show(widget);
+  page->OnShow();
+}
+
+void CInstallerDlg::SetFinishButtons() {
+  gtk_widget_set_sensitive(nextButton, TRUE);
+  gtk_widget_set_sensitive(cancelButton, FALSE);
+  gtk_widget_hide(backButton);
+  gtk_widget_show(nextButton);
+  gtk_button_set_label(GTK_BUTTON(nextButton),
+                       ToNarrow(CatalogText("IDS_WIZARD_FINISH")).CStr());
+  gtk_widget_set_can_default(nextButton, TRUE);
+  gtk_window_set_default(GTK_WINDOW(window), nextButton);
+}
+
+TextString CInstallerDlg::GetTitle() const { return FromNarrow(title); }
+
+void CInstallerDlg::ShowWelcomePage() {
+  TextString product;
+  TextString vendor;
+  kitArchive.GetProductInfo(languageCode, &product, &vendor);
+  if (product.Empty()) product = CatalogText("IDS_DEFPRODUCT");
+  if (vendor.Empty()) vendor = CatalogText("IDS_DEFPROVIDER");
+  const TextString text = CatalogText("IDS_WELCOME_TITLE") + u" " + product +
+                          u" (" + vendor + u").";
+  if (!welcomePage) {
+    welcomePage = std::make_unique<MessagePage>(layout, picture, text);
+  }
+  if (silent) {
+    gtk_widget_hide(backButton);
+    gtk_widget_hide(nextButton);
+  } else {
+    gtk_widget_set_sensitive(backButton, FALSE);
+  }
+  pageIndex = kWelcomePage;
+  ShowPage(welcomePage.get());
+}
+
+void CInstallerDlg::ShowDirSelectPage() {
+  pageIndex = kDirectoryPage;
+  if (!dirSelectPage) {
+    dirSelectPage = std::make_unique<DirSelectPage>(layout, picture);
+  }
+  dirSelectPage->SetDirectory(templateDir);
+  gtk_widget_set_sensitive(backButton, TRUE);
+  gtk_widget_set_sensitive(nextButton, TRUE);
+  ShowPage(dirSelectPage.get());
+}
+
+void CInstallerDlg::StartInstall() {
+  if (!progressPage) {
+    progressPage = std::make_unique<ProgressPage>(layout, width - 20);
+  }
+  gtk_widget_set_sensitive(backButton, FALSE);
+  gtk_widget_set_sensitive(nextButton, FALSE);
+  channel.SubmitJob(&kitArchive, templateDir);
+  ShowPage(progressPage.get());
+  pageIndex = kProgressPage;
+  // A thread that cannot start posts a failure itself, so the loop below
+  // always reaches a final status.
+  worker.Start(&channel);
+
+  ResultCode code = RESULT_OK;
+  TextString text;
+  int percent = 0;
+  for (;;) {
+    channel.ReadStatus(&code, &text, &percent);
+    progressPage->SetProgress(percent);
+    // Blocks until an event arrives; every posted status is one, through
+    // the channel's notifier.
+    gtk_main_iteration();
+    if (code == RESULT_CANCELLED) {
+      // The user asked for this: no error box, the page says what happened.
+      ShowErrorPage(CatalogText("IDS_CANCEL_FINISH"));
+      return;
+    }
+    if (code != RESULT_OK) {
+      ShowMessage(this, text, kErrorBoxStyle);
+      ShowErrorPage(CatalogText("IDS_ERROR_FINISH"));
+      return;
+    }
+    if (percent > 99) break;
+  }
+  ShowSuccessPage();
+
+  TextString location = templateDir;
+  const size_t length = location.Length();
+  if (length > 0 &&
+      (location[length - 1] == u'/' || location[length - 1] == u'\\')) {
+    location.Resize(length - 1, u'\0');
+  }
+  templateLocations.insert(templateLocations.begin(), location);
+  // A launcher configuration that cannot be written does not undo the
+  // installation; the user is not told.
+  try {
+    if (!locationsFromAltConfig)
+      SaveTemplateDirs(templateLocations, kNormalMode);
+    if (altConfigExists) SaveTemplateDirs(templateLocations, kAlternateMode);
+  } catch (...) {
+  }
+}
+
+void CInstallerDlg::ShowSuccessPage() {
+  pageIndex = kSuccessPage;
+  if (!successPage) {
+    successPage = std::make_unique<SuccessFinalPage>(
+        layout, picture, CatalogText("IDS_SUCCESS_FINISH"));
+  }
+  SetFinishButtons();
+  ShowPage(successPage.get());
+}
+
+void CInstallerDlg::ShowErrorPage(const TextString& text) {
+  if (!errorPage) {
+    errorPage = std::make_unique<MessagePage>(layout, picture, text);
+  } else {
+    errorPage->SetText(text);
+  }
+  pageIndex = kErrorPage;
+  SetFinishButtons();
+  ShowPage(errorPage.get());
+}
+
+void CInstallerDlg::RequestCancel() {
+  if (ShowMessage(this, CatalogText("IDS_ACCEPT_CANCEL"), kQuestionBoxStyle) ==
+          kAnswerYes &&
+      window != nullptr) {
+    gtk_widget_destroy(window);
+  }
+}
+
+void CInstallerDlg::RequestStopInstall() {
+  if (ShowMessage(this, CatalogText("IDS_ACCEPT_CANCEL"), kQuestionBoxStyle) !=
+      kAnswerYes) {
+    return;
+  }
+  channel.RequestCancel();
+  worker.RequestStop();
+}
+
+void CInstallerDlg::Finish() {
+  if (pageIndex == kSuccessPage) {
+    const TextString description = kitArchive.GetDescription(languageCode);
+    TextString path = templateDir;
+    const size_t length = path.Length();
+    if (length > 0 && path[length - 1] != u'/' && path[length - 1] != u'\\') {
+      path.Append(u"/");
+    }
+    path.Append(description);
+    path.ReplaceAll(TextString(u"\\"), TextString(u"/"));
+    FileFinder finder;
+    finder.Clear();
+    if (finder.FindFirst(path) && successPage->IsOpenDescriptionChecked()) {
+      RunProgram({NarrowString("xdg-open"), ToNarrow(path)}, true);
+    }
+  }
+  if (window != nullptr) gtk_widget_destroy(window);
+}
+
+void CInstallerDlg::OnBackClicked(GtkButton*, gpointer controller) {
+  CInstallerDlg* dlg = Controller(controller);
+  if (dlg->pageIndex == kDirectoryPage) dlg->ShowWelcomePage();
+}
+
+void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {
+  CInstallerDlg* dlg = Controller(controller);
+  switch (dlg->pageIndex) {
+    case kWelcomePage:
+      dlg->ShowDirSelectPage();
+      break;
+    case kDirectoryPage: {
+      TextString dir = dlg->dirSelectPage->GetDirectory();
+      dir.ReplaceAll(TextString(u"\\"), TextString(u"/"));
+      if (dir.Empty()) {
+        ShowMessage(dlg, CatalogText("IDS_SETUP_EMPTYTARGET"), kPlainBoxStyle);
+        break;
+      }
+      dlg->templateDir = dir;
+      dlg->StartInstall();
+      break;
+    }
+    case kSuccessPage:
+    case kErrorPage:
+      dlg->Finish();
+      break;
+    default:
+      break;
+  }
+}
+
+void CInstallerDlg::OnCancelClicked(GtkButton*, gpointer controller) {
+  CInstallerDlg* dlg = Controller(controller);
+  if (dlg->pageIndex == kProgressPage) {
+    dlg->RequestStopInstall();
+  } else {
+    dlg->RequestCancel();
+  }
+}
+
+gboolean CInstallerDlg::OnKeyPress(GtkWidget*, GdkEventKey* event,
+                                   gpointer controller) {
+  if (event->keyval != GDK_Escape) return FALSE;
+  CInstallerDlg* dlg = Controller(controller);
+  if (dlg->pageIndex == kProgressPage) {
+    dlg->RequestStopInstall();
+  } else {
+    dlg->RequestCancel();
+  }
+  return TRUE;
+}
+
+gboolean CInstallerDlg::OnDeleteEvent(GtkWidget*, GdkEvent*,
+                                      gpointer controller) {
+  CInstallerDlg* dlg = Controller(controller);
+  // The polling loop keeps using the progress page until the job ends: a
+  // close request then only asks to cancel, like the Cancel button.
+  if (dlg->pageIndex != kProgressPage) return FALSE;
+  dlg->RequestStopInstall();
+  return TRUE;
+}
+
+void CInstallerDlg::OnWindowDestroy(GtkWidget*, gpointer controller) {
+  Controller(controller)->window = nullptr;
+  // A silent run never enters the main loop.
+  if (gtk_main_level() > 0) gtk_main_quit();
+}

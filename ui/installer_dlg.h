@@ -1,0 +1,158 @@
+#ifndef UI_INSTALLER_DLG_H_
+#define UI_INSTALLER_DLG_H_
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/text_string.h"
+#include "install/install_worker.h"
+#include "install/progress_channel.h"
+#include "kit/kit_archive.h"
+#include "ui/wizard_pages.h"
+
+// Message box styles: the highest byte picks the kind of box, the lowest the
+// buttons.
+constexpr unsigned kErrorBoxStyle = 0x1000001;     // error, OK
+constexpr unsigned kQuestionBoxStyle = 0x2000002;  // question, Yes and No
+constexpr unsigned kPlainBoxStyle = 1;             // plain, OK
+
+// What ShowMessage returns.
+constexpr int kAnswerClosed = 0;  // closed without a button, or Escape
+constexpr int kAnswerYes = 1;
+constexpr int kAnswerNo = 2;
+constexpr int kAnswerOk = 3;
+
+// Base of the installer's windows.
+class CWnd {
+ public:
+  CWnd() = default;
+  virtual ~CWnd();
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  // The title of the message boxes that belong to this window; empty here.
+  virtual TextString GetTitle() const;
+};
+
+// Shows `text` verbatim in a modal message box without a parent window and
+// waits for the answer. Style: highest byte 0x01 error box, 0x02 question,
+// anything else plain; lowest byte 2 Yes and No buttons, anything else OK.
+// With a `controller` the box carries its GetTitle(). Returns kAnswerYes,
+// kAnswerNo, kAnswerOk or kAnswerClosed. Main thread only; usable before any
+// window exists (after gtk_init).
+int ShowMessage(const CWnd* controller, const TextString& text, unsigned style);
+
+// The installer's controller and its one window: it owns everything a run
+// needs (the progress channel and the worker, the unpacked kit, the template
+// locations, the target directory, the pages) and drives the wizard. Every
+// member function runs on the main thread; the worker thread reaches the
+// controller's data only through `channel`.
+//
+// The data members are public: the installation preparation (app/) fills
+// them before the window exists, and the page flow reads them.
+class CInstallerDlg : public CWnd {
+ public:
+  // Readies the installation before the window opens; shows its own error
+  // box and returns false when the run must end. PrepareInstallation
+  // (app/installation_preparation.h) is the real one.
+  using Preparation = bool (*)(CInstallerDlg& controller);
+
+  // Page indexes.
+  static constexpr int kWelcomePage = 1;
+  static constexpr int kDirectoryPage = 2;
+  static constexpr int kProgressPage = 3;
+  static constexpr int kSuccessPage = 4;
+  static constexpr int kErrorPage = 5;
+
+  CInstallerDlg();
+  // Waits for a worker thread that may still be ending, then releases the
+  // members. Widgets are left to the toolkit: by now the window is either
+  // destroyed or the process is about to end.
+  ~CInstallerDlg() override;
+
+  // Sets the members to their starting values, calls gtk_init on copies of
+  // argc and argv, makes every status posted to the channel wake the GLib
+  // main context, and posts the first status (IDS_PREPARECOPY).
+  void Init(int argc, char** argv, bool silent, const NarrowString& title,
+            const TextString& languageCode, bool useCurrentDir);
+  // The whole run after Init: `prepare`, then the window and the welcome
+  // page, then either the installation at once (silent) or the GTK main loop
+  // until the window is destroyed. Releases the kit's staging file before it
+  // returns, however the run ended.
+  void Run(Preparation prepare);
+
+  // Builds and shows the fixed 500 x 360 window with its three buttons.
+  void CreateMainWindow();
+  // Hides the current page's widgets and shows `page`'s (null: none).
+  void ShowPage(WizardDialogPage* page);
+  // Buttons of the last pages: Back hidden, Cancel insensitive, Next
+  // labelled Finish, sensitive and the default.
+  void SetFinishButtons();
+  TextString GetTitle() const override;
+
+  // The page flow.
+  void ShowWelcomePage();
+  void ShowDirSelectPage();
+  // Submits the job, shows the progress page, starts the worker and polls
+  // the channel until the job's outcome, then shows the success page (and
+  // records the template directory in the launcher configuration) or the
+  // error page.
+  void StartInstall();
+  void ShowSuccessPage();
+  // The error page, with `text` as its text.
+  void ShowErrorPage(const TextString& text);
+  // Asks IDS_ACCEPT_CANCEL; Yes destroys the window, ending the run.
+  void RequestCancel();
+  // Cancel while the installation runs: asks IDS_ACCEPT_CANCEL; Yes asks
+  // the job to roll back and stop. The window stays; the polling goes on.
+  void RequestStopInstall();
+  // The Finish button: on the success page opens the kit's description when
+  // the check box asks for it, then destroys the window.
+  void Finish();
+
+  // Signal handlers; `controller` is the CInstallerDlg.
+  static void OnBackClicked(GtkButton* button, gpointer controller);
+  static void OnNextClicked(GtkButton* button, gpointer controller);
+  static void OnCancelClicked(GtkButton* button, gpointer controller);
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event,
+                             gpointer controller);
+  static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event,
+                                gpointer controller);
+  static void OnWindowDestroy(GtkWidget* widget, gpointer controller);
+
+  bool locationsFromAltConfig = false;
+  bool altConfigExists = false;
+  bool silent = false;
+  ProgressChannel channel;
+  std::vector<TextString> templateLocations;
+  TextString templateDir;
+  TextString kitPath;
+  KitArchive kitArchive;
+  TextString languageCode;
+  int pageIndex = 0;
+  std::unique_ptr<MessagePage> welcomePage;
+  std::unique_ptr<DirSelectPage> dirSelectPage;
+  WizardDialogPage* currentPage = nullptr;
+  std::unique_ptr<ProgressPage> progressPage;
+  std::unique_ptr<SuccessFinalPage> successPage;
+  std::unique_ptr<MessagePage> errorPage;
+  bool useCurrentDir = false;
+  GdkPixbuf* picture = nullptr;
+  GtkWidget* backButton = nullptr;
+  GtkWidget* nextButton = nullptr;
+  GtkWidget* cancelButton = nullptr;
+  int argc = 0;
+  char** argv = nullptr;
+  int width = 500;
+  int height = 360;
+  NarrowString title;
+  // Null once the window has been destroyed.
+  GtkWidget* window = nullptr;
+  GtkFixed* layout = nullptr;
+  GdkPixbuf* icon = nullptr;
+  InstallWorker worker;
+};
+
+#endif  // UI_INSTALLER_DLG_H_

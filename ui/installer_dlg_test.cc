@@ -1,0 +1,517 @@
+#include "ui/installer_dlg.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "base/result_codes.h"
+#include "i18n/message_catalog.h"
+#include "ui/wizard_test_support.h"
+
+namespace {
+
+std::string CatalogText(const char* key) {
+  return ToNarrow(MessageCatalog::GetText(NarrowString(key))).CStr();
+}
+
+std::string Narrow(const TextString& text) { return ToNarrow(text).CStr(); }
+
+TextString Text(const std::string& text) {
+  return FromNarrow(NarrowString(text.c_str()));
+}
+
+bool Visible(GtkWidget* widget) { return gtk_widget_get_visible(widget); }
+bool Sensitive(GtkWidget* widget) { return gtk_widget_get_sensitive(widget); }
+
+TEST(ShowMessageTest, StylesAndAnswers) {
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+  const struct {
+    unsigned style;
+    int response;
+    GtkMessageType type;
+    bool yesNo;
+    int result;
+  } cases[] = {
+      {kErrorBoxStyle, GTK_RESPONSE_OK, GTK_MESSAGE_ERROR, false, kAnswerOk},
+      {kQuestionBoxStyle, GTK_RESPONSE_YES, GTK_MESSAGE_QUESTION, true,
+       kAnswerYes},
+      {kQuestionBoxStyle, GTK_RESPONSE_NO, GTK_MESSAGE_QUESTION, true,
+       kAnswerNo},
+      {kQuestionBoxStyle, GTK_RESPONSE_DELETE_EVENT, GTK_MESSAGE_QUESTION, true,
+       kAnswerClosed},
+      {kPlainBoxStyle, GTK_RESPONSE_OK, GTK_MESSAGE_OTHER, false, kAnswerOk},
+      {0x3000002, GTK_RESPONSE_YES, GTK_MESSAGE_OTHER, true, kAnswerYes},
+  };
+  CInstallerDlg controller;
+  controller.title = NarrowString("Window title");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    DialogScript script({c.response});
+    // Shown verbatim: no format directives are interpreted.
+    EXPECT_EQ(c.result,
+              ShowMessage(&controller, TextString(u"100% %s done"), c.style));
+    ASSERT_EQ(1u, script.AnsweredCount());
+    const DialogAnswer& box = script.Answer(0);
+    EXPECT_EQ("100% %s done", box.text);
+    EXPECT_EQ("Window title", box.title);
+    EXPECT_EQ(c.type, box.type);
+    EXPECT_EQ(c.yesNo, box.hasYesNo);
+    EXPECT_EQ(!c.yesNo, box.hasOk);
+    EXPECT_FALSE(box.hasParent);
+  }
+}
+
+// A controller with a two-file kit unpacked and its window open on the
+// welcome page; HOME and TMPDIR are the test's own.
+class WizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+    files = {{"docs\\readme.htm", "<p>read me</p>", 132000000000000000ULL},
+             {"a\\b\\c.cfg", "c", 131000000000000000ULL}};
+    WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "docs\\readme.htm",
+                 files);
+    controller.Init(0, nullptr, false, NarrowString("Setup test"),
+                    TextString(u"en"), false);
+    target = work.Sub("target");
+  }
+
+  void TearDown() override {
+    if (controller.window != nullptr) gtk_widget_destroy(controller.window);
+    controller.kitArchive.Release();
+    DrainEvents();
+  }
+
+ public:
+  // What the preparation would have done.
+  void Prepare() {
+    controller.kitPath = Text(work.Sub("qrn5.pkz"));
+    ASSERT_EQ(RESULT_OK, controller.kitArchive.Unpack(controller.kitPath));
+    controller.templateDir = Text(target + "/");
+  }
+
+ protected:
+  void Open() {
+    Prepare();
+    controller.CreateMainWindow();
+    controller.ShowWelcomePage();
+    DrainEvents();
+  }
+
+  void Click(GtkWidget* button) { gtk_button_clicked(GTK_BUTTON(button)); }
+
+  GtkLabel* PageLabel(MessagePage* page) {
+    return GTK_LABEL(page->TextLabel());
+  }
+
+  void ExpectInstalled() {
+    EXPECT_EQ(files[0].content, ReadWholeFile(target + "/docs/readme.htm"));
+    EXPECT_EQ(files[1].content, ReadWholeFile(target + "/a/b/c.cfg"));
+  }
+
+  std::string LauncherFile() const {
+    return ReadWholeFile(home.Home() + "/.Ozr/orvelkin/orvelkin.cfg");
+  }
+
+  PrivateHome home;
+  ScratchDir work;
+  std::vector<TestKitFile> files;
+  std::string target;
+  CInstallerDlg controller;
+};
+
+TEST_F(WizardTest, WindowGeometryAndButtons) {
+  Open();
+  GtkWindow* window = GTK_WINDOW(controller.window);
+  EXPECT_STREQ("Setup test", gtk_window_get_title(window));
+  EXPECT_TRUE(gtk_window_get_modal(window));
+  EXPECT_EQ(GDK_WINDOW_TYPE_HINT_MENU, gtk_window_get_type_hint(window));
+  ASSERT_NE(nullptr, gtk_window_get_icon(window));
+  EXPECT_EQ(256, gdk_pixbuf_get_width(gtk_window_get_icon(window)));
+  EXPECT_EQ(158, gdk_pixbuf_get_width(controller.picture));
+  EXPECT_EQ(286, gdk_pixbuf_get_height(controller.picture));
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  EXPECT_EQ(500, width);
+  EXPECT_EQ(360, height);
+  // Geometry hints fix the size even when asked for another one.
+  gtk_window_resize(window, 700, 500);
+  DrainEvents();
+  gtk_window_get_size(window, &width, &height);
+  EXPECT_EQ(500, width);
+  EXPECT_EQ(360, height);
+  EXPECT_EQ(controller.nextButton, gtk_window_get_default_widget(window));
+
+  const struct {
+    GtkWidget* button;
+    const char* key;
+    int x;
+  } buttons[] = {{controller.backButton, "IDS_WIZARD_BACK", 230},
+                 {controller.nextButton, "IDS_WIZARD_NEXT", 310},
+                 {controller.cancelButton, "IDS_WIZARD_CANCEL", 410}};
+  for (const auto& b : buttons) {
+    int x = 0, y = 0;
+    gtk_container_child_get(GTK_CONTAINER(controller.layout), b.button, "x", &x,
+                            "y", &y, nullptr);
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(b.button, &allocation);
+    EXPECT_EQ(b.x, x) << b.key;
+    EXPECT_EQ(320, y) << b.key;
+    EXPECT_EQ(80, allocation.width) << b.key;
+    EXPECT_EQ(30, allocation.height) << b.key;
+    EXPECT_EQ(CatalogText(b.key), gtk_button_get_label(GTK_BUTTON(b.button)));
+  }
+}
+
+TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
+  Open();
+  EXPECT_EQ(CInstallerDlg::kWelcomePage, controller.pageIndex);
+  const std::string welcome =
+      CatalogText("IDS_WELCOME_TITLE") + " Product (Vendor).";
+  EXPECT_EQ(welcome,
+            gtk_label_get_text(PageLabel(controller.welcomePage.get())));
+  EXPECT_TRUE(Visible(controller.backButton));
+  EXPECT_FALSE(Sensitive(controller.backButton));
+  EXPECT_TRUE(Sensitive(controller.nextButton));
+  EXPECT_TRUE(Sensitive(controller.cancelButton));
+
+  Click(controller.nextButton);
+  ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+  DirSelectPage* page = controller.dirSelectPage.get();
+  EXPECT_EQ(target + "/", Narrow(page->GetDirectory()));
+  EXPECT_TRUE(Sensitive(controller.backButton));
+  EXPECT_TRUE(Sensitive(controller.nextButton));
+  for (GtkWidget* widget : controller.welcomePage->Widgets()) {
+    EXPECT_FALSE(Visible(widget));
+  }
+  for (GtkWidget* widget : page->Widgets()) EXPECT_TRUE(Visible(widget));
+
+  // What was typed is dropped when the page is shown again.
+  page->SetDirectory(TextString(u"/typed"));
+  Click(controller.backButton);
+  EXPECT_EQ(CInstallerDlg::kWelcomePage, controller.pageIndex);
+  EXPECT_EQ(welcome,
+            gtk_label_get_text(PageLabel(controller.welcomePage.get())));
+  Click(controller.nextButton);
+  EXPECT_EQ(target + "/", Narrow(page->GetDirectory()));
+
+  // An empty entry: the plain box, and nothing else happens.
+  page->SetDirectory(TextString());
+  {
+    DialogScript script({GTK_RESPONSE_OK});
+    Click(controller.nextButton);
+    ASSERT_EQ(1u, script.AnsweredCount());
+    EXPECT_EQ(CatalogText("IDS_SETUP_EMPTYTARGET"), script.Answer(0).text);
+    EXPECT_EQ("Specify correct path to template directory.",
+              script.Answer(0).text);
+    EXPECT_EQ(GTK_MESSAGE_OTHER, script.Answer(0).type);
+  }
+  EXPECT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+  EXPECT_EQ(target + "/", Narrow(controller.templateDir));
+  EXPECT_FALSE(PathExists(target));
+
+  // Cancel answered No changes nothing; Escape answered Yes ends the run.
+  {
+    DialogScript script({GTK_RESPONSE_NO});
+    Click(controller.cancelButton);
+    ASSERT_EQ(1u, script.AnsweredCount());
+    EXPECT_EQ(CatalogText("IDS_ACCEPT_CANCEL"), script.Answer(0).text);
+    EXPECT_TRUE(script.Answer(0).hasYesNo);
+  }
+  ASSERT_NE(nullptr, controller.window);
+  EXPECT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+  {
+    DialogScript script({GTK_RESPONSE_YES});
+    SendKey(controller.window, GDK_Escape);
+    EXPECT_EQ(1u, script.AnsweredCount());
+  }
+  EXPECT_EQ(nullptr, controller.window);
+  EXPECT_FALSE(PathExists(target));
+}
+
+// Writes a stand-in for the desktop opener that records its arguments.
+class FakeOpener {
+ public:
+  explicit FakeOpener(const ScratchDir& dir)
+      : record(dir.Sub("opened")), oldPath(g_getenv("PATH")) {
+    WriteWholeFile(dir.Sub("bin/xdg-open"),
+                   "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record +
+                       "'\necho noise >&2\n");
+    g_chmod(dir.Sub("bin/xdg-open").c_str(), 0755);
+    g_setenv("PATH", (dir.Sub("bin") + ":" + oldPath).c_str(), TRUE);
+  }
+  ~FakeOpener() { g_setenv("PATH", oldPath.c_str(), TRUE); }
+  std::string Recorded() const { return ReadWholeFile(record); }
+
+ private:
+  std::string record;
+  std::string oldPath;
+};
+
+TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
+  FakeOpener opener(work);
+  Open();
+  Click(controller.nextButton);
+  // Backslashes count as separators; no final slash.
+  std::string typed = target;
+  for (char& c : typed) {
+    if (c == '/') c = '\\';
+  }
+  controller.dirSelectPage->SetDirectory(Text(typed));
+  Click(controller.nextButton);
+
+  ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  EXPECT_EQ(target, Narrow(controller.templateDir));
+  ExpectInstalled();
+  EXPECT_EQ(CatalogText("IDS_SUCCESS_FINISH"),
+            gtk_label_get_text(PageLabel(controller.successPage.get())));
+  EXPECT_FALSE(Visible(controller.backButton));
+  EXPECT_FALSE(Sensitive(controller.cancelButton));
+  EXPECT_TRUE(Sensitive(controller.nextButton));
+  EXPECT_EQ(CatalogText("IDS_WIZARD_FINISH"),
+            gtk_button_get_label(GTK_BUTTON(controller.nextButton)));
+  EXPECT_EQ(controller.nextButton,
+            gtk_window_get_default_widget(GTK_WINDOW(controller.window)));
+  for (GtkWidget* widget : controller.progressPage->Widgets()) {
+    EXPECT_FALSE(Visible(widget));
+  }
+  EXPECT_EQ("ConfigurationTemplatesLocation=" + target + "\n", LauncherFile());
+  ASSERT_EQ(1u, controller.templateLocations.size());
+
+  Click(controller.nextButton);
+  EXPECT_EQ(nullptr, controller.window);
+  EXPECT_EQ("1\n" + target + "/docs/readme.htm\n", opener.Recorded());
+}
+
+TEST_F(WizardTest, FinishWithTheBoxClearedOpensNothing) {
+  FakeOpener opener(work);
+  Open();
+  Click(controller.nextButton);
+  controller.dirSelectPage->SetDirectory(Text(target + "/"));
+  Click(controller.nextButton);
+  ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  // The list keeps the directory without its final slash.
+  EXPECT_EQ("ConfigurationTemplatesLocation=" + target + "\n", LauncherFile());
+  gtk_toggle_button_set_active(
+      GTK_TOGGLE_BUTTON(controller.successPage->CheckBox()), FALSE);
+  Click(controller.nextButton);
+  EXPECT_EQ(nullptr, controller.window);
+  EXPECT_EQ("", opener.Recorded());
+}
+
+TEST_F(WizardTest, EscapeOnTheSuccessPageAskedAndAnsweredYesOpensNothing) {
+  FakeOpener opener(work);
+  Open();
+  Click(controller.nextButton);
+  Click(controller.nextButton);
+  ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  {
+    DialogScript script({GTK_RESPONSE_YES});
+    SendKey(controller.window, GDK_Escape);
+    ASSERT_EQ(1u, script.AnsweredCount());
+    EXPECT_EQ(CatalogText("IDS_ACCEPT_CANCEL"), script.Answer(0).text);
+  }
+  EXPECT_EQ(nullptr, controller.window);
+  EXPECT_EQ("", opener.Recorded());
+}
+
+TEST_F(WizardTest, FailedInstallShowsErrorBoxThenErrorPage) {
+  FakeOpener opener(work);
+  // A regular file where the target directory should be.
+  WriteWholeFile(target, "in the way");
+  Open();
+  Click(controller.nextButton);
+  {
+    DialogScript script({GTK_RESPONSE_OK});
+    Click(controller.nextButton);
+    ASSERT_EQ(1u, script.AnsweredCount());
+    EXPECT_EQ(CatalogText("IDS_INSTALL_ERROR"), script.Answer(0).text);
+    EXPECT_EQ(GTK_MESSAGE_ERROR, script.Answer(0).type);
+    EXPECT_EQ("Setup test", script.Answer(0).title);
+  }
+  ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
+  EXPECT_EQ(CatalogText("IDS_ERROR_FINISH"),
+            gtk_label_get_text(PageLabel(controller.errorPage.get())));
+  EXPECT_FALSE(Visible(controller.backButton));
+  EXPECT_FALSE(Sensitive(controller.cancelButton));
+  EXPECT_EQ("in the way", ReadWholeFile(target));
+  EXPECT_EQ("", LauncherFile());
+  Click(controller.nextButton);
+  EXPECT_EQ(nullptr, controller.window);
+  EXPECT_EQ("", opener.Recorded());
+}
+
+// Acts once the polling loop runs, from inside it.
+struct DuringInstall {
+  CInstallerDlg* controller;
+  void (*act)(CInstallerDlg* controller);
+  bool done = false;
+
+  static gboolean Tick(gpointer self) {
+    DuringInstall* during = static_cast<DuringInstall*>(self);
+    if (during->controller->pageIndex != CInstallerDlg::kProgressPage) {
+      return TRUE;
+    }
+    during->done = true;
+    during->act(during->controller);
+    return FALSE;
+  }
+};
+
+// A kit slow enough to be interrupted: every file needs its own directory.
+std::vector<TestKitFile> ManyFiles() {
+  std::vector<TestKitFile> many;
+  for (int i = 0; i < 300; ++i) {
+    many.push_back({"d" + std::to_string(i) + "\\f.txt", "x"});
+  }
+  return many;
+}
+
+TEST_F(WizardTest, CancelWhileInstallingRollsBackAndShowsTheCancelText) {
+  files = ManyFiles();
+  WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
+  Open();
+  Click(controller.nextButton);
+  DuringInstall during{&controller, [](CInstallerDlg* dlg) {
+                         gtk_button_clicked(GTK_BUTTON(dlg->cancelButton));
+                       }};
+  const guint source = g_timeout_add(1, DuringInstall::Tick, &during);
+  {
+    DialogScript script({GTK_RESPONSE_YES});
+    Click(controller.nextButton);
+    ASSERT_TRUE(during.done);
+    // The question only: a cancelled installation is no error.
+    ASSERT_EQ(1u, script.AnsweredCount());
+    EXPECT_EQ(CatalogText("IDS_ACCEPT_CANCEL"), script.Answer(0).text);
+    EXPECT_EQ(0, script.unexpected);
+  }
+  if (!during.done) g_source_remove(source);
+  ASSERT_NE(nullptr, controller.window);
+  ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
+  EXPECT_EQ(CatalogText("IDS_CANCEL_FINISH"),
+            gtk_label_get_text(PageLabel(controller.errorPage.get())));
+  EXPECT_TRUE(ListDir(target).empty());
+  EXPECT_EQ("", LauncherFile());
+  Click(controller.nextButton);
+  EXPECT_EQ(nullptr, controller.window);
+}
+
+TEST_F(WizardTest, CloseRequestWhileInstallingAsksAndKeepsTheWindow) {
+  files = ManyFiles();
+  WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
+  Open();
+  Click(controller.nextButton);
+  DuringInstall during{
+      &controller, [](CInstallerDlg* dlg) { SendCloseRequest(dlg->window); }};
+  const guint source = g_timeout_add(1, DuringInstall::Tick, &during);
+  {
+    DialogScript script({GTK_RESPONSE_NO});
+    Click(controller.nextButton);
+    ASSERT_TRUE(during.done);
+    ASSERT_EQ(1u, script.AnsweredCount());
+    EXPECT_EQ(CatalogText("IDS_ACCEPT_CANCEL"), script.Answer(0).text);
+  }
+  if (!during.done) g_source_remove(source);
+  ASSERT_NE(nullptr, controller.window);
+  EXPECT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  EXPECT_EQ(300u, ListDir(target).size());
+}
+
+TEST_F(WizardTest, EscapeWhileInstallingAnsweredYesCancels) {
+  files = ManyFiles();
+  WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
+  Open();
+  Click(controller.nextButton);
+  DuringInstall during{&controller, [](CInstallerDlg* dlg) {
+                         SendKey(dlg->window, GDK_Escape);
+                       }};
+  const guint source = g_timeout_add(1, DuringInstall::Tick, &during);
+  {
+    DialogScript script({GTK_RESPONSE_YES});
+    Click(controller.nextButton);
+    EXPECT_EQ(1u, script.AnsweredCount());
+  }
+  if (!during.done) g_source_remove(source);
+  ASSERT_NE(nullptr, controller.window);
+  EXPECT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
+  EXPECT_TRUE(ListDir(target).empty());
+}
+
+WizardTest* g_test = nullptr;
+
+bool TestPreparation(CInstallerDlg&) {
+  g_test->Prepare();
+  return true;
+}
+
+bool FailingPreparation(CInstallerDlg&) { return false; }
+
+gboolean Watchdog(gpointer fired) {
+  *static_cast<bool*>(fired) = true;
+  return TRUE;
+}
+
+TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
+  g_test = this;
+  controller.silent = true;
+  // Nothing else wakes the loop: a status that did not wake it would leave
+  // the run waiting until this fires.
+  bool stalled = false;
+  const guint watchdog = g_timeout_add_seconds(15, Watchdog, &stalled);
+  const gint64 wallStart = g_get_monotonic_time();
+  const std::clock_t cpuStart = std::clock();
+  controller.Run(TestPreparation);
+  const double cpuSeconds =
+      static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  const double wallSeconds = (g_get_monotonic_time() - wallStart) / 1e6;
+  g_source_remove(watchdog);
+
+  EXPECT_FALSE(stalled);
+  ExpectInstalled();
+  EXPECT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  EXPECT_FALSE(Visible(controller.backButton));
+  EXPECT_EQ("ConfigurationTemplatesLocation=" + target + "\n", LauncherFile());
+  // The job pauses a second after its commit; a polling loop that spun
+  // would burn that second.
+  EXPECT_LT(cpuSeconds, wallSeconds / 4) << "wall " << wallSeconds;
+  // No staging file and no backup directory stay behind.
+  EXPECT_TRUE(ListDir(home.Temp()).empty());
+}
+
+TEST_F(WizardTest, SilentWelcomePageHidesBackAndNext) {
+  controller.silent = true;
+  Open();
+  EXPECT_FALSE(Visible(controller.backButton));
+  EXPECT_FALSE(Visible(controller.nextButton));
+  EXPECT_TRUE(Sensitive(controller.cancelButton));
+}
+
+gboolean PressEscape(gpointer controller) {
+  CInstallerDlg* dlg = static_cast<CInstallerDlg*>(controller);
+  SendKey(dlg->window, GDK_Escape);
+  return FALSE;
+}
+
+TEST_F(WizardTest, InteractiveRunEndsWhenEscapeIsConfirmed) {
+  g_test = this;
+  g_timeout_add(50, PressEscape, &controller);
+  DialogScript script({GTK_RESPONSE_YES});
+  controller.Run(TestPreparation);
+  EXPECT_EQ(1u, script.AnsweredCount());
+  EXPECT_EQ(nullptr, controller.window);
+  EXPECT_EQ(0, gtk_main_level());
+  EXPECT_FALSE(PathExists(target));
+  EXPECT_TRUE(ListDir(home.Temp()).empty());
+}
+
+TEST_F(WizardTest, FailedPreparationOpensNoWindow) {
+  controller.Run(FailingPreparation);
+  EXPECT_EQ(nullptr, controller.window);
+  EXPECT_EQ(0, controller.pageIndex);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "ui/wizard_pages.h"
+
+#include "i18n/message_catalog.h"
+
+namespace {
+
+NarrowString CatalogText(const char* key) {
+  return ToNarrow(MessageCatalog::GetText(NarrowString(key)));
+}
+
+}  // namespace
+
+WizardDialogPage::WizardDialogPage(GtkFixed* layout) : layout(layout) {}
+
+WizardDialogPage::~WizardDialogPage() = default;
+
+void WizardDialogPage::OnShow() {}
+
+void WizardDialogPage::AddWidget(GtkWidget* widget, int x, int y) {
+  widgets.push_back(widget);
+  if (x >= 0) gtk_fixed_put(layout, widget, x, y);
+}
+
+GtkWidget* WizardDialogPage::AddTextLabel() {
+  GtkWidget* label = gtk_label_new(nullptr);
+  gtk_widget_set_size_request(label, 330, 250);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  AddWidget(label, 170, 10);
+  return label;
+}
+
+GtkWidget* WizardDialogPage::AddImage(GdkPixbuf* picture) {
+  GtkWidget* image = gtk_image_new_from_pixbuf(picture);
+  gtk_container_add(GTK_CONTAINER(layout), image);
+  AddWidget(image);
+  return image;
+}
+
+MessagePage::MessagePage(GtkFixed* layout, GdkPixbuf* picture,
+                         const TextString& text)
+    : WizardDialogPage(layout) {
+  image = AddImage(picture);
+  textLabel = AddTextLabel();
+  SetText(text);
+}
+
+void MessagePage::SetText(const TextString& text) {
+  gtk_label_set_text(GTK_LABEL(textLabel), ToNarrow(text).CStr());
+}
+
+SuccessFinalPage::SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
+                                   const TextString& text)
+    : MessagePage(layout, picture, text) {
+  checkBox = gtk_check_button_new_with_label(
+      CatalogText("IDS_SUCCESS_OPENDESCR").CStr());
+  AddWidget(checkBox);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkBox), TRUE);
+  gtk_fixed_put(layout, checkBox, 170, 170);
+}
+
+bool SuccessFinalPage::IsOpenDescriptionChecked() const {
+  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(checkBox));
+}
+
+DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture)
+    : WizardDialogPage(layout) {
+  image = AddImage(picture);
+  promptLabel = AddTextLabel();
+  gtk_label_set_text(GTK_LABEL(promptLabel),
+                     CatalogText("IDS_DESTINATION_PROMPT").CStr());
+  dirLabel = gtk_label_new(CatalogText("IDS_TEMPLATE_CATALOG").CStr());
+  AddWidget(dirLabel, 170, 255);
+  entry = gtk_entry_new();
+  // Return in the entry presses the window's default button, Next.
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+  gtk_widget_set_size_request(entry, 280, 30);
+  AddWidget(entry, 170, 275);
+  browseButton = gtk_button_new_with_label("...");
+  gtk_widget_set_size_request(browseButton, 30, 30);
+  AddWidget(browseButton, 460, 275);
+  g_signal_connect(browseButton, "clicked", G_CALLBACK(OnBrowseClicked), this);
+}
+
+void DirSelectPage::OnShow() {}
+
+void DirSelectPage::SetDirectory(const TextString& text) {
+  gtk_entry_set_text(GTK_ENTRY(entry), ToNarrow(text).CStr());
+}
+
+TextString DirSelectPage::GetDirectory() const {
+  const gchar* text = gtk_entry_get_text(GTK_ENTRY(entry));
+  if (text == nullptr) return TextString();
+  return FromNarrow(NarrowString(text));
+}
+
+void DirSelectPage::Browse() {
+  GtkWidget* chooser = gtk_file_chooser_dialog_new(
+      nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, GTK_STOCK_CANCEL,
+      GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
+  if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    if (folder != nullptr) {
+      gtk_entry_set_text(GTK_ENTRY(entry), folder);
+      g_free(folder);
+    }
+  }
+  gtk_widget_destroy(chooser);
+}
+
+void DirSelectPage::OnBrowseClicked(GtkButton*, gpointer page) {
+  static_cast<DirSelectPage*>(page)->Browse();
+}
+
+ProgressPage::ProgressPage(GtkFixed* layout, int barWidth)
+    : WizardDialogPage(layout),
+      startText(CatalogText("IDS_PROGRESS_START")),
+      finishText(CatalogText("IDS_INSTALL_FINISH")) {
+  statusLabel = gtk_label_new(nullptr);
+  AddWidget(statusLabel, 10, 130);
+  progressBar = gtk_progress_bar_new();
+  gtk_widget_set_size_request(progressBar, barWidth, 20);
+  AddWidget(progressBar, 10, 150);
+  SetProgress(0);
+}
+
+void ProgressPage::SetProgress(int percent) {
+  if (percent == shownPercent) return;
+  const bool wasFinished = shownPercent == 100;
+  const bool finished = percent == 100;
+  if (shownPercent < 0 || wasFinished != finished) {
+    gtk_label_set_text(GTK_LABEL(statusLabel),
+                       (finished ? finishText : startText).CStr());
+  }
+  shownPercent = percent;
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), percent / 100.0);
+}

@@ -1,0 +1,122 @@
+#ifndef UI_WIZARD_PAGES_H_
+#define UI_WIZARD_PAGES_H_
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "base/text_string.h"
+
+// The wizard's pages. Every page puts its widgets, hidden, on the window's
+// one GtkFixed and remembers them in creation order so that the controller
+// can hide one page and show another; pages overlap freely. All of it runs
+// on the main thread. The layout owns the widgets; a page object only keeps
+// pointers to them and is never copied.
+class WizardDialogPage {
+ public:
+  explicit WizardDialogPage(GtkFixed* layout);
+  virtual ~WizardDialogPage();
+  WizardDialogPage(const WizardDialogPage&) = delete;
+  WizardDialogPage& operator=(const WizardDialogPage&) = delete;
+
+  // Called by the controller after the page's widgets have been shown.
+  virtual void OnShow();
+
+  const std::vector<GtkWidget*>& Widgets() const { return widgets; }
+
+ protected:
+  // Appends `widget` to the page's list; when `x` is not negative also puts
+  // it on the layout at (x, y).
+  void AddWidget(GtkWidget* widget, int x = -1, int y = 0);
+  // The wrapped, top-left aligned 330 x 250 text label at (170, 10).
+  GtkWidget* AddTextLabel();
+  // An image of the side picture added to the layout as a plain child.
+  GtkWidget* AddImage(GdkPixbuf* picture);
+
+  GtkFixed* layout;
+  std::vector<GtkWidget*> widgets;
+};
+
+// The side picture with a text: the welcome and the error page.
+class MessagePage : public WizardDialogPage {
+ public:
+  MessagePage(GtkFixed* layout, GdkPixbuf* picture, const TextString& text);
+
+  // Replaces the page's text.
+  void SetText(const TextString& text);
+
+  GtkWidget* TextLabel() const { return textLabel; }
+
+ protected:
+  GtkWidget* image;
+  GtkWidget* textLabel;
+};
+
+// The last page after a successful installation, with the check box that
+// asks to open the kit's description (checked at creation).
+class SuccessFinalPage : public MessagePage {
+ public:
+  SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
+                   const TextString& text);
+
+  bool IsOpenDescriptionChecked() const;
+
+  GtkWidget* CheckBox() const { return checkBox; }
+
+ private:
+  GtkWidget* checkBox;
+};
+
+// The choice of the target directory: a prompt, a caption, an entry that
+// activates the window's default button on Return, and a "..." button that
+// opens a folder chooser.
+class DirSelectPage : public WizardDialogPage {
+ public:
+  DirSelectPage(GtkFixed* layout, GdkPixbuf* picture);
+
+  void OnShow() override;
+
+  // The entry's text := `text`.
+  void SetDirectory(const TextString& text);
+  // The entry's text, unchanged (no trimming); empty for an empty entry.
+  TextString GetDirectory() const;
+  // Runs a modal select-folder chooser; on Open the chosen folder's file
+  // name replaces the entry's text, any other answer leaves it alone.
+  void Browse();
+
+  GtkWidget* Entry() const { return entry; }
+  GtkWidget* BrowseButton() const { return browseButton; }
+
+ private:
+  static void OnBrowseClicked(GtkButton* button, gpointer page);
+
+  GtkWidget* image;
+  GtkWidget* promptLabel;
+  GtkWidget* dirLabel;
+  GtkWidget* entry;
+  GtkWidget* browseButton;
+};
+
+// The installation under way: a status label and a progress bar.
+class ProgressPage : public WizardDialogPage {
+ public:
+  ProgressPage(GtkFixed* layout, int barWidth);
+
+  // Shows the finish text at exactly 100, the start text otherwise, and the
+  // fraction percent / 100. Widgets are only touched when the shown values
+  // change, so that calling it once per main-loop iteration queues no
+  // redraw of its own and the loop can go idle.
+  void SetProgress(int percent);
+
+  GtkWidget* StatusLabel() const { return statusLabel; }
+  GtkWidget* ProgressBar() const { return progressBar; }
+
+ private:
+  GtkWidget* statusLabel;
+  GtkWidget* progressBar;
+  const NarrowString startText;
+  const NarrowString finishText;
+  int shownPercent = -1;
+};
+
+#endif  // UI_WIZARD_PAGES_H_

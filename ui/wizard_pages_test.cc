@@ -1,0 +1,186 @@
+#include "ui/wizard_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "i18n/message_catalog.h"
+#include "ui/pictures/side_picture.xpm"
+#include "ui/wizard_test_support.h"
+
+namespace {
+
+std::string CatalogText(const char* key) {
+  return ToNarrow(MessageCatalog::GetText(NarrowString(key))).CStr();
+}
+
+struct Placement {
+  int x, y, width, height;
+};
+
+// A window with a 500 x 360 layout, as the controller builds it.
+class PagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_size_request(window, 500, 360);
+    layout = GTK_FIXED(gtk_fixed_new());
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(layout));
+    picture = gdk_pixbuf_new_from_xpm_data(side_picture_xpm);
+    gtk_widget_show(GTK_WIDGET(layout));
+    gtk_widget_show(window);
+  }
+
+  void TearDown() override {
+    gtk_widget_destroy(window);
+    g_object_unref(picture);
+  }
+
+  // Shows every widget of `page` and lays the window out.
+  void Show(const WizardDialogPage& page) {
+    for (GtkWidget* widget : page.Widgets()) gtk_widget_show(widget);
+    DrainEvents();
+  }
+
+  Placement PlacementOf(GtkWidget* widget) {
+    Placement p{};
+    gtk_container_child_get(GTK_CONTAINER(layout), widget, "x", &p.x, "y", &p.y,
+                            nullptr);
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    p.width = allocation.width;
+    p.height = allocation.height;
+    return p;
+  }
+
+  void ExpectPlacement(GtkWidget* widget, Placement expected) {
+    const Placement p = PlacementOf(widget);
+    EXPECT_EQ(expected.x, p.x);
+    EXPECT_EQ(expected.y, p.y);
+    if (expected.width > 0) {
+      EXPECT_EQ(expected.width, p.width);
+    }
+    if (expected.height > 0) {
+      EXPECT_EQ(expected.height, p.height);
+    }
+  }
+
+  GtkWidget* window = nullptr;
+  GtkFixed* layout = nullptr;
+  GdkPixbuf* picture = nullptr;
+};
+
+TEST_F(PagesTest, MessagePageLayoutAndHiddenCreation) {
+  MessagePage page(layout, picture, TextString(u"Hello"));
+  ASSERT_EQ(2u, page.Widgets().size());
+  for (GtkWidget* widget : page.Widgets()) {
+    EXPECT_FALSE(gtk_widget_get_visible(widget));
+  }
+  Show(page);
+  ExpectPlacement(page.Widgets()[0], {0, 0, 158, 286});
+  ExpectPlacement(page.TextLabel(), {170, 10, 330, 250});
+  EXPECT_STREQ("Hello", gtk_label_get_text(GTK_LABEL(page.TextLabel())));
+  EXPECT_TRUE(gtk_label_get_line_wrap(GTK_LABEL(page.TextLabel())));
+  gfloat xalign = 1, yalign = 1;
+  gtk_misc_get_alignment(GTK_MISC(page.TextLabel()), &xalign, &yalign);
+  EXPECT_EQ(0, xalign);
+  EXPECT_EQ(0, yalign);
+  page.SetText(TextString(u"Changed"));
+  EXPECT_STREQ("Changed", gtk_label_get_text(GTK_LABEL(page.TextLabel())));
+}
+
+TEST_F(PagesTest, SuccessPageHasCheckedBox) {
+  SuccessFinalPage page(layout, picture, TextString(u"Done"));
+  ASSERT_EQ(3u, page.Widgets().size());
+  Show(page);
+  ExpectPlacement(page.CheckBox(), {170, 170, 0, 0});
+  EXPECT_EQ(CatalogText("IDS_SUCCESS_OPENDESCR"),
+            gtk_button_get_label(GTK_BUTTON(page.CheckBox())));
+  EXPECT_TRUE(page.IsOpenDescriptionChecked());
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(page.CheckBox()), FALSE);
+  EXPECT_FALSE(page.IsOpenDescriptionChecked());
+}
+
+TEST_F(PagesTest, DirSelectPageLayoutAndEntry) {
+  DirSelectPage page(layout, picture);
+  ASSERT_EQ(5u, page.Widgets().size());
+  Show(page);
+  ExpectPlacement(page.Widgets()[0], {0, 0, 158, 286});
+  ExpectPlacement(page.Widgets()[1], {170, 10, 330, 250});
+  ExpectPlacement(page.Widgets()[2], {170, 255, 0, 0});
+  ExpectPlacement(page.Entry(), {170, 275, 280, 30});
+  ExpectPlacement(page.BrowseButton(), {460, 275, 30, 30});
+  EXPECT_EQ(CatalogText("IDS_DESTINATION_PROMPT"),
+            gtk_label_get_text(GTK_LABEL(page.Widgets()[1])));
+  EXPECT_EQ(CatalogText("IDS_TEMPLATE_CATALOG"),
+            gtk_label_get_text(GTK_LABEL(page.Widgets()[2])));
+  EXPECT_STREQ("...", gtk_button_get_label(GTK_BUTTON(page.BrowseButton())));
+  EXPECT_TRUE(gtk_entry_get_activates_default(GTK_ENTRY(page.Entry())));
+
+  EXPECT_TRUE(page.GetDirectory().Empty());
+  page.SetDirectory(TextString(u" /a\\b/ "));
+  EXPECT_TRUE(page.GetDirectory() == TextString(u" /a\\b/ "));
+}
+
+bool ChooseFolder(GtkDialog* dialog, void* folder) {
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  const char* wanted = static_cast<const char*>(folder);
+  gchar* current = gtk_file_chooser_get_current_folder(chooser);
+  const bool there = current != nullptr && std::string(current) == wanted;
+  g_free(current);
+  if (there) {
+    gtk_file_chooser_select_filename(chooser, wanted);
+    return true;
+  }
+  // The chooser changes folder asynchronously; look again on the next tick.
+  gtk_file_chooser_set_current_folder(chooser, wanted);
+  return false;
+}
+
+TEST_F(PagesTest, BrowseFillsTheEntryOnlyWhenAFolderIsChosen) {
+  DirSelectPage page(layout, picture);
+  Show(page);
+  page.SetDirectory(TextString(u"/before"));
+  {
+    DialogScript script({GTK_RESPONSE_CANCEL});
+    gtk_button_clicked(GTK_BUTTON(page.BrowseButton()));
+    EXPECT_EQ(1u, script.AnsweredCount());
+  }
+  EXPECT_TRUE(page.GetDirectory() == TextString(u"/before"));
+
+  ScratchDir dir;
+  {
+    DialogScript script({GTK_RESPONSE_ACCEPT});
+    script.prepare = ChooseFolder;
+    script.prepareContext = const_cast<char*>(dir.Path().c_str());
+    page.Browse();
+    EXPECT_EQ(1u, script.AnsweredCount());
+    EXPECT_EQ(0, script.unexpected);
+  }
+  EXPECT_EQ(dir.Path(), ToNarrow(page.GetDirectory()).CStr());
+}
+
+TEST_F(PagesTest, ProgressPageTextsAndBar) {
+  ProgressPage page(layout, 480);
+  ASSERT_EQ(2u, page.Widgets().size());
+  Show(page);
+  ExpectPlacement(page.StatusLabel(), {10, 130, 0, 0});
+  ExpectPlacement(page.ProgressBar(), {10, 150, 480, 20});
+  GtkLabel* label = GTK_LABEL(page.StatusLabel());
+  GtkProgressBar* bar = GTK_PROGRESS_BAR(page.ProgressBar());
+  EXPECT_EQ(CatalogText("IDS_PROGRESS_START"), gtk_label_get_text(label));
+  EXPECT_EQ(0.0, gtk_progress_bar_get_fraction(bar));
+  page.SetProgress(99);
+  EXPECT_EQ(CatalogText("IDS_PROGRESS_START"), gtk_label_get_text(label));
+  EXPECT_DOUBLE_EQ(0.99, gtk_progress_bar_get_fraction(bar));
+  page.SetProgress(100);
+  EXPECT_EQ(CatalogText("IDS_INSTALL_FINISH"), gtk_label_get_text(label));
+  EXPECT_DOUBLE_EQ(1.0, gtk_progress_bar_get_fraction(bar));
+  page.SetProgress(40);
+  EXPECT_EQ(CatalogText("IDS_PROGRESS_START"), gtk_label_get_text(label));
+  EXPECT_DOUBLE_EQ(0.4, gtk_progress_bar_get_fraction(bar));
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+#include "ui/wizard_test_support.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Starts Xvfb on a free display when there is no display, initialises the
+// thread support and GTK, and turns GLib warnings into test failures.
+class GtkTestEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (g_getenv("DISPLAY") == nullptr) StartServer();
+    g_thread_init(nullptr);
+    gdk_threads_init();
+    int argc = 0;
+    char** argv = nullptr;
+    ASSERT_TRUE(gtk_init_check(&argc, &argv)) << "no X display";
+    // The file chooser keeps its state and the recently used files under
+    // these; the user's own must stay untouched.
+    configHome = g_dir_make_tmp("wizard-test-config-XXXXXX", nullptr);
+    g_setenv("XDG_CONFIG_HOME", configHome, TRUE);
+    g_setenv("XDG_DATA_HOME", configHome, TRUE);
+    g_log_set_default_handler(FailOnWarning, nullptr);
+  }
+
+  void TearDown() override {
+    if (serverPid > 0) {
+      kill(serverPid, SIGTERM);
+      g_spawn_close_pid(serverPid);
+    }
+    if (configHome != nullptr) {
+      const char* argv[] = {"rm", "-rf", configHome, nullptr};
+      g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                   G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr);
+      g_free(configHome);
+    }
+  }
+
+ private:
+  static void FailOnWarning(const gchar* domain, GLogLevelFlags level,
+                            const gchar* message, gpointer) {
+    if (level &
+        (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+      ADD_FAILURE() << (domain ? domain : "") << ": " << message;
+    }
+  }
+
+  void StartServer() {
+    const char* argv[] = {"Xvfb",      "-displayfd",  "1",        "-nolock",
+                          "-nolisten", "unix",        "-noreset", "-screen",
+                          "0",         "1024x768x24", nullptr};
+    gint out = -1;
+    GError* error = nullptr;
+    if (!g_spawn_async_with_pipes(
+            nullptr, const_cast<char**>(argv), nullptr,
+            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH |
+                                     G_SPAWN_DO_NOT_REAP_CHILD |
+                                     G_SPAWN_STDERR_TO_DEV_NULL),
+            nullptr, nullptr, &serverPid, nullptr, &out, nullptr, &error)) {
+      FAIL() << "Xvfb: " << error->message;
+    }
+    // Xvfb writes the display number and a line feed once it accepts
+    // clients.
+    std::string number;
+    char c;
+    GIOChannel* channel = g_io_channel_unix_new(out);
+    gsize got = 0;
+    while (g_io_channel_read_chars(channel, &c, 1, &got, nullptr) ==
+               G_IO_STATUS_NORMAL &&
+           got == 1 && c != '\n') {
+      number += c;
+    }
+    g_io_channel_unref(channel);
+    ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+    g_setenv("DISPLAY", (":" + number).c_str(), TRUE);
+  }
+
+  GPid serverPid = 0;
+  gchar* configHome = nullptr;
+};
+
+::testing::Environment* const gtkEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GtkTestEnvironment);
+
+GtkDialog* FindModalDialog() {
+  GtkDialog* found = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item != nullptr; item = item->next) {
+    GtkWidget* widget = GTK_WIDGET(item->data);
+    if (GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget) &&
+        gtk_window_get_modal(GTK_WINDOW(widget))) {
+      found = GTK_DIALOG(widget);
+    }
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+void SendEvent(GdkEvent* event) {
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+void AppendLittleEndian(std::string* out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out->push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// Kit strings are UTF-16LE; the tests use ASCII names only.
+void AppendKitString(std::string* out, const std::string& text) {
+  AppendLittleEndian(out, text.size(), 4);
+  for (char c : text) AppendLittleEndian(out, static_cast<unsigned char>(c), 2);
+}
+
+}  // namespace
+
+DialogScript::DialogScript(std::vector<int> responses) {
+  for (int response : responses) {
+    DialogAnswer answer;
+    answer.response = response;
+    answers.push_back(answer);
+  }
+  source = g_timeout_add(20, Tick, this);
+}
+
+DialogScript::~DialogScript() { g_source_remove(source); }
+
+gboolean DialogScript::Tick(gpointer self) {
+  DialogScript* script = static_cast<DialogScript*>(self);
+  GtkDialog* dialog = FindModalDialog();
+  if (dialog == nullptr) return TRUE;
+  if (script->next >= script->answers.size()) {
+    ++script->unexpected;
+    gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
+    return TRUE;
+  }
+  if (script->prepare != nullptr &&
+      !script->prepare(dialog, script->prepareContext)) {
+    return TRUE;
+  }
+  DialogAnswer& answer = script->answers[script->next++];
+  answer.answered = true;
+  const gchar* title = gtk_window_get_title(GTK_WINDOW(dialog));
+  answer.title = title ? title : "";
+  answer.hasParent =
+      gtk_window_get_transient_for(GTK_WINDOW(dialog)) != nullptr;
+  if (GTK_IS_MESSAGE_DIALOG(dialog)) {
+    gchar* text = nullptr;
+    g_object_get(dialog, "text", &text, "message-type", &answer.type, nullptr);
+    answer.text = text ? text : "";
+    g_free(text);
+  }
+  answer.hasYesNo =
+      gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_YES) != nullptr &&
+      gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_NO) != nullptr;
+  answer.hasOk =
+      gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_OK) != nullptr;
+  gtk_dialog_response(dialog, answer.response);
+  return TRUE;
+}
+
+void SendKey(GtkWidget* window, guint keyval) {
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    SendEvent(event);
+  }
+}
+
+void SendCloseRequest(GtkWidget* window) {
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->any.send_event = TRUE;
+  SendEvent(event);
+}
+
+void DrainEvents() {
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+ScratchDir::ScratchDir() {
+  gchar* made = g_dir_make_tmp("wizard-test-XXXXXX", nullptr);
+  path = made;
+  g_free(made);
+}
+
+ScratchDir::~ScratchDir() {
+  const char* argv[] = {"rm", "-rf", path.c_str(), nullptr};
+  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH,
+               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string ScratchDir::Sub(const std::string& name) const {
+  return path + "/" + name;
+}
+
+PrivateHome::PrivateHome() {
+  const char* h = g_getenv("HOME");
+  const char* t = g_getenv("TMPDIR");
+  hadHome = h != nullptr;
+  hadTmpdir = t != nullptr;
+  if (h) oldHome = h;
+  if (t) oldTmpdir = t;
+  g_setenv("HOME", home.Path().c_str(), TRUE);
+  g_setenv("TMPDIR", temp.Path().c_str(), TRUE);
+}
+
+PrivateHome::~PrivateHome() {
+  if (hadHome) {
+    g_setenv("HOME", oldHome.c_str(), TRUE);
+  } else {
+    g_unsetenv("HOME");
+  }
+  if (hadTmpdir) {
+    g_setenv("TMPDIR", oldTmpdir.c_str(), TRUE);
+  } else {
+    g_unsetenv("TMPDIR");
+  }
+}
+
+void WriteTestKit(const std::string& path, const std::string& product,
+                  const std::string& vendor, const std::string& description,
+                  const std::vector<TestKitFile>& files) {
+  std::string container;
+  AppendLittleEndian(&container, 0, 4);  // single-product form
+  AppendKitString(&container, product);
+  AppendKitString(&container, vendor);
+  AppendKitString(&container, description);
+  AppendLittleEndian(&container, files.size(), 4);
+  uint64_t offset = 0;
+  for (const TestKitFile& file : files) {
+    std::string body;
+    AppendKitString(&body, file.name);
+    AppendLittleEndian(&body, file.time, 8);
+    AppendLittleEndian(&body, offset, 4);
+    AppendLittleEndian(&body, file.content.size(), 4);
+    AppendLittleEndian(&container, body.size() + 4, 4);
+    container += body;
+    offset += file.content.size();
+  }
+  for (const TestKitFile& file : files) container += file.content;
+
+  // Stored deflate blocks: header bits, then LEN and its complement.
+  std::string kit;
+  size_t done = 0;
+  do {
+    const size_t chunk = std::min<size_t>(65535, container.size() - done);
+    const bool last = done + chunk == container.size();
+    kit.push_back(last ? 1 : 0);
+    AppendLittleEndian(&kit, chunk, 2);
+    AppendLittleEndian(&kit, ~chunk & 0xffff, 2);
+    kit.append(container, done, chunk);
+    done += chunk;
+  } while (done < container.size());
+  WriteWholeFile(path, kit);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
+    return std::string();
+  }
+  std::string result(contents, length);
+  g_free(contents);
+  return result;
+}
+
+void WriteWholeFile(const std::string& path, const std::string& content) {
+  gchar* dir = g_path_get_dirname(path.c_str());
+  g_mkdir_with_parents(dir, 0755);
+  g_free(dir);
+  ASSERT_TRUE(g_file_set_contents(path.c_str(), content.data(),
+                                  static_cast<gssize>(content.size()), nullptr))
+      << path;
+}
+
+bool PathExists(const std::string& path) {
+  return g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
+}
+
+std::vector<std::string> ListDir(const std::string& dir) {
+  std::vector<std::string> names;
+  GDir* handle = g_dir_open(dir.c_str(), 0, nullptr);
+  if (handle == nullptr) return names;
+  while (const gchar* name = g_dir_read_name(handle)) names.push_back(name);
+  g_dir_close(handle);
+  std::sort(names.begin(), names.end());
+  return names;
+}
