@@ -38,7 +38,8 @@ class InstallJob {
   // a target that is a directory (also an empty name, or one ending in a
   // separator) gives RESULT_BAD_PARAMETER, before anything is touched;
   // otherwise the code of the failing backup, directory creation or
-  // extraction.
+  // extraction. A job submitted without an archive fails with
+  // RESULT_BAD_PARAMETER at percent 0.
   ResultCode Run(ProgressChannel* channel);
 
   // Whether an entry with time `entryTime` is to be written to `path`: true
