@@ -7,7 +7,10 @@
 //                                  as the baseline, with a plain zlib raw
 //                                  inflate loop from one stdio stream to
 //                                  another; prints MB/s of container output,
-//                                  the ratio and the peak RSS after unpacking
+//                                  the ratio and the peak RSS after unpacking.
+//                                  The same loop with its input read through
+//                                  32 KiB mapped windows shows what the
+//                                  windows themselves cost.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "base/file_io.h"
+#include "base/memory_map.h"
 #include "base/temp_location.h"
 #include "kit/kit_archive.h"
 #include "tools/setup_kit/kit_writer.h"
@@ -161,6 +166,47 @@ static uint64_t PlainInflate(const char* kitPath, const std::string& outPath) {
   return status == Z_STREAM_END ? produced : 0;
 }
 
+// The same loop, but reading the kit through 32 KiB mapped windows as the
+// kit reader does: tells the cost of the windows from the cost of the rest.
+static uint64_t MappedInflate(const char* kitPath, const std::string& outPath) {
+  FileHandle in = kNoFile;
+  if (FileOpen(FromNarrow(NarrowString(kitPath)), ACCESS_READ, 0,
+               DISPOSITION_OPEN, &in, ATTRIBUTE_NORMAL) != RESULT_OK) {
+    return 0;
+  }
+  uint64_t size = 0;
+  QueryFileSize(in, &size);
+  FILE* out = fopen(outPath.c_str(), "wb");
+  if (out == nullptr) return 0;
+  static unsigned char output[32768];
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  inflateInit2(&stream, -MAX_WBITS);
+  int status = Z_OK;
+  MappedWindow window;
+  for (uint64_t offset = 0; status == Z_OK && offset < size; offset += 32768) {
+    uint32_t length =
+        static_cast<uint32_t>(std::min<uint64_t>(32768, size - offset));
+    if (window.Map(in, static_cast<uint32_t>(offset), length) != RESULT_OK)
+      break;
+    stream.next_in = const_cast<Bytef*>(window.Data());
+    stream.avail_in = length;
+    do {
+      stream.next_out = output;
+      stream.avail_out = sizeof(output);
+      status = inflate(&stream, Z_NO_FLUSH);
+      if (status == Z_BUF_ERROR && stream.avail_in == 0) status = Z_OK;
+      fwrite(output, 1, sizeof(output) - stream.avail_out, out);
+    } while (status == Z_OK && stream.avail_out == 0);
+    window.Unmap();
+  }
+  uint64_t produced = stream.total_out;
+  inflateEnd(&stream);
+  FileClose(in);
+  fclose(out);
+  return status == Z_STREAM_END ? produced : 0;
+}
+
 static int Unpack(const char* kitPath) {
   TextString kit = FromNarrow(NarrowString(kitPath));
   TextString tempDirectory;
@@ -170,7 +216,7 @@ static int Unpack(const char* kitPath) {
 
   // Alternate the two, best of three each, so that neither profits alone
   // from a warm cache.
-  double kitBest = 1e30, baselineBest = 1e30;
+  double kitBest = 1e30, baselineBest = 1e30, mappedBest = 1e30;
   uint64_t containerBytes = 0, baselineBytes = 0;
   long peakAfterUnpack = 0;
   size_t entryCount = 0;
@@ -181,6 +227,15 @@ static int Unpack(const char* kitPath) {
     remove(baselineOut.c_str());
     if (baselineBytes == 0) {
       fprintf(stderr, "baseline inflate failed\n");
+      return 1;
+    }
+
+    start = std::chrono::steady_clock::now();
+    uint64_t mappedBytes = MappedInflate(kitPath, baselineOut);
+    mappedBest = std::min(mappedBest, Seconds(start));
+    remove(baselineOut.c_str());
+    if (mappedBytes != baselineBytes) {
+      fprintf(stderr, "mapped inflate failed\n");
       return 1;
     }
 
@@ -206,6 +261,10 @@ static int Unpack(const char* kitPath) {
       "  baseline raw inflate   %8.1f MB/s (same stream, stdio in and out)\n",
       baselineBytes / 1e6 / baselineBest);
   printf("  ratio unpack/baseline  %8.2f\n", baselineBest / kitBest);
+  printf(
+      "  same loop, input through 32 KiB mapped windows %8.1f MB/s"
+      " (ratio unpack/this %.2f)\n",
+      baselineBytes / 1e6 / mappedBest, mappedBest / kitBest);
   printf("  peak RSS after first unpack %ld KiB\n", peakAfterUnpack);
   return 0;
 }
