@@ -51,8 +51,10 @@ click_next
 
 expect_dialog 1 error gtk-ok "Installation error"
 answer_dialog Return
-wait_widget "the error page" GtkLabel \
-  "text=An error occurred during the installation process. Installation canceled. Template directory has not been changed."
+ERROR_PAGE="An error occurred during the installation process. Installation canceled. Template directory has not been changed."
+wait_shown "the error page" "$ERROR_PAGE"
+snapshot
+expect_widget "the error page" GtkLabel "text=$ERROR_PAGE"
 expect_widget "Finish on the error page" GtkButton label=Finish sensitive=1 default=1
 expect_widget "Cancel on the error page" GtkButton label=Cancel sensitive=0
 expect_no_widget "Back on the error page" GtkButton "label=< Back"

@@ -51,8 +51,10 @@ xdotool type --delay 5 "$target"
 wait_widget "the typed directory" GtkEntry "text=$target"
 click_next
 
+wait_shown "the success page" "Configuration installed successfully."
 poll "the launcher configuration" test -s "$(launcher_cfg)"
-wait_widget "the success page" GtkLabel "text=Configuration installed successfully."
+snapshot
+expect_widget "the success page" GtkLabel "text=Configuration installed successfully."
 expect_widget "check box" GtkCheckButton \
   "label=Open description of distribution package" active=1
 expect_widget "Finish" GtkButton label=Finish sensitive=1 default=1

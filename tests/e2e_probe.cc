@@ -6,6 +6,9 @@
 // Files, in the directory named by E2E_PROBE_DIR:
 //   dialogs  one line per dialog run: "run", the dialog's class, title,
 //            message type and text; then "response" and the response id
+//   shown    one line per label that the program shows, with its text, in
+//            the order of the calls; written at once, so a test can wait for
+//            a page without waking the program up
 //   state    rewritten on each SIGUSR1 (renamed into place when complete):
 //            one line per mapped widget of every mapped top-level window,
 //            depth first, fields separated by tabs: depth, class, then
@@ -153,8 +156,8 @@ static gboolean WriteState(gpointer) {
   return TRUE;
 }
 
-static void AppendDialogLine(const std::string& line) {
-  std::string path = ProbeFile("dialogs");
+static void AppendLine(const char* name, const std::string& line) {
+  std::string path = ProbeFile(name);
   if (path.empty()) return;
   FILE* file = std::fopen(path.c_str(), "a");
   if (file == nullptr) return;
@@ -184,6 +187,18 @@ extern "C" gboolean gtk_init_check(int* argc, char*** argv) {
   return ready;
 }
 
+extern "C" void gtk_widget_show(GtkWidget* widget) {
+  using Real = void (*)(GtkWidget*);
+  static Real real =
+      reinterpret_cast<Real>(dlsym(RTLD_NEXT, "gtk_widget_show"));
+  real(widget);
+  if (GTK_IS_LABEL(widget)) {
+    AppendLine("shown", std::string("show\tGtkLabel\ttext=") +
+                            Escaped(gtk_label_get_text(GTK_LABEL(widget))) +
+                            "\n");
+  }
+}
+
 extern "C" gint gtk_dialog_run(GtkDialog* dialog) {
   using Real = gint (*)(GtkDialog*);
   static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "gtk_dialog_run"));
@@ -208,8 +223,8 @@ extern "C" gint gtk_dialog_run(GtkDialog* dialog) {
     }
   }
   g_list_free(buttons);
-  AppendDialogLine(line + "\n");
+  AppendLine("dialogs", line + "\n");
   gint response = real(dialog);
-  AppendDialogLine("response\t" + std::to_string(response) + "\n");
+  AppendLine("dialogs", "response\t" + std::to_string(response) + "\n");
   return response;
 }

@@ -120,6 +120,7 @@ run_setup() {
   local dir=$1
   shift
   : >"$E2E_PROBE_DIR/dialogs"
+  : >"$E2E_PROBE_DIR/shown"
   (cd "$dir" && exec env LD_PRELOAD="$E2E_PROBE" "$SETUP" "$@" \
     >"$T/setup.out" 2>&1) &
   SETUP_PID=$!
@@ -298,6 +299,15 @@ wait_widget() {
     sleep 0.1
   done
 }
+
+# wait_shown DESCRIPTION TEXT: waits until the program shows a label with
+# exactly TEXT. Unlike wait_widget this does not wake the program up, so a
+# main loop that sleeps through an event is caught.
+label_shown() {
+  awk -F '\t' -v want="text=$1" '$3 == want { hit = 1 } END { exit hit ? 0 : 1 }' \
+    "$E2E_PROBE_DIR/shown" 2>/dev/null
+}
+wait_shown() { poll "$1" label_shown "$2"; }
 
 # tree DIR: names, sizes, modes, modification times and checksums of
 # everything below DIR, for comparing a tree before and after a run.

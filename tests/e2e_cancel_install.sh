@@ -1,0 +1,82 @@
+#!/bin/bash
+# Cancelling a running installation. On the progress page the Cancel button,
+# Escape and a window manager's close request all ask first, and the window
+# stays. No lets the installation finish. Yes stops it: the error page says
+# that the installation was cancelled, no error box is shown, and the home
+# (template directory, launcher configuration) and the temporary directory
+# are as before the run.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+: "${CLOSE_REQUEST:?CLOSE_REQUEST must name the close request helper}"
+start_x
+
+mkdir -p "$T/bin"
+printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$T" >"$T/bin/xdg-open"
+chmod +x "$T/bin/xdg-open"
+export PATH="$T/bin:$PATH"
+
+# Every entry in a directory of its own: the installation and its rollback
+# take some seconds, longer on a busy machine, so the waits for their end
+# are longer than the others.
+ENTRIES=300
+LONG_WAIT=150
+args=()
+for ((i = 0; i < ENTRIES; i++)); do
+  args+=(-f "dir$i\\t.tpl" "$T2021" "template $i")
+done
+"$KIT_WRITER" "$T/kit/qrn5.pkz" -s "Product" "Vendor" "" "${args[@]}"
+
+QUESTION="Do you really want to cancel installation?"
+CANCELLED="Installation canceled. Template directory has not been changed."
+SUCCESS="Configuration installed successfully."
+
+# cancel_case NAME HOW ANSWER: HOW is cancel, escape or close; ANSWER is yes
+# or no.
+cancel_case() {
+  local name=$1 how=$2 answer=$3
+  log "case: $name"
+  fresh_dirs "$name"
+  SEEN_WINDOWS=" "
+  run_setup "$T/kit" usecwd
+  main_window
+  click_next
+  wait_widget "the directory page" GtkEntry "text=$(default_target)"
+  click_next
+  wait_shown "the progress page" "Files being copied..."
+  case $how in
+    cancel) click_cancel ;;
+    escape) press Escape ;;
+    close) "$CLOSE_REQUEST" "$MAIN_WIN" ;;
+  esac
+  expect_dialog 1 question gtk-yes,gtk-no "$QUESTION"
+  [ -z "$(cat "$E2E_PROBE_DIR/shown" | grep -F -e "$SUCCESS" -e "$CANCELLED")" ] ||
+    fail "$name: the installation ended before the question was answered"
+  if [ "$answer" = no ]; then
+    answer_dialog Return
+    E2E_WAIT=$LONG_WAIT wait_shown "$name: the success page" "$SUCCESS"
+    expect_eq "$name: installed files" "$ENTRIES" \
+      "$(find "$(default_target)" -type f | wc -l)"
+    [ -s "$(launcher_cfg)" ] || fail "$name: no launcher configuration"
+  else
+    answer_dialog Tab Return
+    E2E_WAIT=$LONG_WAIT wait_shown "$name: the cancelled page" "$CANCELLED"
+    snapshot
+    expect_widget "$name: the cancelled page" GtkLabel "text=$CANCELLED"
+    expect_widget "$name: Finish" GtkButton label=Finish sensitive=1
+    expect_widget "$name: Cancel" GtkButton label=Cancel sensitive=0
+    expect_eq "$name: dialogs shown" 1 "$(dialog_count)"
+    expect_eq "$name: files in the home" "" "$(find "$HOME" -mindepth 1)"
+  fi
+  setup_running || fail "$name: the window was closed"
+  click_next
+  wait_setup_exit
+  expect_clean_tmp
+}
+
+cancel_case cancel-no cancel no
+cancel_case cancel-yes cancel yes
+cancel_case escape-yes escape yes
+cancel_case close-request-yes close yes
+[ ! -e "$T/opened" ] || [ "$(wc -l <"$T/opened")" -eq 1 ] ||
+  fail "the description was opened more than once: $(cat "$T/opened")"
+echo "PASS"
