@@ -1,10 +1,10 @@
 #!/bin/bash
 # The interactive wizard from start to end: the welcome page names the kit's
 # product and vendor, Next shows the directory page with the default
-# directory, a typed directory (without a final slash) is used, the success
-# page comes with its check box on, and Finish opens the kit's description
-# inside the target directory with the desktop opener, given as its single
-# argument.
+# directory (refilled after Back and Next), a typed directory without a final
+# slash is used, the success page comes with its check box on, and Finish
+# opens the kit's description inside the target directory with the desktop
+# opener, given as its single argument.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
@@ -45,6 +45,17 @@ expect_widget "directory caption" GtkLabel "text=Template directory:"
 expect_widget "Back on the directory page" GtkButton "label=< Back" sensitive=1
 expect_widget "browse button" GtkButton label=... w=30 h=30
 
+# Back and Next again: the entry is refilled, what was typed is dropped.
+click_entry
+press ctrl+a
+xdotool type --delay 5 "$T/dropped"
+wait_widget "the first typed directory" GtkEntry "text=$T/dropped"
+click_back
+wait_widget "the welcome page again" GtkLabel \
+  "text=Welcome to the product installation program Sample Templates (Example Vendor)."
+click_next
+wait_widget "the refilled entry" GtkEntry "text=$(default_target)"
+
 click_entry
 press ctrl+a
 xdotool type --delay 5 "$target"
@@ -73,6 +84,7 @@ expect_eq "time of the installed description" "$T2021" \
 expect_eq "launcher configuration" "ConfigurationTemplatesLocation=$target" \
   "$(cat "$(launcher_cfg)")"
 [ ! -e "$(default_target)" ] || fail "the default directory was created"
+[ ! -e "$T/dropped" ] || fail "the dropped directory was created"
 expect_eq "dialogs shown" "" "$(cat "$E2E_PROBE_DIR/dialogs")"
 expect_clean_tmp
 echo "PASS"

@@ -79,13 +79,6 @@ fail() {
   exit 1
 }
 
-# check DESCRIPTION COMMAND...: fails the test unless COMMAND succeeds.
-check() {
-  local what=$1
-  shift
-  "$@" || fail "$what"
-}
-
 # expect_eq DESCRIPTION EXPECTED ACTUAL
 expect_eq() {
   [ "$2" = "$3" ] || fail "$1: expected [$2], got [$3]"
