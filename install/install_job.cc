@@ -60,21 +60,25 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
     // into the backup tree, from which the commit deletes it. Opening a
     // directory for writing fails with RESULT_BAD_PARAMETER, so the job fails
     // with that, before touching anything.
+    PathKind kind = fileSystem->QueryPathKind(path);
     if (path.Empty() || path[path.Length() - 1] == u'/' ||
-        fileSystem->QueryPathKind(path) == PathKind::kDirectory) {
+        kind == PathKind::kDirectory) {
       return Fail(RESULT_BAD_PARAMETER, percent);
     }
     if (!NeedsInstall(path, entry.time)) continue;
 
-    result = transactions.BackupFile(path);
-    bool isNew = false;
-    if (result == RESULT_NOT_FOUND || result == RESULT_PATH_NOT_FOUND) {
-      // Nothing was backed up. Only a path where nothing exists is new; a
-      // file that merely could not be moved is the user's and must not be
-      // removed by a rollback.
-      isNew = fileSystem->QueryPathKind(path) == PathKind::kMissing;
-    } else if (result != RESULT_OK) {
-      return Fail(result, percent);
+    // Where nothing exists there is nothing to back up: the backup would
+    // only create directories in the backup tree, at a utility start each,
+    // and then find nothing to move.
+    bool isNew = kind == PathKind::kMissing;
+    if (!isNew) {
+      // 2 and 3 mean nothing was moved; the file is still the user's and is
+      // not removed by a rollback.
+      result = transactions.BackupFile(path);
+      if (result != RESULT_OK && result != RESULT_NOT_FOUND &&
+          result != RESULT_PATH_NOT_FOUND) {
+        return Fail(result, percent);
+      }
     }
 
     ptrdiff_t slash = path.Length();

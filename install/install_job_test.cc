@@ -223,9 +223,9 @@ TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
     EXPECT_EQ(ReadFileAt(rig.target + "n1/n2/deep.txt"), "kit deep");
     changes = rig.fileSystem.ChangeCount();
   }
-  // The backup tree, and per written entry at least a backup and an
-  // extraction, plus the directories.
-  ASSERT_GE(changes, 10);
+  // The backup tree, the replaced file's backup, the new directories in one
+  // creation and three extractions.
+  ASSERT_EQ(changes, 6);
 
   for (int position = 1; position <= changes; ++position) {
     JobRig rig;
@@ -257,10 +257,10 @@ TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
 TEST(InstallJobTest, FailedRestoreKeepsTheBackupOfTheUnrestoredFile) {
   JobRig rig;
   WriteFileAt(rig.target + "a.txt", "old a", 0604, kSomeSeconds - 1);
-  // Changes: backup tree 1; a: backup 2, extract 3; b (new): backup 4,
-  // extract 5; then the rollback's move of a back home, 6.
-  rig.fileSystem.FailAt(5, RESULT_BAD_PARAMETER);
-  rig.fileSystem.FailAt(6, RESULT_NOT_FOUND);
+  // Changes: backup tree 1; a: backup 2, extract 3; b (new, nothing to back
+  // up): extract 4; then the rollback's move of a back home, 5.
+  rig.fileSystem.FailAt(4, RESULT_BAD_PARAMETER);
+  rig.fileSystem.FailAt(5, RESULT_NOT_FOUND);
   ASSERT_EQ(rig.Run({{u"a.txt", FileTimeOf(kSomeSeconds), "new a"},
                      {u"b.txt", FileTimeOf(kSomeSeconds), "new b"}}),
             RESULT_BAD_PARAMETER);
