@@ -35,6 +35,7 @@ unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 # In a sanitizer build the preloaded observer comes before the sanitizer's
 # runtime in the library list, which is harmless here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp"
 
 # fresh_dirs NAME: a new home, temporary and configuration directory under
 # $T/NAME, for a test that runs the installer several times.
