@@ -3,9 +3,11 @@
 #include "app/installer_app.h"
 
 int main(int argc, char** argv) {
-  // The installation runs on a worker thread.
+  // The installation runs on a worker thread, which never calls GTK.
+  // GDK's thread lock is deliberately not enabled (no gdk_threads_init):
+  // with it, every dialog run leaves the lock held by this thread, and the
+  // toolkit's own idle handlers then wait for it forever.
   g_thread_init(nullptr);
-  gdk_threads_init();
   CInstallerApp app(argc, argv);
   app.Run();
   return 0;

@@ -234,20 +234,23 @@ void CInstallerDlg::StartInstall() {
   for (;;) {
     channel.ReadStatus(&code, &text, &percent);
     progressPage->SetProgress(percent);
+    // The outcome is judged before waiting again: the wake-up of a final
+    // status may already have been used up by the iteration that ran while
+    // it was posted, and a wait after reading it could last forever.
+    if (code != RESULT_OK || percent > 99) break;
     // Blocks until an event arrives; every posted status is one, through
     // the channel's notifier.
     gtk_main_iteration();
-    if (code == RESULT_CANCELLED) {
-      // The user asked for this: no error box, the page says what happened.
-      ShowErrorPage(CatalogText("IDS_CANCEL_FINISH"));
-      return;
-    }
-    if (code != RESULT_OK) {
-      ShowMessage(this, text, kErrorBoxStyle);
-      ShowErrorPage(CatalogText("IDS_ERROR_FINISH"));
-      return;
-    }
-    if (percent > 99) break;
+  }
+  if (code == RESULT_CANCELLED) {
+    // The user asked for this: no error box, the page says what happened.
+    ShowErrorPage(CatalogText("IDS_CANCEL_FINISH"));
+    return;
+  }
+  if (code != RESULT_OK) {
+    ShowMessage(this, text, kErrorBoxStyle);
+    ShowErrorPage(CatalogText("IDS_ERROR_FINISH"));
+    return;
   }
   ShowSuccessPage();
 

@@ -363,16 +363,16 @@ struct DuringInstall {
 };
 
 // A kit slow enough to be interrupted: every file needs its own directory.
-std::vector<TestKitFile> ManyFiles() {
+std::vector<TestKitFile> ManyFiles(int count) {
   std::vector<TestKitFile> many;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < count; ++i) {
     many.push_back({"d" + std::to_string(i) + "\\f.txt", "x"});
   }
   return many;
 }
 
 TEST_F(WizardTest, CancelWhileInstallingRollsBackAndShowsTheCancelText) {
-  files = ManyFiles();
+  files = ManyFiles(300);
   WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
   Open();
   Click(controller.nextButton);
@@ -401,7 +401,7 @@ TEST_F(WizardTest, CancelWhileInstallingRollsBackAndShowsTheCancelText) {
 }
 
 TEST_F(WizardTest, CloseRequestWhileInstallingAsksAndKeepsTheWindow) {
-  files = ManyFiles();
+  files = ManyFiles(300);
   WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
   Open();
   Click(controller.nextButton);
@@ -422,7 +422,7 @@ TEST_F(WizardTest, CloseRequestWhileInstallingAsksAndKeepsTheWindow) {
 }
 
 TEST_F(WizardTest, EscapeWhileInstallingAnsweredYesCancels) {
-  files = ManyFiles();
+  files = ManyFiles(300);
   WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
   Open();
   Click(controller.nextButton);
@@ -457,11 +457,14 @@ gboolean Watchdog(gpointer fired) {
 
 TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   g_test = this;
+  // Long enough that statuses arrive while the loop waits for events.
+  files = ManyFiles(100);
+  WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
   controller.silent = true;
   // Nothing else wakes the loop: a status that did not wake it would leave
   // the run waiting until this fires.
   bool stalled = false;
-  const guint watchdog = g_timeout_add_seconds(15, Watchdog, &stalled);
+  const guint watchdog = g_timeout_add_seconds(20, Watchdog, &stalled);
   const gint64 wallStart = g_get_monotonic_time();
   const std::clock_t cpuStart = std::clock();
   controller.Run(TestPreparation);
@@ -471,7 +474,8 @@ TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   g_source_remove(watchdog);
 
   EXPECT_FALSE(stalled);
-  ExpectInstalled();
+  EXPECT_EQ(100u, ListDir(target).size());
+  EXPECT_EQ("x", ReadWholeFile(target + "/d99/f.txt"));
   EXPECT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_FALSE(Visible(controller.backButton));
   EXPECT_EQ("ConfigurationTemplatesLocation=" + target + "\n", LauncherFile());

@@ -16,8 +16,8 @@ class GtkTestEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (g_getenv("DISPLAY") == nullptr) StartServer();
+    // As in the program: threads, but no GDK lock.
     g_thread_init(nullptr);
-    gdk_threads_init();
     int argc = 0;
     char** argv = nullptr;
     ASSERT_TRUE(gtk_init_check(&argc, &argv)) << "no X display";
@@ -167,14 +167,17 @@ gboolean DialogScript::Tick(gpointer self) {
 }
 
 void SendKey(GtkWidget* window, guint keyval) {
+  // The press may destroy the widget; the release then goes nowhere.
+  GdkWindow* target = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    event->key.window = GDK_WINDOW(g_object_ref(target));
     event->key.send_event = TRUE;
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = keyval;
     SendEvent(event);
   }
+  g_object_unref(target);
 }
 
 void SendCloseRequest(GtkWidget* window) {
