@@ -384,8 +384,12 @@ static bool UnpackForTool(const std::string& kit, KitArchive* archive,
   bool damaged = result != RESULT_OK || !report->streamEnded;
   if (!damaged) return true;
   if (report->fault == KitFault::kPlatform) {
-    fprintf(err, "setup-kit: %s: cannot read the kit (result code %u)\n",
-            kit.c_str(), static_cast<unsigned>(result));
+    if (result == RESULT_NOT_FOUND) {
+      fprintf(err, "setup-kit: %s: no such file\n", kit.c_str());
+    } else {
+      fprintf(err, "setup-kit: %s: cannot read the kit (result code %u)\n",
+              kit.c_str(), static_cast<unsigned>(result));
+    }
     return false;
   }
   std::string reason;
