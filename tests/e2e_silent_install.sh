@@ -27,12 +27,11 @@ silent_run() {
     { time timeout -s KILL 60 env LD_PRELOAD="$E2E_PROBE" "$T/app/setup" -S \
       >"$T/setup.out" 2>&1; } 2>"$T/times") &
   SETUP_PID=$!
-  poll "the silent run to end or show a box" silent_run_over
+  poll "the silent run to end or show a box" silent_over
   [ "$(dialog_count)" -eq 0 ] ||
     fail "the silent run showed a box: $(grep '^run' "$E2E_PROBE_DIR/dialogs")"
   wait_setup_exit
 }
-silent_run_over() { setup_ended || [ "$(dialog_count)" -gt 0 ]; }
 
 silent_run
 

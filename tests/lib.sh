@@ -9,7 +9,7 @@
 #   SETUP       the installer binary
 #   KIT_WRITER  the test kit writer (e2e_kit_writer.cc)
 #   E2E_PROBE   the observer library
-#   SETUP_KIT   the kit authors' tool (only some tests use it)
+#   CLOSE_REQUEST, SETUP_KIT  helpers that single tests need
 # Optional: E2E_WAIT (seconds for one wait, default 20), E2E_KEEP=1 keeps $T.
 
 set -euo pipefail
@@ -122,6 +122,8 @@ run_setup() {
 
 setup_running() { kill -0 "$SETUP_PID" 2>/dev/null; }
 setup_ended() { ! setup_running; }
+# A silent run ends by itself unless a box waits for an answer.
+silent_over() { setup_ended || [ "$(dialog_count)" -gt 0 ]; }
 
 # Waits for the installer to end; fails unless its exit status is 0.
 wait_setup_exit() {

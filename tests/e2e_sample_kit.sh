@@ -1,0 +1,36 @@
+#!/bin/bash
+# The sample kit, packed from examples/ by the kit authors' tool and installed
+# silently, reproduces the source tree: the same files with the same contents
+# and modification times in whole seconds (installed files keep whole seconds
+# only, the part below a second is dropped, not rounded); the launcher
+# configuration names the directory.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+: "${SETUP_KIT:?SETUP_KIT must name the kit packing tool}"
+start_x
+
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
+# A copy, with one time that has a part below a second.
+cp -R "$examples/qrn5" "$T/source"
+touch -d @1643805296.789 "$T/source/blank.tpl"
+"$SETUP_KIT" pack "$T/source" -o "$T/kit/qrn5.pkz" \
+  --catalog "$examples/catalog.tsv" >/dev/null
+
+run_setup "$T/kit" usecwd -S
+poll "the silent run to end or show a box" silent_over
+[ "$(dialog_count)" -eq 0 ] ||
+  fail "the silent run showed a box: $(grep '^run' "$E2E_PROBE_DIR/dialogs")"
+wait_setup_exit
+
+listing() {
+  (cd "$1" && find . -type f -printf '%p %s %Ts\n' | LC_ALL=C sort &&
+    find . -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum)
+}
+target=$(default_target)
+expect_eq "installed tree" "$(listing "$T/source")" "$(listing "$target")"
+expect_eq "launcher configuration" \
+  "ConfigurationTemplatesLocation=${target%/}" "$(cat "$(launcher_cfg)")"
+expect_eq "time of the file with a part below a second" 1643805296.0000000000 \
+  "$(stat -c %.10Y "${target}blank.tpl")"
+expect_clean_tmp
+echo "PASS"
