@@ -4,6 +4,10 @@
 
 namespace {
 
+// Width left for the success page's check box text between the box and the
+// window's right edge, with a small margin.
+constexpr int kCheckBoxTextRoom = 300;
+
 NarrowString CatalogText(const char* key) {
   return ToNarrow(MessageCatalog::GetText(NarrowString(key)));
 }
@@ -57,6 +61,15 @@ SuccessFinalPage::SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
   AddWidget(checkBox);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkBox), TRUE);
   gtk_fixed_put(layout, checkBox, 170, 170);
+  // The box keeps its natural size unless its text would run past the
+  // window's right edge (long in some languages); then the text wraps.
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(checkBox));
+  GtkRequisition natural;
+  gtk_widget_size_request(label, &natural);
+  if (natural.width > kCheckBoxTextRoom) {
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_widget_set_size_request(label, kCheckBoxTextRoom, -1);
+  }
 }
 
 bool SuccessFinalPage::IsOpenDescriptionChecked() const {
