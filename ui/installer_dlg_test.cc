@@ -145,6 +145,14 @@ TEST_F(WizardTest, WindowGeometryAndButtons) {
   EXPECT_EQ(500, width);
   EXPECT_EQ(360, height);
   EXPECT_EQ(controller.nextButton, gtk_window_get_default_widget(window));
+  // Centred on the (single) monitor.
+  GdkScreen* screen = gtk_window_get_screen(window);
+  GdkRectangle monitor;
+  gdk_screen_get_monitor_geometry(screen, 0, &monitor);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(controller.window), &x, &y);
+  EXPECT_EQ(monitor.x + (monitor.width - 500) / 2, x);
+  EXPECT_EQ(monitor.y + (monitor.height - 360) / 2, y);
 
   const struct {
     GtkWidget* button;
