@@ -11,15 +11,6 @@
 
 namespace {
 
-TextString Text(const std::string& narrow) {
-  return FromNarrow(NarrowString(narrow.c_str()));
-}
-
-std::string Narrow(const TextString& text) {
-  const NarrowString narrow = ToNarrow(text);
-  return std::string(narrow.CStr(), narrow.Length());
-}
-
 // Every entry a search reports, by name, with its attributes.
 std::map<std::string, int> List(const std::string& path) {
   std::map<std::string, int> entries;

@@ -16,10 +16,6 @@
 
 namespace {
 
-TextString Text(const std::string& narrow) {
-  return FromNarrow(NarrowString(narrow.c_str()));
-}
-
 class FileIoTest : public ::testing::Test {
  protected:
   // Opens `name` in the scratch directory or fails the test.

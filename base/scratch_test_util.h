@@ -1,5 +1,5 @@
-// Helpers for the base tests: a scratch directory removed with everything in
-// it, an environment variable set for one scope, and small file utilities.
+// Helpers shared by the unit tests: a scratch directory removed with everything
+// in it, an environment variable set for one scope, and small file utilities.
 #ifndef BASE_SCRATCH_TEST_UTIL_H_
 #define BASE_SCRATCH_TEST_UTIL_H_
 
@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "base/text_string.h"
 
 // A fresh directory under /tmp; the destructor removes the whole tree.
 class ScratchDirectory {
@@ -109,6 +111,17 @@ inline bool PathExists(const std::string& path) {
 inline bool IsDirectory(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A text string of narrow bytes and back, through the locale like the
+// program's own conversions.
+inline TextString Text(const std::string& narrow) {
+  return FromNarrow(NarrowString(narrow.c_str(), narrow.size()));
+}
+
+inline std::string Narrow(const TextString& text) {
+  NarrowString narrow = ToNarrow(text);
+  return std::string(narrow.CStr(), narrow.Length());
 }
 
 #endif  // BASE_SCRATCH_TEST_UTIL_H_

@@ -11,10 +11,6 @@
 
 namespace {
 
-TextString Text(const std::string& narrow) {
-  return FromNarrow(NarrowString(narrow.c_str()));
-}
-
 // Runs the body with the working directory set to `directory`.
 class ScopedWorkingDirectory {
  public:

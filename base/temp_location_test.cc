@@ -10,15 +10,6 @@
 
 namespace {
 
-TextString Text(const std::string& narrow) {
-  return FromNarrow(NarrowString(narrow.c_str()));
-}
-
-std::string Narrow(const TextString& text) {
-  const NarrowString narrow = ToNarrow(text);
-  return std::string(narrow.CStr(), narrow.Length());
-}
-
 TEST(TempLocationTest, TempDirectoryFromTmpdir) {
   ScratchDirectory scratch;
   ASSERT_TRUE(WriteWholeFile(scratch.Path("file"), ""));

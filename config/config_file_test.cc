@@ -28,9 +28,9 @@ struct Entry {
 std::vector<Entry> Entries(const ConfigEntryList& list) {
   std::vector<Entry> entries;
   for (const ConfigEntry& entry : list) {
-    Entry converted{Utf8(entry.key), {}};
+    Entry converted{Narrow(entry.key), {}};
     for (const TextString& value : entry.values) {
-      converted.values.push_back(Utf8(value));
+      converted.values.push_back(Narrow(value));
     }
     entries.push_back(converted);
   }
@@ -177,7 +177,7 @@ TEST_F(ConfigFileTest, CharacterSplitAcrossBlocksIsCarriedOver) {
     std::string before = Pattern(split.start - 2);
     std::string value = before + split.character + "tail";
     // A character beyond U+FFFF keeps its low 16 bits, as FromNarrow does.
-    std::string expected = Utf8(Text(value));
+    std::string expected = Narrow(Text(value));
     EXPECT_EQ(ReadContent("k=" + value + "\nnext=1\n"),
               (std::vector<Entry>{{"k", {expected}}, {"next", {"1"}}}))
         << "character at " << split.start;

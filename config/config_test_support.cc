@@ -25,7 +25,7 @@ void HomeDirTest::SetUp() {
   homeDir = pattern;
   ASSERT_EQ(setenv("HOME", homeDir.c_str(), 1), 0);
   // The conversions must be UTF-8 for the byte-level expectations.
-  ASSERT_EQ(Utf8(Text("\xC3\xBC")), "\xC3\xBC");
+  ASSERT_EQ(Narrow(Text("\xC3\xBC")), "\xC3\xBC");
 }
 
 void HomeDirTest::TearDown() {
@@ -57,13 +57,4 @@ bool HomeDirTest::Exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(
       std::filesystem::symlink_status(path, ignored));
-}
-
-TextString Text(const std::string& utf8) {
-  return FromNarrow(NarrowString(utf8.data(), utf8.size()));
-}
-
-std::string Utf8(const TextString& text) {
-  NarrowString narrow = ToNarrow(text);
-  return std::string(narrow.CStr(), narrow.Length());
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/scratch_test_util.h"
 #include "base/text_string.h"
 
 // A directory of its own for each test, which HOME names while the test
@@ -41,10 +42,5 @@ int ThrownInteger(Action action) {
   }
   return -1;
 }
-
-// Text string from UTF-8 source text, through the locale like the program.
-TextString Text(const std::string& utf8);
-// UTF-8 bytes of a text string, through the locale.
-std::string Utf8(const TextString& text);
 
 #endif  // CONFIG_CONFIG_TEST_SUPPORT_H_

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> Strings(const std::vector<TextString>& texts) {
   std::vector<std::string> strings;
-  for (const TextString& text : texts) strings.push_back(Utf8(text));
+  for (const TextString& text : texts) strings.push_back(Narrow(text));
   return strings;
 }
 
@@ -75,11 +75,11 @@ TEST_F(TemplateLocationsTest, PathsAreBuiltFromTheHomeDirectory) {
 }
 
 TEST_F(TemplateLocationsTest, ModesChooseTheirFiles) {
-  EXPECT_EQ(Utf8(LauncherConfig(kNormalMode).PrimaryPath()), UserFile());
-  EXPECT_EQ(Utf8(LauncherConfig(kNormalMode).SecondaryPath()), ProductFile());
-  EXPECT_EQ(Utf8(LauncherConfig(kAlternateMode).PrimaryPath()),
+  EXPECT_EQ(Narrow(LauncherConfig(kNormalMode).PrimaryPath()), UserFile());
+  EXPECT_EQ(Narrow(LauncherConfig(kNormalMode).SecondaryPath()), ProductFile());
+  EXPECT_EQ(Narrow(LauncherConfig(kAlternateMode).PrimaryPath()),
             AlternateFile());
-  EXPECT_EQ(Utf8(LauncherConfig(kAlternateMode).SecondaryPath()), UserFile());
+  EXPECT_EQ(Narrow(LauncherConfig(kAlternateMode).SecondaryPath()), UserFile());
 }
 
 TEST_F(TemplateLocationsTest, PrimaryValuesComeFirstWithoutDuplicates) {

@@ -32,7 +32,8 @@ class JobRig {
     MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
     MakeDirAt(tmp, 0755);
     MakeDirAt(target, 0755);
-    tempDirOverride = std::make_unique<TempDirOverride>(tmp);
+    tempDirOverride =
+        std::make_unique<ScopedEnvironment>("TMPDIR", tmp.c_str());
   }
 
   // Unpacks a kit of `entries` and runs one job over the target directory.
@@ -57,10 +58,10 @@ class JobRig {
   const Status& Last() const { return recorder.Statuses().back(); }
   bool BackupsLeft() const { return !NamesStartingWith(tmp, "k7stp").empty(); }
 
-  ScratchDir scratch;
+  ScratchDirectory scratch;
   std::string tmp;
   std::string target;
-  std::unique_ptr<TempDirOverride> tempDirOverride;
+  std::unique_ptr<ScopedEnvironment> tempDirOverride;
   RealInstallFileSystem real;
   FaultInjectingFileSystem fileSystem;
   InstallFileSystem* fileSystemInUse = &fileSystem;

@@ -72,29 +72,6 @@ void Snapshot(const std::string& root, const std::string& relative,
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
-  char name[] = "/tmp/install_test.XXXXXX";
-  if (mkdtemp(name) == nullptr) Die("mkdtemp");
-  path = name;
-}
-
-ScratchDir::~ScratchDir() { RemoveTree(Text(path)); }
-
-TempDirOverride::TempDirOverride(const std::string& dir) {
-  const char* value = getenv("TMPDIR");
-  hadValue = value != nullptr;
-  if (hadValue) oldValue = value;
-  setenv("TMPDIR", dir.c_str(), 1);
-}
-
-TempDirOverride::~TempDirOverride() {
-  if (hadValue) {
-    setenv("TMPDIR", oldValue.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
-}
-
 FileTime FileTimeOf(int64_t seconds, uint64_t extra) {
   return FileTimeFromPlatformSeconds(seconds) + extra;
 }
@@ -271,10 +248,4 @@ void StatusRecorder::Notify(void* self) {
   if (recorder->hook != nullptr) {
     recorder->hook(recorder->statuses.back(), recorder->hookContext);
   }
-}
-
-std::string Narrow(const TextString& text) { return ToNarrow(text).CStr(); }
-
-TextString Text(const std::string& narrow) {
-  return FromNarrow(NarrowString(narrow.c_str()));
 }

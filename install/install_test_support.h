@@ -13,37 +13,11 @@
 
 #include "base/file_io.h"
 #include "base/result_codes.h"
+#include "base/scratch_test_util.h"
 #include "base/text_string.h"
 
 class KitArchive;
 class ProgressChannel;
-
-// A fresh directory under /tmp, removed with everything in it on destruction.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  // The directory, without a trailing slash.
-  const std::string& Path() const { return path; }
-
- private:
-  std::string path;
-};
-
-// Points TMPDIR at `dir` for the lifetime of the object, then restores it.
-class TempDirOverride {
- public:
-  explicit TempDirOverride(const std::string& dir);
-  ~TempDirOverride();
-  TempDirOverride(const TempDirOverride&) = delete;
-  TempDirOverride& operator=(const TempDirOverride&) = delete;
-
- private:
-  bool hadValue;
-  std::string oldValue;
-};
 
 // Platform seconds of 2001-09-09 01:46:40 UTC, a convenient whole time.
 constexpr int64_t kSomeSeconds = 1000000000;
@@ -125,8 +99,5 @@ class StatusRecorder {
   void (*hook)(const Status& status, void* context) = nullptr;
   void* hookContext = nullptr;
 };
-
-std::string Narrow(const TextString& text);
-TextString Text(const std::string& narrow);
 
 #endif  // INSTALL_INSTALL_TEST_SUPPORT_H_

@@ -21,7 +21,8 @@ class TransactionTest : public ::testing::Test {
         transactions(&fileSystem) {
     MakeDirAt(tmp, 0755);
     MakeDirAt(target, 0755);
-    tempDirOverride = std::make_unique<TempDirOverride>(tmp);
+    tempDirOverride =
+        std::make_unique<ScopedEnvironment>("TMPDIR", tmp.c_str());
   }
 
   std::vector<std::string> Recorded() const {
@@ -35,10 +36,10 @@ class TransactionTest : public ::testing::Test {
     return Narrow(transactions.Innermost().backupDir);
   }
 
-  ScratchDir scratch;
+  ScratchDirectory scratch;
   std::string tmp;
   std::string target;
-  std::unique_ptr<TempDirOverride> tempDirOverride;
+  std::unique_ptr<ScopedEnvironment> tempDirOverride;
   RealInstallFileSystem real;
   FaultInjectingFileSystem fileSystem;
   TransactionStack transactions;
@@ -71,8 +72,8 @@ TEST_F(TransactionTest, BackupDirectoryTakesTheFirstFreeNamePrivately) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir tmpDir;
-    TempDirOverride override(tmpDir.Path());
+    ScratchDirectory tmpDir;
+    ScopedEnvironment override("TMPDIR", tmpDir.Path().c_str());
     c.prepare(tmpDir.Path());
     TransactionStack stack(&real);
     ASSERT_EQ(stack.BeginTransaction(Text(target)), RESULT_OK);

@@ -26,7 +26,8 @@ class WorkerTest : public ::testing::Test {
     MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
     MakeDirAt(tmp, 0755);
     MakeDirAt(target, 0755);
-    tempDirOverride = std::make_unique<TempDirOverride>(tmp);
+    tempDirOverride =
+        std::make_unique<ScopedEnvironment>("TMPDIR", tmp.c_str());
     UnpackTestKit(scratch.Path(),
                   {{u"a.txt", FileTimeOf(kSomeSeconds), "a"},
                    {u"s\\b.txt", FileTimeOf(kSomeSeconds), "b"},
@@ -62,10 +63,10 @@ class WorkerTest : public ::testing::Test {
     return {code, Narrow(text), percent};
   }
 
-  ScratchDir scratch;
+  ScratchDirectory scratch;
   std::string tmp;
   std::string target;
-  std::unique_ptr<TempDirOverride> tempDirOverride;
+  std::unique_ptr<ScopedEnvironment> tempDirOverride;
   KitArchive archive;
   ProgressChannel channel;
 };
