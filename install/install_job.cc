@@ -72,13 +72,10 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
     // and then find nothing to move.
     bool isNew = kind == PathKind::kMissing;
     if (!isNew) {
-      // 2 and 3 mean nothing was moved; the file is still the user's and is
-      // not removed by a rollback.
+      // The target exists, so a backup that moved nothing (2 or 3) failed:
+      // writing over the file then would leave no copy to put back.
       result = transactions.BackupFile(path);
-      if (result != RESULT_OK && result != RESULT_NOT_FOUND &&
-          result != RESULT_PATH_NOT_FOUND) {
-        return Fail(result, percent);
-      }
+      if (result != RESULT_OK) return Fail(result, percent);
     }
 
     ptrdiff_t slash = path.Length();

@@ -228,30 +228,33 @@ TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
   // creation and three extractions.
   ASSERT_EQ(changes, 6);
 
-  for (int position = 1; position <= changes; ++position) {
-    JobRig rig;
-    MakeMixedTree(rig.target);
-    TreeSnapshot before = SnapshotTree(rig.target);
-    rig.fileSystem.FailAt(position, RESULT_BAD_PARAMETER);
-    ResultCode result = rig.Run(MixedKit());
+  // A utility that runs and fails gives 2; one that cannot start gives 87.
+  for (ResultCode code : {RESULT_NOT_FOUND, RESULT_BAD_PARAMETER}) {
+    for (int position = 1; position <= changes; ++position) {
+      JobRig rig;
+      MakeMixedTree(rig.target);
+      TreeSnapshot before = SnapshotTree(rig.target);
+      rig.fileSystem.FailAt(position, code);
+      ResultCode result = rig.Run(MixedKit());
 
-    std::string changeLog;
-    for (const std::string& line : rig.fileSystem.Changes()) {
-      changeLog += "  " + line + "\n";
+      std::string changeLog;
+      for (const std::string& line : rig.fileSystem.Changes()) {
+        changeLog += "  " + line + "\n";
+      }
+      SCOPED_TRACE("failing change " + std::to_string(position) + " with " +
+                   std::to_string(code) + ":\n" + changeLog);
+      EXPECT_EQ(result, code);
+      const std::vector<Status>& statuses = rig.recorder.Statuses();
+      ASSERT_FALSE(statuses.empty());
+      int expectedPercent =
+          statuses.size() >= 2 ? statuses[statuses.size() - 2].percent : 0;
+      EXPECT_EQ(rig.Last().code, code);
+      EXPECT_EQ(rig.Last().text, kErrorText);
+      EXPECT_EQ(rig.Last().percent, expectedPercent);
+      for (const Status& status : statuses) EXPECT_NE(status.percent, 100);
+      EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+      EXPECT_FALSE(rig.BackupsLeft());
     }
-    SCOPED_TRACE("failing change " + std::to_string(position) + ":\n" +
-                 changeLog);
-    EXPECT_EQ(result, RESULT_BAD_PARAMETER);
-    const std::vector<Status>& statuses = rig.recorder.Statuses();
-    ASSERT_FALSE(statuses.empty());
-    int expectedPercent =
-        statuses.size() >= 2 ? statuses[statuses.size() - 2].percent : 0;
-    EXPECT_EQ(rig.Last().code, RESULT_BAD_PARAMETER);
-    EXPECT_EQ(rig.Last().text, kErrorText);
-    EXPECT_EQ(rig.Last().percent, expectedPercent);
-    for (const Status& status : statuses) EXPECT_NE(status.percent, 100);
-    EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
-    EXPECT_FALSE(rig.BackupsLeft());
   }
 }
 
