@@ -16,11 +16,12 @@ constexpr ResultCode RESULT_NOT_FOUND = 2;
 constexpr ResultCode RESULT_PATH_NOT_FOUND = 3;
 // The file handle is -1, or the status of the open file cannot be read.
 constexpr ResultCode RESULT_BAD_HANDLE = 6;
-// The kit's compressed stream or its container is malformed, or an entry
-// cannot be extracted from it.
+// The kit's compressed stream or its container is malformed, an entry cannot
+// be extracted from it, or an entry's name leads outside the target
+// directory ("..").
 constexpr ResultCode RESULT_BAD_DATA = 13;
-// Any other platform error, a missing required output argument, or a
-// utility that could not be started.
+// Any other platform error, a missing required output argument, a utility
+// that could not be started, or a kit entry whose target is a directory.
 constexpr ResultCode RESULT_BAD_PARAMETER = 87;
 // A temporary file could not be created.
 constexpr ResultCode RESULT_CANNOT_WRITE = 1013;
