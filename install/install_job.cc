@@ -27,6 +27,12 @@ bool HasParentComponent(const TextString& name) {
   return false;
 }
 
+// A unit that the locale cannot encode would end the name's narrow form early,
+// so the file would be written under another, shorter name.
+bool IsRepresentable(const TextString& name) {
+  return FromNarrow(ToNarrow(name)) == name;
+}
+
 }  // namespace
 
 InstallJob::InstallJob(InstallFileSystem* fs, int pause)
@@ -55,7 +61,9 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
     channel->PostStatus(RESULT_OK, path, percent);
     if (channel->IsCancelRequested()) return Fail(RESULT_CANCELLED, percent);
 
-    if (HasParentComponent(name)) return Fail(RESULT_BAD_DATA, percent);
+    if (HasParentComponent(name) || !IsRepresentable(name)) {
+      return Fail(RESULT_BAD_DATA, percent);
+    }
     // Writing over a directory would first move it, with everything in it,
     // into the backup tree, from which the commit deletes it. Opening a
     // directory for writing fails with RESULT_BAD_PARAMETER, so the job fails

@@ -170,6 +170,10 @@ TEST(InstallJobTest, BadEntriesFailAtTheirPercentTouchingNothing) {
       {u"..\\escaped.txt", RESULT_BAD_DATA},
       {u"a\\..\\..\\escaped.txt", RESULT_BAD_DATA},
       {u"..", RESULT_BAD_DATA},
+      // A lone surrogate has no multibyte form: the name must not turn into
+      // "first.txt" or "dir" on its way to the disk.
+      {u"first.txt\xD800", RESULT_BAD_DATA},
+      {u"dir\\\xDC00", RESULT_BAD_DATA},
       {u"dir", RESULT_BAD_PARAMETER},
       {u"dir\\", RESULT_BAD_PARAMETER},
       {u"", RESULT_BAD_PARAMETER},
