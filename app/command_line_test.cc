@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scratch_test_util.h"
 #include "i18n/message_catalog.h"
 
 namespace {
@@ -24,8 +25,6 @@ struct Case {
   bool silent;
   const char* languageCode;
 };
-
-std::string Narrow(const TextString& text) { return ToNarrow(text).CStr(); }
 
 TEST(ParseCommandLineTest, TableOfCases) {
   const Case cases[] = {

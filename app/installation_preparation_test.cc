@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string Narrow(const TextString& text) { return ToNarrow(text).CStr(); }
-
-TextString Text(const std::string& text) {
-  return FromNarrow(NarrowString(text.c_str()));
-}
-
 uint64_t g_freeBytes = 0;
 
 int FakeFreeSpace(uint64_t* bytes) {
@@ -58,11 +52,11 @@ class PreparationTest : public ::testing::Test {
     g_chdir(oldDir.c_str());
   }
 
-  std::string KitPath() const { return kitDir.Sub("qrn5.pkz"); }
+  std::string KitPath() const { return kitDir.Path("qrn5.pkz"); }
 
   void WriteKit() {
-    WriteTestKit(KitPath(), "Product", "Vendor", "readme.txt",
-                 {{"readme.txt", "read me"}, {"a\\b.cfg", "b"}});
+    WriteSimpleKit(KitPath(), "Product", "Vendor", "readme.txt",
+                   {{"readme.txt", "read me"}, {"a\\b.cfg", "b"}});
   }
 
   // Runs the preparation and expects exactly one error box with the text
@@ -87,8 +81,8 @@ class PreparationTest : public ::testing::Test {
     return ready;
   }
 
-  PrivateHome home;
-  ScratchDir kitDir;
+  WizardHome home;
+  ScratchDirectory kitDir;
   std::string oldDir;
   CInstallerDlg controller;
 };
@@ -126,34 +120,34 @@ TEST_F(PreparationTest, WithoutLauncherFilesUsesTheDefaultDirectory) {
   EXPECT_EQ(2u, controller.kitArchive.EntryCount());
   // The unpacked container waits in the temporary location until the run
   // ends.
-  EXPECT_EQ(1u, ListDir(home.Temp()).size());
+  EXPECT_EQ(1u, ListNames(home.Temp()).size());
   controller.kitArchive.Release();
-  EXPECT_TRUE(ListDir(home.Temp()).empty());
+  EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 
 TEST_F(PreparationTest, TakesTheFirstLocationThatAcceptsAFile) {
   WriteKit();
   g_freeBytes = 1ULL << 40;
-  ScratchDir writable;
+  ScratchDirectory writable;
   // /proc/self refuses new files even to the superuser.
-  WriteWholeFile(home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
-                 "Other=1\nConfigurationTemplatesLocation=/proc/self\n"
-                 "ConfigurationTemplatesLocation=" +
-                     writable.Path() + "\n");
+  WriteFileCreatingDirs(home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
+                        "Other=1\nConfigurationTemplatesLocation=/proc/self\n"
+                        "ConfigurationTemplatesLocation=" +
+                            writable.Path() + "\n");
   ASSERT_TRUE(Prepare(nullptr));
   EXPECT_EQ(writable.Path(), Narrow(controller.templateDir));
   ASSERT_EQ(2u, controller.templateLocations.size());
   EXPECT_FALSE(controller.locationsFromAltConfig);
   // The probe file is gone again.
-  EXPECT_TRUE(ListDir(writable.Path()).empty());
+  EXPECT_TRUE(ListNames(writable.Path()).empty());
 }
 
 TEST_F(PreparationTest, MissingLocationPassesAndAlternateFileIsRemembered) {
   WriteKit();
   g_freeBytes = 1ULL << 40;
   const std::string missing = home.Home() + "/not/yet";
-  WriteWholeFile(home.Home() + "/.Ozr/orvelkint/orvelkin.cfg",
-                 "ConfigurationTemplatesLocation=" + missing + "\n");
+  WriteFileCreatingDirs(home.Home() + "/.Ozr/orvelkint/orvelkin.cfg",
+                        "ConfigurationTemplatesLocation=" + missing + "\n");
   ASSERT_TRUE(Prepare(nullptr));
   EXPECT_EQ(missing, Narrow(controller.templateDir));
   EXPECT_TRUE(controller.altConfigExists);
@@ -163,8 +157,9 @@ TEST_F(PreparationTest, MissingLocationPassesAndAlternateFileIsRemembered) {
 TEST_F(PreparationTest, WebAddressLeavesTheTargetEmpty) {
   WriteKit();
   g_freeBytes = 1ULL << 40;
-  WriteWholeFile(home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
-                 "ConfigurationTemplatesLocation=http://example.org/t\n");
+  WriteFileCreatingDirs(
+      home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
+      "ConfigurationTemplatesLocation=http://example.org/t\n");
   ASSERT_TRUE(Prepare(nullptr));
   EXPECT_TRUE(controller.templateDir.Empty());
 }
@@ -199,7 +194,7 @@ TEST_F(PreparationTest, FreeSpaceMustHoldThreeTimesTheKit) {
   EXPECT_FALSE(Prepare("IDS_ERROR_DAMAGEDSOURCE"));
   g_freeBytes = 299999999;
   EXPECT_FALSE(Prepare("IDS_ERROR_NOSPACE"));
-  EXPECT_TRUE(ListDir(home.Temp()).empty());
+  EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 
 TEST_F(PreparationTest, FreeSpaceIsComparedIn64Bits) {
@@ -211,10 +206,10 @@ TEST_F(PreparationTest, FreeSpaceIsComparedIn64Bits) {
 }
 
 TEST_F(PreparationTest, DamagedKitLeavesNoStagingFile) {
-  WriteWholeFile(KitPath(), "\xff not a deflate stream");
+  WriteFileCreatingDirs(KitPath(), "\xff not a deflate stream");
   g_freeBytes = 1ULL << 40;
   EXPECT_FALSE(Prepare("IDS_ERROR_DAMAGEDSOURCE"));
-  EXPECT_TRUE(ListDir(home.Temp()).empty());
+  EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 
 TEST_F(PreparationTest, RealFreeSpaceQuery) {
@@ -228,22 +223,22 @@ TEST_F(PreparationTest, RealFreeSpaceQuery) {
 }
 
 TEST(QueryFileSizeTest, SizesAndFailures) {
-  ScratchDir dir;
-  WriteWholeFile(dir.Sub("f"), "12345");
+  ScratchDirectory dir;
+  WriteFileCreatingDirs(dir.Path("f"), "12345");
   uint64_t size = 0;
-  EXPECT_EQ(0, QueryFileSize(Text(dir.Sub("f")), &size));
+  EXPECT_EQ(0, QueryFileSize(Text(dir.Path("f")), &size));
   EXPECT_EQ(5u, size);
-  EXPECT_EQ(1, QueryFileSize(Text(dir.Sub("missing")), &size));
-  EXPECT_EQ(1, QueryFileSize(Text(dir.Sub("f")), nullptr));
+  EXPECT_EQ(1, QueryFileSize(Text(dir.Path("missing")), &size));
+  EXPECT_EQ(1, QueryFileSize(Text(dir.Path("f")), nullptr));
 }
 
 TEST(CanCreateFileInTest, Locations) {
-  ScratchDir dir;
-  WriteWholeFile(dir.Sub("file"), "x");
+  ScratchDirectory dir;
+  WriteFileCreatingDirs(dir.Path("file"), "x");
   EXPECT_TRUE(CanCreateFileIn(Text(dir.Path())));
-  EXPECT_TRUE(ListDir(dir.Path()) == std::vector<std::string>{"file"});
-  EXPECT_TRUE(CanCreateFileIn(Text(dir.Sub("missing"))));
-  EXPECT_TRUE(CanCreateFileIn(Text(dir.Sub("file"))));
+  EXPECT_TRUE(ListNames(dir.Path()) == std::vector<std::string>{"file"});
+  EXPECT_TRUE(CanCreateFileIn(Text(dir.Path("missing"))));
+  EXPECT_TRUE(CanCreateFileIn(Text(dir.Path("file"))));
   EXPECT_FALSE(CanCreateFileIn(Text("/proc/self")));
 }
 

@@ -18,12 +18,6 @@ std::string CatalogText(const char* key) {
   return ToNarrow(MessageCatalog::GetText(NarrowString(key))).CStr();
 }
 
-std::string Narrow(const TextString& text) { return ToNarrow(text).CStr(); }
-
-TextString Text(const std::string& text) {
-  return FromNarrow(NarrowString(text.c_str()));
-}
-
 bool Visible(GtkWidget* widget) { return gtk_widget_get_visible(widget); }
 bool Sensitive(GtkWidget* widget) { return gtk_widget_get_sensitive(widget); }
 
@@ -73,11 +67,11 @@ class WizardTest : public ::testing::Test {
     MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
     files = {{"docs\\readme.htm", "<p>read me</p>", 132000000000000000ULL},
              {"a\\b\\c.cfg", "c", 131000000000000000ULL}};
-    WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "docs\\readme.htm",
-                 files);
+    WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor",
+                   "docs\\readme.htm", files);
     controller.Init(0, nullptr, false, NarrowString("Setup test"),
                     TextString(u"en"), false);
-    target = work.Sub("target");
+    target = work.Path("target");
   }
 
   void TearDown() override {
@@ -89,7 +83,7 @@ class WizardTest : public ::testing::Test {
  public:
   // What the preparation would have done.
   void Prepare() {
-    controller.kitPath = Text(work.Sub("qrn5.pkz"));
+    controller.kitPath = Text(work.Path("qrn5.pkz"));
     ASSERT_EQ(RESULT_OK, controller.kitArchive.Unpack(controller.kitPath));
     controller.templateDir = Text(target + "/");
   }
@@ -117,8 +111,8 @@ class WizardTest : public ::testing::Test {
     return ReadWholeFile(home.Home() + "/.Ozr/orvelkin/orvelkin.cfg");
   }
 
-  PrivateHome home;
-  ScratchDir work;
+  WizardHome home;
+  ScratchDirectory work;
   std::vector<TestKitFile> files;
   std::string target;
   CInstallerDlg controller;
@@ -244,13 +238,13 @@ TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
 // Writes a stand-in for the desktop opener that records its arguments.
 class FakeOpener {
  public:
-  explicit FakeOpener(const ScratchDir& dir)
-      : record(dir.Sub("opened")), oldPath(g_getenv("PATH")) {
-    WriteWholeFile(dir.Sub("bin/xdg-open"),
-                   "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record +
-                       "'\necho noise >&2\n");
-    g_chmod(dir.Sub("bin/xdg-open").c_str(), 0755);
-    g_setenv("PATH", (dir.Sub("bin") + ":" + oldPath).c_str(), TRUE);
+  explicit FakeOpener(const ScratchDirectory& dir)
+      : record(dir.Path("opened")), oldPath(g_getenv("PATH")) {
+    WriteFileCreatingDirs(dir.Path("bin/xdg-open"),
+                          "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" +
+                              record + "'\necho noise >&2\n");
+    g_chmod(dir.Path("bin/xdg-open").c_str(), 0755);
+    g_setenv("PATH", (dir.Path("bin") + ":" + oldPath).c_str(), TRUE);
   }
   ~FakeOpener() { g_setenv("PATH", oldPath.c_str(), TRUE); }
   std::string Recorded() const { return ReadWholeFile(record); }
@@ -330,7 +324,7 @@ TEST_F(WizardTest, EscapeOnTheSuccessPageAskedAndAnsweredYesOpensNothing) {
 TEST_F(WizardTest, FailedInstallShowsErrorBoxThenErrorPage) {
   FakeOpener opener(work);
   // A regular file where the target directory should be.
-  WriteWholeFile(target, "in the way");
+  WriteFileCreatingDirs(target, "in the way");
   Open();
   Click(controller.nextButton);
   {
@@ -381,7 +375,7 @@ std::vector<TestKitFile> ManyFiles(int count) {
 
 TEST_F(WizardTest, CancelWhileInstallingRollsBackAndShowsTheCancelText) {
   files = ManyFiles(300);
-  WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
+  WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
   Open();
   Click(controller.nextButton);
   DuringInstall during{&controller, [](CInstallerDlg* dlg) {
@@ -402,7 +396,7 @@ TEST_F(WizardTest, CancelWhileInstallingRollsBackAndShowsTheCancelText) {
   ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
   EXPECT_EQ(CatalogText("IDS_CANCEL_FINISH"),
             gtk_label_get_text(PageLabel(controller.errorPage.get())));
-  EXPECT_TRUE(ListDir(target).empty());
+  EXPECT_TRUE(ListNames(target).empty());
   EXPECT_EQ("", LauncherFile());
   Click(controller.nextButton);
   EXPECT_EQ(nullptr, controller.window);
@@ -410,7 +404,7 @@ TEST_F(WizardTest, CancelWhileInstallingRollsBackAndShowsTheCancelText) {
 
 TEST_F(WizardTest, CloseRequestWhileInstallingAsksAndKeepsTheWindow) {
   files = ManyFiles(300);
-  WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
+  WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
   Open();
   Click(controller.nextButton);
   DuringInstall during{
@@ -426,12 +420,12 @@ TEST_F(WizardTest, CloseRequestWhileInstallingAsksAndKeepsTheWindow) {
   if (!during.done) g_source_remove(source);
   ASSERT_NE(nullptr, controller.window);
   EXPECT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
-  EXPECT_EQ(300u, ListDir(target).size());
+  EXPECT_EQ(300u, ListNames(target).size());
 }
 
 TEST_F(WizardTest, EscapeWhileInstallingAnsweredYesCancels) {
   files = ManyFiles(300);
-  WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
+  WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
   Open();
   Click(controller.nextButton);
   DuringInstall during{&controller, [](CInstallerDlg* dlg) {
@@ -446,7 +440,7 @@ TEST_F(WizardTest, EscapeWhileInstallingAnsweredYesCancels) {
   if (!during.done) g_source_remove(source);
   ASSERT_NE(nullptr, controller.window);
   EXPECT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
-  EXPECT_TRUE(ListDir(target).empty());
+  EXPECT_TRUE(ListNames(target).empty());
 }
 
 WizardTest* g_test = nullptr;
@@ -467,7 +461,7 @@ TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   g_test = this;
   // Long enough that statuses arrive while the loop waits for events.
   files = ManyFiles(100);
-  WriteTestKit(work.Sub("qrn5.pkz"), "Product", "Vendor", "", files);
+  WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
   controller.silent = true;
   // Nothing else wakes the loop: a status that did not wake it would leave
   // the run waiting until this fires.
@@ -482,7 +476,7 @@ TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   g_source_remove(watchdog);
 
   EXPECT_FALSE(stalled);
-  EXPECT_EQ(100u, ListDir(target).size());
+  EXPECT_EQ(100u, ListNames(target).size());
   EXPECT_EQ("x", ReadWholeFile(target + "/d99/f.txt"));
   EXPECT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_FALSE(Visible(controller.backButton));
@@ -491,7 +485,7 @@ TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   // would burn that second.
   EXPECT_LT(cpuSeconds, wallSeconds / 4) << "wall " << wallSeconds;
   // No staging file and no backup directory stay behind.
-  EXPECT_TRUE(ListDir(home.Temp()).empty());
+  EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 
 TEST_F(WizardTest, SilentWelcomePageHidesBackAndNext) {
@@ -517,7 +511,7 @@ TEST_F(WizardTest, InteractiveRunEndsWhenEscapeIsConfirmed) {
   EXPECT_EQ(nullptr, controller.window);
   EXPECT_EQ(0, gtk_main_level());
   EXPECT_FALSE(PathExists(target));
-  EXPECT_TRUE(ListDir(home.Temp()).empty());
+  EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 
 TEST_F(WizardTest, FailedPreparationOpensNoWindow) {

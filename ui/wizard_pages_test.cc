@@ -150,16 +150,17 @@ TEST_F(PagesTest, BrowseFillsTheEntryOnlyWhenAFolderIsChosen) {
   }
   EXPECT_TRUE(page.GetDirectory() == TextString(u"/before"));
 
-  ScratchDir dir;
+  ScratchDirectory dir;
+  const std::string folder = dir.Path();
   {
     DialogScript script({GTK_RESPONSE_ACCEPT});
     script.prepare = ChooseFolder;
-    script.prepareContext = const_cast<char*>(dir.Path().c_str());
+    script.prepareContext = const_cast<char*>(folder.c_str());
     page.Browse();
     EXPECT_EQ(1u, script.AnsweredCount());
     EXPECT_EQ(0, script.unexpected);
   }
-  EXPECT_EQ(dir.Path(), ToNarrow(page.GetDirectory()).CStr());
+  EXPECT_EQ(folder, ToNarrow(page.GetDirectory()).CStr());
 }
 
 TEST_F(PagesTest, ProgressPageTextsAndBar) {

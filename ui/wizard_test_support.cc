@@ -143,8 +143,14 @@ gboolean DialogScript::Tick(gpointer self) {
   }
   if (script->prepare != nullptr &&
       !script->prepare(dialog, script->prepareContext)) {
+    // About five seconds for a dialog to get ready, then it is closed.
+    if (++script->preparingTicks > 250) {
+      ++script->unexpected;
+      gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
+    }
     return TRUE;
   }
+  script->preparingTicks = 0;
   DialogAnswer& answer = script->answers[script->next++];
   answer.answered = true;
   const gchar* title = gtk_window_get_title(GTK_WINDOW(dialog));
@@ -191,49 +197,13 @@ void DrainEvents() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-ScratchDir::ScratchDir() {
-  gchar* made = g_dir_make_tmp("wizard-test-XXXXXX", nullptr);
-  path = made;
-  g_free(made);
-}
+WizardHome::WizardHome()
+    : homeVariable("HOME", home.Path().c_str()),
+      tmpdirVariable("TMPDIR", temp.Path().c_str()) {}
 
-ScratchDir::~ScratchDir() {
-  const char* argv[] = {"rm", "-rf", path.c_str(), nullptr};
-  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH,
-               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-std::string ScratchDir::Sub(const std::string& name) const {
-  return path + "/" + name;
-}
-
-PrivateHome::PrivateHome() {
-  const char* h = g_getenv("HOME");
-  const char* t = g_getenv("TMPDIR");
-  hadHome = h != nullptr;
-  hadTmpdir = t != nullptr;
-  if (h) oldHome = h;
-  if (t) oldTmpdir = t;
-  g_setenv("HOME", home.Path().c_str(), TRUE);
-  g_setenv("TMPDIR", temp.Path().c_str(), TRUE);
-}
-
-PrivateHome::~PrivateHome() {
-  if (hadHome) {
-    g_setenv("HOME", oldHome.c_str(), TRUE);
-  } else {
-    g_unsetenv("HOME");
-  }
-  if (hadTmpdir) {
-    g_setenv("TMPDIR", oldTmpdir.c_str(), TRUE);
-  } else {
-    g_unsetenv("TMPDIR");
-  }
-}
-
-void WriteTestKit(const std::string& path, const std::string& product,
-                  const std::string& vendor, const std::string& description,
-                  const std::vector<TestKitFile>& files) {
+void WriteSimpleKit(const std::string& path, const std::string& product,
+                    const std::string& vendor, const std::string& description,
+                    const std::vector<TestKitFile>& files) {
   std::string container;
   AppendLittleEndian(&container, 0, 4);  // single-product form
   AppendKitString(&container, product);
@@ -265,21 +235,11 @@ void WriteTestKit(const std::string& path, const std::string& product,
     kit.append(container, done, chunk);
     done += chunk;
   } while (done < container.size());
-  WriteWholeFile(path, kit);
+  WriteFileCreatingDirs(path, kit);
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
-    return std::string();
-  }
-  std::string result(contents, length);
-  g_free(contents);
-  return result;
-}
-
-void WriteWholeFile(const std::string& path, const std::string& content) {
+void WriteFileCreatingDirs(const std::string& path,
+                           const std::string& content) {
   gchar* dir = g_path_get_dirname(path.c_str());
   g_mkdir_with_parents(dir, 0755);
   g_free(dir);
@@ -288,11 +248,7 @@ void WriteWholeFile(const std::string& path, const std::string& content) {
       << path;
 }
 
-bool PathExists(const std::string& path) {
-  return g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
-}
-
-std::vector<std::string> ListDir(const std::string& dir) {
+std::vector<std::string> ListNames(const std::string& dir) {
   std::vector<std::string> names;
   GDir* handle = g_dir_open(dir.c_str(), 0, nullptr);
   if (handle == nullptr) return names;

@@ -4,7 +4,7 @@
 // Support for the tests that run GTK in-process: a private X server when
 // DISPLAY is unset, any GLib or GTK warning or critical reported as a test
 // failure, scripted answers to modal dialogs, synthesized key and close
-// events, scratch directories and a writer of small kits.
+// events, a private home and a writer of small kits.
 
 #include <gtk/gtk.h>
 
@@ -12,6 +12,8 @@
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "base/scratch_test_util.h"
 
 // What a scripted answer found and did.
 struct DialogAnswer {
@@ -43,7 +45,9 @@ class DialogScript {
   size_t AnsweredCount() const { return next; }
   int unexpected = 0;
   // Called with each dialog before it is answered (to set a chooser's
-  // folder, say); returns false to be called again on the next tick.
+  // folder, say); returns false to be called again on the next tick. A
+  // dialog still not ready after about five seconds is closed and counted
+  // in `unexpected`.
   bool (*prepare)(GtkDialog* dialog, void* context) = nullptr;
   void* prepareContext = nullptr;
 
@@ -52,6 +56,7 @@ class DialogScript {
 
   std::vector<DialogAnswer> answers;
   size_t next = 0;
+  int preparingTicks = 0;
   guint source = 0;
 };
 
@@ -64,40 +69,21 @@ void SendCloseRequest(GtkWidget* window);
 // Handles every pending event.
 void DrainEvents();
 
-// A fresh directory under the system's temporary directory, removed with
-// its contents on destruction. Path ends without a slash.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& Path() const { return path; }
-  // Path() + "/" + name.
-  std::string Sub(const std::string& name) const;
-
- private:
-  std::string path;
-};
-
 // Points HOME and TMPDIR at fresh scratch directories for one test and
 // restores them afterwards.
-class PrivateHome {
+class WizardHome {
  public:
-  PrivateHome();
-  ~PrivateHome();
-  PrivateHome(const PrivateHome&) = delete;
-  PrivateHome& operator=(const PrivateHome&) = delete;
+  WizardHome();
+  WizardHome(const WizardHome&) = delete;
+  WizardHome& operator=(const WizardHome&) = delete;
   std::string Home() const { return home.Path(); }
   std::string Temp() const { return temp.Path(); }
 
  private:
-  ScratchDir home;
-  ScratchDir temp;
-  std::string oldHome;
-  std::string oldTmpdir;
-  bool hadHome;
-  bool hadTmpdir;
+  ScratchDirectory home;
+  ScratchDirectory temp;
+  ScopedEnvironment homeVariable;
+  ScopedEnvironment tmpdirVariable;
 };
 
 // One file of a test kit.
@@ -109,16 +95,14 @@ struct TestKitFile {
 
 // Writes a single-product kit (raw deflate of stored blocks around the
 // container) to `path`.
-void WriteTestKit(const std::string& path, const std::string& product,
-                  const std::string& vendor, const std::string& description,
-                  const std::vector<TestKitFile>& files);
+void WriteSimpleKit(const std::string& path, const std::string& product,
+                    const std::string& vendor, const std::string& description,
+                    const std::vector<TestKitFile>& files);
 
-// Reads a whole file; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-// Writes a whole file, creating its parent directories.
-void WriteWholeFile(const std::string& path, const std::string& content);
-bool PathExists(const std::string& path);
-// Names in `dir` (not recursive), sorted.
-std::vector<std::string> ListDir(const std::string& dir);
+// Writes a whole file, creating its parent directories; a failure fails
+// the test.
+void WriteFileCreatingDirs(const std::string& path, const std::string& content);
+// Names in `dir` (not recursive), sorted; empty when it cannot be listed.
+std::vector<std::string> ListNames(const std::string& dir);
 
 #endif  // UI_WIZARD_TEST_SUPPORT_H_
