@@ -14,14 +14,6 @@
 
 static TextString Text(const char16_t* units) { return TextString(units); }
 
-static TextString Path(const std::string& path) {
-  return FromNarrow(NarrowString(path.c_str()));
-}
-
-static std::string Narrow(const TextString& text) {
-  return ToNarrow(text).CStr();
-}
-
 // Whole-second file time of platform second `seconds`.
 static FileTime SecondsToFileTime(int64_t seconds) {
   return static_cast<FileTime>(seconds + kFileTimeEpochOffset) *
@@ -41,7 +33,7 @@ class KitArchiveTest : public ::testing::Test {
   }
   ResultCode UnpackKit(const std::string& kit) {
     EXPECT_TRUE(WriteWholeFile(kitPath, kit));
-    return archive.Unpack(Path(kitPath), &report);
+    return archive.Unpack(Text(kitPath), &report);
   }
 
   // Names in the temporary directory.
@@ -89,7 +81,7 @@ TEST_F(KitArchiveTest, DestructionRemovesTheStagingFile) {
   {
     KitArchive local;
     ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(WorkedExampleContainer())));
-    ASSERT_EQ(RESULT_OK, local.Unpack(Path(kitPath)));
+    ASSERT_EQ(RESULT_OK, local.Unpack(Text(kitPath)));
     EXPECT_EQ(1u, TempFiles().size());
   }
   EXPECT_TRUE(TempFiles().empty());
@@ -127,7 +119,7 @@ TEST_F(KitArchiveTest, FailedUnpacksLeaveNoStagingFile) {
     EXPECT_EQ(0u, archive.EntryCount());
   }
   // A missing kit file fails after the staging file was made.
-  EXPECT_EQ(RESULT_NOT_FOUND, archive.Unpack(Path(scratch.Path("none.pkz"))));
+  EXPECT_EQ(RESULT_NOT_FOUND, archive.Unpack(Text(scratch.Path("none.pkz"))));
   EXPECT_TRUE(TempFiles().empty());
 }
 
@@ -135,7 +127,7 @@ TEST_F(KitArchiveTest, UnpackFailsWhenTheStagingFileCannotBeCreated) {
   ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(WorkedExampleContainer())));
   // A directory in which nobody, root included, can create files.
   ScopedEnvironment noRoom("TMPDIR", "/proc");
-  EXPECT_EQ(RESULT_CANNOT_WRITE, archive.Unpack(Path(kitPath), &report));
+  EXPECT_EQ(RESULT_CANNOT_WRITE, archive.Unpack(Text(kitPath), &report));
   EXPECT_EQ(KitFault::kPlatform, report.fault);
   EXPECT_TRUE(archive.StagingPath().Empty());
   EXPECT_EQ(0u, archive.EntryCount());
@@ -236,9 +228,9 @@ class KitExtractTest : public KitArchiveTest {
 };
 
 TEST_F(KitExtractTest, EntriesInReverseOrderAreCopiedExactly) {
-  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(2, Path(Target("empty"))));
-  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Path(Target("small"))));
-  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(0, Path(Target("big"))));
+  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(2, Text(Target("empty"))));
+  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Text(Target("small"))));
+  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(0, Text(Target("big"))));
   // Times first: reading the files may move their access times.
   struct stat status = Status(Target("big"));
   EXPECT_EQ(1600000000, status.st_mtime);
@@ -251,13 +243,13 @@ TEST_F(KitExtractTest, EntriesInReverseOrderAreCopiedExactly) {
   EXPECT_TRUE(PathExists(Target("empty")));
   EXPECT_EQ("", ReadWholeFile(Target("empty")));
   // Extracting the same entry again gives the same file.
-  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Path(Target("small"))));
+  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Text(Target("small"))));
   EXPECT_EQ("small", ReadWholeFile(Target("small")));
 }
 
 TEST_F(KitExtractTest, LongerExistingFileIsCutAndKeepsItsPermissions) {
   ASSERT_TRUE(WriteWholeFile(Target("old"), std::string(100, 'o'), 0604));
-  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Path(Target("old"))));
+  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Text(Target("old"))));
   struct stat status = Status(Target("old"));
   EXPECT_EQ(0604u, status.st_mode & 07777);
   EXPECT_EQ(1234567890, status.st_mtime);
@@ -271,7 +263,7 @@ TEST_F(KitExtractTest, NewFilesGet0660LessTheUmask) {
     SCOPED_TRACE(mask);
     mode_t old = umask(mask);
     std::string path = Target("new" + std::to_string(mask));
-    ResultCode result = archive.ExtractEntry(1, Path(path));
+    ResultCode result = archive.ExtractEntry(1, Text(path));
     umask(old);
     ASSERT_EQ(RESULT_OK, result);
     EXPECT_EQ(0660u & ~mask, Status(path).st_mode & 07777);
@@ -280,17 +272,17 @@ TEST_F(KitExtractTest, NewFilesGet0660LessTheUmask) {
 
 TEST_F(KitExtractTest, Failures) {
   EXPECT_EQ(RESULT_BAD_PARAMETER,
-            archive.ExtractEntry(3, Path(Target("beyond"))));
+            archive.ExtractEntry(3, Text(Target("beyond"))));
   EXPECT_FALSE(PathExists(Target("beyond")));
   EXPECT_EQ(RESULT_NOT_FOUND,
-            archive.ExtractEntry(1, Path(Target("no/such/dir/file"))));
+            archive.ExtractEntry(1, Text(Target("no/such/dir/file"))));
 
   // A staging file that lost its end after the unpack: the entry cannot be
   // completed.
   ASSERT_EQ(0, truncate(Narrow(archive.StagingPath()).c_str(), 1000));
-  EXPECT_EQ(RESULT_BAD_DATA, archive.ExtractEntry(0, Path(Target("big"))));
+  EXPECT_EQ(RESULT_BAD_DATA, archive.ExtractEntry(0, Text(Target("big"))));
 
   archive.Release();
-  EXPECT_EQ(RESULT_BAD_PARAMETER, archive.ExtractEntry(0, Path(Target("x"))));
+  EXPECT_EQ(RESULT_BAD_PARAMETER, archive.ExtractEntry(0, Text(Target("x"))));
   EXPECT_FALSE(PathExists(Target("x")));
 }
