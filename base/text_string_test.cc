@@ -13,15 +13,6 @@
 
 namespace {
 
-// The conversions read the locale named by the environment when they first
-// run; the whole test program converts in UTF-8, which Debian always has.
-class Utf8LocaleEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { setenv("LC_ALL", "C.UTF-8", 1); }
-};
-::testing::Environment* const utf8Locale =
-    ::testing::AddGlobalTestEnvironment(new Utf8LocaleEnvironment);
-
 std::u16string Units(const TextString& text) {
   return std::u16string(text.CStr(), text.Length());
 }

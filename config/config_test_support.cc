@@ -6,16 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-
-// Set before main, so the process's first conversion finds it whatever test
-// runs first.
-const bool kLocaleChosen = setenv("LC_ALL", "C.UTF-8", 1) == 0;
-
-}  // namespace
-
 void HomeDirTest::SetUp() {
-  ASSERT_TRUE(kLocaleChosen);
   const char* current = getenv("HOME");
   hadHome = current != nullptr;
   if (hadHome) savedHome = current;

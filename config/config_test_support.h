@@ -11,7 +11,7 @@
 #include "base/text_string.h"
 
 // A directory of its own for each test, which HOME names while the test
-// runs. LC_ALL is set to C.UTF-8 before the process's first conversion.
+// runs.
 class HomeDirTest : public ::testing::Test {
  protected:
   void SetUp() override;

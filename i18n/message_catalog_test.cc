@@ -10,17 +10,6 @@
 
 namespace {
 
-// The catalog's texts are UTF-8 and GetText decodes them in the process
-// locale, which the first conversion of the process takes from the
-// environment. Name a UTF-8 locale before any test runs.
-class Utf8LocaleEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { setenv("LC_ALL", "C.UTF-8", 1); }
-};
-
-::testing::Environment* const utf8Locale =
-    ::testing::AddGlobalTestEnvironment(new Utf8LocaleEnvironment);
-
 const char* const kKeys[] = {
     "IDS_WIZARD_BACK",      "IDS_WIZARD_NEXT",         "IDS_WIZARD_FINISH",
     "IDS_WIZARD_CANCEL",    "IDS_ACCEPT_CANCEL",       "IDS_TITLE_INSTALLER",
