@@ -44,7 +44,15 @@ void InstallWorker::Wait() { thread.Join(); }
 
 void InstallWorker::Body(void* self) {
   InstallWorker* worker = static_cast<InstallWorker*>(self);
-  if (worker->stopRequested.load()) return;
+  if (worker->stopRequested.load()) {
+    // A cancel that the user confirmed before the job began still needs its
+    // final status, or the user interface would wait for one for ever.
+    if (worker->channel->IsCancelRequested()) {
+      worker->channel->PostStatus(
+          RESULT_CANCELLED, MessageCatalog::GetText("IDS_CANCEL_FINISH"), 0);
+    }
+    return;
+  }
   RealInstallFileSystem fileSystem;
   InstallJob job(&fileSystem, worker->pauseMilliseconds);
   job.Run(worker->channel);

@@ -41,7 +41,9 @@ class InstallWorker {
   void Start(ProgressChannel* channel);
 
   // Sets the stop flag. A worker whose body has not begun yet ends without
-  // running the job and changes no status; a running job is not interrupted
+  // running the job; it changes no status unless the channel's cancel was
+  // requested too, when it posts (RESULT_CANCELLED, text of
+  // IDS_CANCEL_FINISH, 0). A running job is not interrupted
   // (ProgressChannel::RequestCancel does that).
   void RequestStop();
 

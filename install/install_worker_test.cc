@@ -137,6 +137,23 @@ TEST_F(WorkerTest, StopRequestedBeforeTheBodyBeginsRunsNoJob) {
   EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
 }
 
+TEST_F(WorkerTest, CancelConfirmedBeforeTheBodyBeginsPostsCancelled) {
+  InstallWorker worker(0, [](Thread* thread, ThreadBody body, void* context) {
+    InstallWorker* self = static_cast<InstallWorker*>(context);
+    self->RequestStop();
+    return thread->Start(body, context);
+  });
+  channel.RequestCancel();
+  worker.Start(&channel);
+  worker.Wait();
+  Status status = Current();
+  EXPECT_EQ(status.code, RESULT_CANCELLED);
+  EXPECT_EQ(status.text, Narrow(MessageCatalog::GetText("IDS_CANCEL_FINISH")));
+  EXPECT_EQ(status.percent, 0);
+  EXPECT_FALSE(Exists(target + "a.txt"));
+  EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
+}
+
 // The worker waits inside its first status until the user-interface thread
 // has asked for the cancel, so the cancel always lands in the running job.
 TEST_F(WorkerTest, CancelFromTheUserInterfaceRollsTheRunningJobBack) {
