@@ -25,6 +25,34 @@ CInstallerDlg* Controller(gpointer data) {
   return static_cast<CInstallerDlg*>(data);
 }
 
+// The buttons have a fixed width, and some translations ("Abbrechen") are
+// wider than it in the theme's font: such a label is set in a smaller font
+// instead of being cut off at both ends.
+void FitButtonLabel(GtkWidget* button) {
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+  if (!GTK_IS_LABEL(label)) return;
+  gint fixedWidth;
+  gint fixedHeight;
+  gtk_widget_get_size_request(button, &fixedWidth, &fixedHeight);
+  // The button's natural width less its label's is what the theme puts
+  // around the text.
+  gtk_widget_set_size_request(button, -1, -1);
+  GtkRequisition natural;
+  GtkRequisition text;
+  gtk_widget_size_request(button, &natural);
+  gtk_widget_size_request(label, &text);
+  gtk_widget_set_size_request(button, fixedWidth, fixedHeight);
+  const gint room = fixedWidth - (natural.width - text.width);
+  gtk_label_set_attributes(GTK_LABEL(label), nullptr);
+  for (double scale = 0.95; text.width > room && scale > 0.65; scale -= 0.05) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_scale_new(scale));
+    gtk_label_set_attributes(GTK_LABEL(label), attributes);
+    pango_attr_list_unref(attributes);
+    gtk_widget_size_request(label, &text);
+  }
+}
+
 }  // namespace
 
 CWnd::~CWnd() = default;
@@ -151,6 +179,10 @@ void CInstallerDlg::CreateMainWindow() {
   gtk_fixed_put(layout, cancelButton, 410, 320);
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
+  // After the default flag, which widens the frame around Next's label.
+  FitButtonLabel(backButton);
+  FitButtonLabel(nextButton);
+  FitButtonLabel(cancelButton);
   g_signal_connect(backButton, "clicked", G_CALLBACK(OnBackClicked), this);
   g_signal_connect(nextButton, "clicked", G_CALLBACK(OnNextClicked), this);
   g_signal_connect(cancelButton, "clicked", G_CALLBACK(OnCancelClicked), this);
@@ -179,6 +211,7 @@ void CInstallerDlg::SetFinishButtons() {
                        ToNarrow(CatalogText("IDS_WIZARD_FINISH")).CStr());
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
+  FitButtonLabel(nextButton);
 }
 
 TextString CInstallerDlg::GetTitle() const { return FromNarrow(title); }

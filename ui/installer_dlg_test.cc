@@ -169,6 +169,34 @@ TEST_F(WizardTest, WindowGeometryAndButtons) {
   }
 }
 
+// A label wider than the room its button gives it is cut off at both ends.
+void ExpectLabelFits(GtkWidget* button, int language) {
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+  GtkRequisition wanted;
+  gtk_widget_size_request(label, &wanted);
+  GtkAllocation given;
+  gtk_widget_get_allocation(label, &given);
+  EXPECT_LE(wanted.width, given.width) << "language " << language << ": "
+                                       << gtk_label_get_text(GTK_LABEL(label));
+}
+
+TEST_F(WizardTest, EveryButtonLabelFitsItsButtonInEveryLanguage) {
+  Prepare();
+  for (int language = 1; language <= 22; ++language) {
+    MessageCatalog::SetLanguage(language);
+    controller.CreateMainWindow();
+    DrainEvents();
+    ExpectLabelFits(controller.backButton, language);
+    ExpectLabelFits(controller.nextButton, language);
+    ExpectLabelFits(controller.cancelButton, language);
+    controller.SetFinishButtons();
+    DrainEvents();
+    ExpectLabelFits(controller.nextButton, language);
+    gtk_widget_destroy(controller.window);
+    DrainEvents();
+  }
+}
+
 TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
   Open();
   EXPECT_EQ(CInstallerDlg::kWelcomePage, controller.pageIndex);
