@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs the Debian packages needed to build, test and run setup.
-# Idempotent and quick when everything is already present.
+# Installs the Debian packages needed to build, test and run setup, and any
+# further packages named as arguments (the fuzzing and benchmark scripts name
+# theirs). Idempotent and quick when everything is already present.
 set -eu
 
 PACKAGES="build-essential cmake pkg-config zlib1g-dev libgtk2.0-dev
 libgoogle-perftools-dev googletest libgtest-dev libgmock-dev
 xvfb xauth x11-utils xdotool imagemagick
-fonts-dejavu-core fonts-wqy-microhei locales"
+fonts-dejavu-core fonts-wqy-microhei locales $*"
 
 missing=""
 for p in $PACKAGES; do

@@ -30,6 +30,7 @@ else
   keep_work=0
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+"$here/../../tools/install-deps.sh" python3
 bench=$build/bin/install_bench
 kittool=$build/bin/setup-kit
 for tool in "$bench" "$kittool"; do

@@ -21,7 +21,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$root/build-fuzz
 mkdir -p "$out/obj" "$out/artifacts"
 
-CXX=${CXX:-clang++}
+if [ -z "${CXX:-}" ]; then
+  "$root/tools/install-deps.sh" clang libclang-rt-14-dev
+  CXX=clang++
+fi
 flags="-std=c++17 -g -O1 -fno-omit-frame-pointer -I$root \
   -fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
