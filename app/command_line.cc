@@ -39,3 +39,9 @@ StartOptions ParseCommandLine(int argc, const char* const* argv,
     options.languageId = MessageCatalog::kDefaultLanguage;
   return options;
 }
+
+NarrowString ToolkitLanguage(const TextString& languageCode) {
+  if (languageCode.EqualsConstant(u"zh")) return NarrowString("zh_CN");
+  if (languageCode.EqualsConstant(u"ar")) return NarrowString("en");
+  return ToNarrow(languageCode);
+}

@@ -36,4 +36,11 @@ using LocaleQuery = const char* (*)();
 StartOptions ParseCommandLine(int argc, const char* const* argv,
                               LocaleQuery queryLocale);
 
+// The message-language list for the toolkit's own texts (the stock Yes, No
+// and OK buttons of the message boxes, the folder chooser), so that they
+// speak the language chosen for the wizard rather than the locale's:
+// the code itself, "zh_CN" for "zh" (the toolkit's translations are by
+// region there), and "en" for "ar", whose catalog texts are the English ones.
+NarrowString ToolkitLanguage(const TextString& languageCode);
+
 #endif  // APP_COMMAND_LINE_H_

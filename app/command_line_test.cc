@@ -84,4 +84,15 @@ TEST(ParseCommandLineTest, LocaleIsAskedOnlyWithoutAKnownLanguageOption) {
   EXPECT_EQ(1, g_localeQueries);
 }
 
+TEST(ToolkitLanguageTest, RegionWhereTheToolkitNeedsOneAndEnglishForArabic) {
+  const struct {
+    const char16_t* code;
+    const char* toolkit;
+  } cases[] = {{u"ru", "ru"},    {u"de", "de"}, {u"en", "en"},
+               {u"zh", "zh_CN"}, {u"ar", "en"}, {u"el", "el"}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.toolkit, ToolkitLanguage(TextString(c.code)).CStr());
+  }
+}
+
 }  // namespace

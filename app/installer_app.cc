@@ -15,6 +15,8 @@ void CInstallerApp::Run() {
   languageId = options.languageId;
   MessageCatalog::SetLanguage(languageId);
   title = MessageCatalog::GetText(NarrowString("IDR_MAINFRAME"));
+  SetEnvironmentVariable("LANGUAGE",
+                         ToolkitLanguage(options.languageCode).CStr());
 
   CInstallerDlg controller;
   controller.Init(argc, argv, options.silent, ToNarrow(title),

@@ -31,3 +31,7 @@ bool GetWorkingDirectory(NarrowString* path) {
 }
 
 const char* SetLocaleFromEnvironment() { return std::setlocale(LC_ALL, ""); }
+
+void SetEnvironmentVariable(const char* name, const char* value) {
+  setenv(name, value, 1);
+}

@@ -23,4 +23,8 @@ bool GetWorkingDirectory(NarrowString* path);
 // threads exist.
 const char* SetLocaleFromEnvironment();
 
+// Sets the environment variable `name` to `value` for this process and the
+// programs it starts. Call it on the main thread before other threads exist.
+void SetEnvironmentVariable(const char* name, const char* value);
+
 #endif  // BASE_PROCESS_ENVIRONMENT_H_
