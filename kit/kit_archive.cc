@@ -40,14 +40,7 @@ ResultCode KitArchive::Unpack(const TextString& kitPath,
   if (result == RESULT_OK) return RESULT_OK;
 
   entries.clear();
-  if (handle != kNoFile) {
-    FileClose(handle);
-    handle = kNoFile;
-  }
-  if (!stagingPath.Empty()) {
-    RemoveFile(stagingPath);
-    stagingPath = TextString();
-  }
+  CloseStagingFile();
   return result;
 }
 
@@ -121,6 +114,11 @@ TextString KitArchive::GetDescription(const TextString& language) const {
 }
 
 void KitArchive::Release() {
+  CloseStagingFile();
+  entries.clear();
+}
+
+void KitArchive::CloseStagingFile() {
   if (handle != kNoFile) {
     FileClose(handle);
     handle = kNoFile;
@@ -129,5 +127,4 @@ void KitArchive::Release() {
     RemoveFile(stagingPath);
     stagingPath = TextString();
   }
-  entries.clear();
 }

@@ -85,6 +85,9 @@ class KitArchive {
   void Release();
 
  private:
+  // Closes the staging file's handle and removes the file, if there is one.
+  void CloseStagingFile();
+
   std::vector<ProductInfo> catalogue;
   std::vector<KitEntry> entries;
   TextString stagingPath;

@@ -17,6 +17,7 @@
 
 #include "base/scratch_test_util.h"
 #include "kit/kit_archive.h"
+#include "kit/kit_test_support.h"
 #include "tools/setup_kit/kit_writer.h"
 
 // One run of the tool with its exit status and both outputs.
@@ -59,21 +60,6 @@ static std::string Inflate(const std::string& kit) {
     out.append(chunk, sizeof(chunk) - stream.avail_out);
   } while (status == Z_OK);
   inflateEnd(&stream);
-  return out;
-}
-
-static std::string Deflate(const std::string& data) {
-  z_stream stream;
-  memset(&stream, 0, sizeof(stream));
-  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, data.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
   return out;
 }
 
@@ -383,12 +369,12 @@ TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
        false},
       {"cut at the last byte", kitBytes.substr(0, kitBytes.size() - 1),
        "truncated: the deflate stream ends before its final block", false},
-      {"bad record length", Deflate(badLength), "bad record length (record 0,",
-       false},
-      {"entry out of bounds", Deflate(outOfBounds),
+      {"bad record length", RawDeflate(badLength),
+       "bad record length (record 0,", false},
+      {"entry out of bounds", RawDeflate(outOfBounds),
        "entry out of bounds (record 0,", false},
-      {"name with ..", Deflate(dotDot), "leads outside the template directory",
-       true},
+      {"name with ..", RawDeflate(dotDot),
+       "leads outside the template directory", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
