@@ -41,6 +41,9 @@ class PagesTest : public ::testing::Test {
   // Shows every widget of `page` and lays the window out.
   void Show(const WizardDialogPage& page) {
     for (GtkWidget* widget : page.Widgets()) gtk_widget_show(widget);
+    // Lays the children out now: the idle resize that would do it need not
+    // be due yet when the event queue looks empty.
+    gtk_container_check_resize(GTK_CONTAINER(window));
     DrainEvents();
   }
 
