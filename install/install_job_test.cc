@@ -87,7 +87,7 @@ TEST(InstallJobTest, TenEntriesPostTenPercentStepsThenFinish) {
     EXPECT_EQ(statuses[i].text,
               rig.target + "file" + std::to_string(i) + ".txt");
     std::string path = rig.target + "file" + std::to_string(i) + ".txt";
-    EXPECT_EQ(ReadFileAt(path), std::string(i, 'x'));
+    EXPECT_EQ(ReadWholeFile(path), std::string(i, 'x'));
     EXPECT_EQ(ModificationSeconds(path), kSomeSeconds + i);
   }
   EXPECT_EQ(statuses[10].code, RESULT_OK);
@@ -125,7 +125,7 @@ TEST(InstallJobTest, SecondRunRewritesOnlyEntriesWithSubSecondTimes) {
   ASSERT_EQ(second.Changes().size(), 3u);  // backup tree, backup, extract
   EXPECT_EQ(second.Changes()[2], "extract 2 -> " + rig.target + "c.txt");
   EXPECT_EQ(rig.Percents(), (std::vector<int>{0, 33, 66, 100, 0, 33, 66, 100}));
-  EXPECT_EQ(ReadFileAt(rig.target + "c.txt"), "c");
+  EXPECT_EQ(ReadWholeFile(rig.target + "c.txt"), "c");
 }
 
 TEST(InstallJobTest, NewerAndEquallyOldTargetsAreLeftAlone) {
@@ -147,7 +147,7 @@ TEST(InstallJobTest, OlderTargetIsReplacedAndItsBackupDropped) {
   WriteFileAt(rig.target + "old.txt", "old content", 0604, kSomeSeconds - 1);
   ASSERT_EQ(rig.Run({{u"old.txt", FileTimeOf(kSomeSeconds), "new"}}),
             RESULT_OK);
-  EXPECT_EQ(ReadFileAt(rig.target + "old.txt"), "new");
+  EXPECT_EQ(ReadWholeFile(rig.target + "old.txt"), "new");
   EXPECT_EQ(ModificationSeconds(rig.target + "old.txt"), kSomeSeconds);
   EXPECT_FALSE(rig.BackupsLeft());
 }
@@ -157,8 +157,8 @@ TEST(InstallJobTest, BackslashNamesLandInSubdirectories) {
   ASSERT_EQ(rig.Run({{u"a\\b\\c.txt", FileTimeOf(kSomeSeconds), "deep"},
                      {u"a\\top.txt", FileTimeOf(kSomeSeconds), "top"}}),
             RESULT_OK);
-  EXPECT_EQ(ReadFileAt(rig.target + "a/b/c.txt"), "deep");
-  EXPECT_EQ(ReadFileAt(rig.target + "a/top.txt"), "top");
+  EXPECT_EQ(ReadWholeFile(rig.target + "a/b/c.txt"), "deep");
+  EXPECT_EQ(ReadWholeFile(rig.target + "a/top.txt"), "top");
 }
 
 TEST(InstallJobTest, BadEntriesFailAtTheirPercentTouchingNothing) {
@@ -192,7 +192,7 @@ TEST(InstallJobTest, BadEntriesFailAtTheirPercentTouchingNothing) {
     EXPECT_EQ(rig.Last().text, kErrorText);
     EXPECT_EQ(rig.Last().percent, 33);
     EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
-    EXPECT_FALSE(Exists(rig.scratch.Path() + "/escaped.txt"));
+    EXPECT_FALSE(PathExists(rig.scratch.Path() + "/escaped.txt"));
     EXPECT_FALSE(rig.BackupsLeft());
   }
 }
@@ -222,10 +222,10 @@ TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
     JobRig rig;
     MakeMixedTree(rig.target);
     ASSERT_EQ(rig.Run(MixedKit()), RESULT_OK);
-    EXPECT_EQ(ReadFileAt(rig.target + "keep.txt"), "mine, newer");
-    EXPECT_EQ(ReadFileAt(rig.target + "replace.txt"), "kit replace");
-    EXPECT_EQ(ReadFileAt(rig.target + "old/new.txt"), "kit new");
-    EXPECT_EQ(ReadFileAt(rig.target + "n1/n2/deep.txt"), "kit deep");
+    EXPECT_EQ(ReadWholeFile(rig.target + "keep.txt"), "mine, newer");
+    EXPECT_EQ(ReadWholeFile(rig.target + "replace.txt"), "kit replace");
+    EXPECT_EQ(ReadWholeFile(rig.target + "old/new.txt"), "kit new");
+    EXPECT_EQ(ReadWholeFile(rig.target + "n1/n2/deep.txt"), "kit deep");
     changes = rig.fileSystem.ChangeCount();
   }
   // The backup tree, the replaced file's backup, the new directories in one
@@ -278,10 +278,10 @@ TEST(InstallJobTest, FailedRestoreKeepsTheBackupOfTheUnrestoredFile) {
   std::vector<std::string> backups = NamesStartingWith(rig.tmp, "k7stp");
   ASSERT_EQ(backups.size(), 1u);
   std::string backup = rig.tmp + "/" + backups[0] + "/";
-  EXPECT_EQ(ReadFileAt(backup + "a.txt"), "old a");
+  EXPECT_EQ(ReadWholeFile(backup + "a.txt"), "old a");
   EXPECT_EQ(ModificationSeconds(backup + "a.txt"), kSomeSeconds - 1);
   EXPECT_EQ(ModeOf(backup + "a.txt"), 0604u);
-  EXPECT_FALSE(Exists(rig.target + "b.txt"));
+  EXPECT_FALSE(PathExists(rig.target + "b.txt"));
 }
 
 TEST(InstallJobTest, CancelBeforeAnEntryRollsBackAndPostsCancelled) {

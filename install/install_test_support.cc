@@ -61,7 +61,7 @@ void Snapshot(const std::string& root, const std::string& relative,
         node.content.assign(target, length);
       } else {
         node.type = 'f';
-        node.content = ReadFileAt(full);
+        node.content = ReadWholeFile(full);
       }
     }
     (*out)[rel] = node;
@@ -78,13 +78,7 @@ FileTime FileTimeOf(int64_t seconds, uint64_t extra) {
 
 void WriteFileAt(const std::string& path, const std::string& content,
                  mode_t mode, int64_t seconds) {
-  FILE* file = fopen(path.c_str(), "wb");
-  if (file == nullptr) Die("cannot create " + path);
-  if (fwrite(content.data(), 1, content.size(), file) != content.size()) {
-    Die("cannot write " + path);
-  }
-  fclose(file);
-  if (chmod(path.c_str(), mode) != 0) Die("chmod " + path);
+  if (!WriteWholeFile(path, content, mode)) Die("cannot write " + path);
   timespec times[2] = {{seconds, 0}, {seconds, 0}};
   if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) Die("utime " + path);
 }
@@ -93,19 +87,6 @@ void MakeDirAt(const std::string& path, mode_t mode) {
   if (mkdir(path.c_str(), mode) != 0 || chmod(path.c_str(), mode) != 0) {
     Die("mkdir " + path);
   }
-}
-
-std::string ReadFileAt(const std::string& path) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) Die("cannot open " + path);
-  std::string content;
-  char buffer[65536];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
-    content.append(buffer, got);
-  }
-  fclose(file);
-  return content;
 }
 
 int64_t ModificationSeconds(const std::string& path) {
@@ -118,11 +99,6 @@ mode_t ModeOf(const std::string& path) {
   struct stat status;
   if (lstat(path.c_str(), &status) != 0) Die("stat " + path);
   return status.st_mode & 07777;
-}
-
-bool Exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
 }
 
 bool TreeNode::operator==(const TreeNode& other) const {

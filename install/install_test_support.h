@@ -30,12 +30,10 @@ FileTime FileTimeOf(int64_t seconds, uint64_t extra = 0);
 void WriteFileAt(const std::string& path, const std::string& content,
                  mode_t mode, int64_t seconds);
 void MakeDirAt(const std::string& path, mode_t mode);
-std::string ReadFileAt(const std::string& path);
 // Modification time of `path` itself (whole seconds).
 int64_t ModificationSeconds(const std::string& path);
 // The permission bits of `path` itself.
 mode_t ModeOf(const std::string& path);
-bool Exists(const std::string& path);
 
 // Everything about one node of a tree that an installation may change.
 struct TreeNode {

@@ -82,7 +82,7 @@ TEST_F(TransactionTest, BackupDirectoryTakesTheFirstFreeNamePrivately) {
     EXPECT_EQ(ModeOf(expected), 0700u);
     EXPECT_TRUE(stack.Innermost().createdDirs.empty());
     stack.CommitTransaction();
-    EXPECT_FALSE(Exists(expected));
+    EXPECT_FALSE(PathExists(expected));
   }
 }
 
@@ -101,7 +101,7 @@ TEST_F(TransactionTest, FailedBackupDirectoryCreationLeavesNoBackupToDelete) {
   EXPECT_EQ(transactions.BeginTransaction(Text(target)), RESULT_BAD_PARAMETER);
   EXPECT_TRUE(transactions.Innermost().backupDir.Empty());
   transactions.RollbackTransaction(RESULT_BAD_PARAMETER);
-  EXPECT_TRUE(Exists(tmp + "/k7stp0/theirs"));
+  EXPECT_TRUE(PathExists(tmp + "/k7stp0/theirs"));
 }
 
 TEST_F(TransactionTest, CreatingDirectoriesRecordsNewLevelsOuterFirst) {
@@ -127,13 +127,13 @@ TEST_F(TransactionTest, CreatingDirectoriesRecordsNewLevelsOuterFirst) {
 
   EXPECT_EQ(transactions.CreateDirectoryPlain(Text(target + "plain/x")),
             RESULT_OK);
-  EXPECT_TRUE(Exists(target + "plain/x"));
+  EXPECT_TRUE(PathExists(target + "plain/x"));
   EXPECT_EQ(Recorded().size(), 3u);
 
   transactions.RollbackTransaction(RESULT_BAD_DATA);
-  EXPECT_FALSE(Exists(target + "old/a"));
-  EXPECT_FALSE(Exists(target + "new"));
-  EXPECT_EQ(ReadFileAt(target + "old/keep.txt"), "keep");
+  EXPECT_FALSE(PathExists(target + "old/a"));
+  EXPECT_FALSE(PathExists(target + "new"));
+  EXPECT_EQ(ReadWholeFile(target + "old/keep.txt"), "keep");
   EXPECT_EQ(ModeOf(target + "old"), 0750u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(TransactionTest, FailedCreationIsRetriedAfterItsParentAndReported) {
   // removes it.
   EXPECT_EQ(Recorded(), std::vector<std::string>{target + "a"});
   transactions.RollbackTransaction(RESULT_NOT_FOUND);
-  EXPECT_FALSE(Exists(target + "a"));
+  EXPECT_FALSE(PathExists(target + "a"));
 }
 
 TEST_F(TransactionTest, BackupKeepsTheRelativePath) {
@@ -168,8 +168,8 @@ TEST_F(TransactionTest, BackupKeepsTheRelativePath) {
   WriteFileAt(target + "x/y/f.txt", "old", 0604, kSomeSeconds);
 
   EXPECT_EQ(transactions.BackupFile(Text(target + "x/y/f.txt")), RESULT_OK);
-  EXPECT_FALSE(Exists(target + "x/y/f.txt"));
-  EXPECT_EQ(ReadFileAt(BackupDir() + "x/y/f.txt"), "old");
+  EXPECT_FALSE(PathExists(target + "x/y/f.txt"));
+  EXPECT_EQ(ReadWholeFile(BackupDir() + "x/y/f.txt"), "old");
   EXPECT_EQ(ModificationSeconds(BackupDir() + "x/y/f.txt"), kSomeSeconds);
   EXPECT_TRUE(Recorded().empty());
 
@@ -177,8 +177,8 @@ TEST_F(TransactionTest, BackupKeepsTheRelativePath) {
   EXPECT_EQ(transactions.BackupFile(Text(target + "m/n/missing.txt")),
             RESULT_NOT_FOUND);
   EXPECT_EQ(fileSystem.MoveCount(), moves + 1);
-  EXPECT_TRUE(Exists(BackupDir() + "m/n"));
-  EXPECT_FALSE(Exists(BackupDir() + "m/n/missing.txt"));
+  EXPECT_TRUE(PathExists(BackupDir() + "m/n"));
+  EXPECT_FALSE(PathExists(BackupDir() + "m/n/missing.txt"));
   EXPECT_TRUE(Recorded().empty());
 }
 
@@ -210,8 +210,8 @@ TEST_F(TransactionTest, CommitDeletesTheBackupTreeAndKeepsInstalledFiles) {
   WriteFileAt(target + "a.txt", "new", 0644, kSomeSeconds);
   EXPECT_EQ(transactions.CommitTransaction(), RESULT_OK);
   EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
-  EXPECT_EQ(ReadFileAt(target + "a.txt"), "new");
-  EXPECT_TRUE(Exists(target + "n"));
+  EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new");
+  EXPECT_TRUE(PathExists(target + "n"));
 }
 
 TEST_F(TransactionTest, FailedRestoreKeepsTheBackupOfThatFile) {
@@ -228,7 +228,7 @@ TEST_F(TransactionTest, FailedRestoreKeepsTheBackupOfThatFile) {
   fileSystem.FailAt(fileSystem.ChangeCount() + 1, RESULT_NOT_FOUND);
   transactions.RollbackTransaction(RESULT_BAD_DATA);
 
-  ASSERT_TRUE(Exists(backup));
+  ASSERT_TRUE(PathExists(backup));
   std::vector<std::string> kept = NamesStartingWith(backup, "");
   std::vector<std::string> keptFiles;
   for (const std::string& name : kept) {
@@ -237,8 +237,8 @@ TEST_F(TransactionTest, FailedRestoreKeepsTheBackupOfThatFile) {
   ASSERT_EQ(keptFiles.size(), 1u);
   std::string lost = keptFiles[0];
   std::string restored = lost == "a.txt" ? "b.txt" : "a.txt";
-  EXPECT_EQ(ReadFileAt(backup + lost), "old " + lost.substr(0, 1));
-  EXPECT_EQ(ReadFileAt(target + restored), "old " + restored.substr(0, 1));
+  EXPECT_EQ(ReadWholeFile(backup + lost), "old " + lost.substr(0, 1));
+  EXPECT_EQ(ReadWholeFile(target + restored), "old " + restored.substr(0, 1));
 }
 
 TEST_F(TransactionTest, DeleteTreeRemovesLinksNotWhatTheyPointTo) {
@@ -250,8 +250,8 @@ TEST_F(TransactionTest, DeleteTreeRemovesLinksNotWhatTheyPointTo) {
   ASSERT_EQ(symlink("../outside", (target + "doomed/inner/link").c_str()), 0);
 
   EXPECT_EQ(transactions.DeleteTree(Text(target + "doomed")), RESULT_OK);
-  EXPECT_FALSE(Exists(target + "doomed"));
-  EXPECT_EQ(ReadFileAt(target + "outside/precious"), "p");
+  EXPECT_FALSE(PathExists(target + "doomed"));
+  EXPECT_EQ(ReadWholeFile(target + "outside/precious"), "p");
 
   TreeSnapshot before = SnapshotTree(target);
   EXPECT_EQ(transactions.DeleteTree(Text(target + "nothing/here")), RESULT_OK);

@@ -87,7 +87,7 @@ TEST_F(WorkerTest, WorkerRunsTheJobToItsFinalStatus) {
   Status after = Current();
   EXPECT_EQ(after.code, RESULT_OK);
   EXPECT_EQ(after.percent, 100);
-  EXPECT_EQ(ReadFileAt(target + "s/c.txt"), "c");
+  EXPECT_EQ(ReadWholeFile(target + "s/c.txt"), "c");
   EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
 }
 
@@ -117,7 +117,7 @@ TEST_F(WorkerTest, ThreadThatCannotStartPostsAFinalFailure) {
     EXPECT_EQ(final.code, RESULT_BAD_PARAMETER);
     EXPECT_EQ(final.text, "Installation error");
     EXPECT_EQ(final.percent, 0);
-    EXPECT_FALSE(Exists(target + "a.txt"));
+    EXPECT_FALSE(PathExists(target + "a.txt"));
   }
 }
 
@@ -133,7 +133,7 @@ TEST_F(WorkerTest, StopRequestedBeforeTheBodyBeginsRunsNoJob) {
   EXPECT_EQ(status.code, RESULT_OK);
   EXPECT_EQ(status.text, kPrepareText);
   EXPECT_EQ(status.percent, 0);
-  EXPECT_FALSE(Exists(target + "a.txt"));
+  EXPECT_FALSE(PathExists(target + "a.txt"));
   EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
 }
 
@@ -150,7 +150,7 @@ TEST_F(WorkerTest, CancelConfirmedBeforeTheBodyBeginsPostsCancelled) {
   EXPECT_EQ(status.code, RESULT_CANCELLED);
   EXPECT_EQ(status.text, Narrow(MessageCatalog::GetText("IDS_CANCEL_FINISH")));
   EXPECT_EQ(status.percent, 0);
-  EXPECT_FALSE(Exists(target + "a.txt"));
+  EXPECT_FALSE(PathExists(target + "a.txt"));
   EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
 }
 
