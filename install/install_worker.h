@@ -54,6 +54,10 @@ class InstallWorker {
   // Waits until the worker thread has ended; returns at once when none runs.
   void Wait();
 
+  // The pause the next job waits after its commit (tests set 0 so that they
+  // do not wait it). Not while a job runs.
+  void SetPauseMilliseconds(int pause) { pauseMilliseconds = pause; }
+
  private:
   static void Body(void* self);
 

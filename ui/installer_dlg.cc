@@ -111,6 +111,7 @@ void CInstallerDlg::Init(int argc, char** argv, bool silent,
   kitPath = TextString();
   this->languageCode = languageCode;
   pageIndex = 0;
+  pollWakeups = 0;
   currentPage = nullptr;
   this->useCurrentDir = useCurrentDir;
   this->argc = argc;
@@ -273,6 +274,7 @@ void CInstallerDlg::StartInstall() {
     if (code != RESULT_OK || percent > 99) break;
     // Blocks until an event arrives; every posted status is one, through
     // the channel's notifier.
+    ++pollWakeups;
     gtk_main_iteration();
   }
   if (code == RESULT_CANCELLED) {

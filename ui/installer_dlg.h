@@ -153,6 +153,9 @@ class CInstallerDlg : public CWnd {
   GtkFixed* layout = nullptr;
   GdkPixbuf* icon = nullptr;
   InstallWorker worker;
+  // How many times the polling loop of StartInstall waited for an event; a
+  // loop that neither stalls nor spins wakes about once per posted status.
+  int pollWakeups = 0;
 };
 
 #endif  // UI_INSTALLER_DLG_H_

@@ -4,7 +4,9 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,7 @@ class WizardTest : public ::testing::Test {
                    "docs\\readme.htm", files);
     controller.Init(0, nullptr, false, NarrowString("Setup test"),
                     TextString(u"en"), false);
+    controller.worker.SetPauseMilliseconds(0);
     target = work.Path("target");
   }
 
@@ -485,22 +488,47 @@ gboolean Watchdog(gpointer fired) {
   return TRUE;
 }
 
+// Holds the worker once, in the middle of the job, until the main loop has
+// dispatched a timeout: a polling loop that waits for events wakes once for
+// it, one that spins runs thousands of times meanwhile. Counts every status.
+struct PostingGate {
+  static constexpr int kHoldAtStatus = 50;
+  std::mutex mutex;
+  std::condition_variable released;
+  bool open = false;
+  std::atomic<int> posted{0};
+
+  static void OnStatus(void* self) {
+    PostingGate* gate = static_cast<PostingGate*>(self);
+    if (++gate->posted == kHoldAtStatus) {
+      g_timeout_add(100, Release, gate);
+      std::unique_lock<std::mutex> lock(gate->mutex);
+      gate->released.wait(lock, [gate] { return gate->open; });
+    }
+    g_main_context_wakeup(nullptr);
+  }
+
+  static gboolean Release(gpointer self) {
+    PostingGate* gate = static_cast<PostingGate*>(self);
+    std::lock_guard<std::mutex> lock(gate->mutex);
+    gate->open = true;
+    gate->released.notify_all();
+    return FALSE;
+  }
+};
+
 TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   g_test = this;
-  // Long enough that statuses arrive while the loop waits for events.
   files = ManyFiles(100);
   WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
   controller.silent = true;
+  PostingGate gate;
+  controller.channel.SetNotifier(PostingGate::OnStatus, &gate);
   // Nothing else wakes the loop: a status that did not wake it would leave
   // the run waiting until this fires.
   bool stalled = false;
   const guint watchdog = g_timeout_add_seconds(20, Watchdog, &stalled);
-  const gint64 wallStart = g_get_monotonic_time();
-  const std::clock_t cpuStart = std::clock();
   controller.Run(TestPreparation);
-  const double cpuSeconds =
-      static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-  const double wallSeconds = (g_get_monotonic_time() - wallStart) / 1e6;
   g_source_remove(watchdog);
 
   EXPECT_FALSE(stalled);
@@ -509,9 +537,10 @@ TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   EXPECT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_FALSE(Visible(controller.backButton));
   EXPECT_EQ("ConfigurationTemplatesLocation=" + target + "\n", LauncherFile());
-  // The job pauses a second after its commit; a polling loop that spun
-  // would burn that second.
-  EXPECT_LT(cpuSeconds, wallSeconds / 4) << "wall " << wallSeconds;
+  // A status wakes the loop once, and the progress bar's redraw once more;
+  // a spinning loop runs many thousand times while the gate holds.
+  EXPECT_GT(gate.posted.load(), PostingGate::kHoldAtStatus);
+  EXPECT_LE(controller.pollWakeups, 4 * gate.posted.load() + 100);
   // No staging file and no backup directory stay behind.
   EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
