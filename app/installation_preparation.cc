@@ -19,9 +19,8 @@ bool Exists(const TextString& path) {
   return finder.FindFirst(path);
 }
 
-bool ShowError(const CInstallerDlg& controller, const char* key) {
-  ShowMessage(&controller, MessageCatalog::GetText(NarrowString(key)),
-              kErrorBoxStyle);
+bool ShowError(const CInstallerDlg& controller, CatalogKey key) {
+  ShowMessage(&controller, MessageCatalog::GetText(key), kErrorBoxStyle);
   return false;
 }
 
@@ -39,7 +38,7 @@ bool PrepareInstallationWith(CInstallerDlg& controller,
                              FreeSpaceQuery queryFreeSpace) {
   const TextString path = LocateKit(controller);
   if (path.Empty() || !Exists(path)) {
-    return ShowError(controller, "IDS_ERROR_NOSOURCE");
+    return ShowError(controller, IDS_ERROR_NOSOURCE);
   }
   controller.kitPath = path;
 
@@ -69,11 +68,11 @@ bool PrepareInstallationWith(CInstallerDlg& controller,
   uint64_t freeBytes = 0;
   if (QueryFileSize(controller.kitPath, &kitSize) == 0 &&
       queryFreeSpace(&freeBytes) == 0 && 3 * kitSize > freeBytes) {
-    return ShowError(controller, "IDS_ERROR_NOSPACE");
+    return ShowError(controller, IDS_ERROR_NOSPACE);
   }
 
   if (controller.kitArchive.Unpack(controller.kitPath) != RESULT_OK) {
-    return ShowError(controller, "IDS_ERROR_DAMAGEDSOURCE");
+    return ShowError(controller, IDS_ERROR_DAMAGEDSOURCE);
   }
   return true;
 }

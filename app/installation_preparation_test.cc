@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,17 +61,18 @@ class PreparationTest : public ::testing::Test {
   }
 
   // Runs the preparation and expects exactly one error box with the text
-  // of `key`, or none when `key` is null.
-  bool Prepare(const char* key, FreeSpaceQuery query = FakeFreeSpace) {
+  // of `key`, or none without a key.
+  bool Prepare(std::optional<CatalogKey> key,
+               FreeSpaceQuery query = FakeFreeSpace) {
     DialogScript script({GTK_RESPONSE_OK});
     const bool ready = PrepareInstallationWith(controller, query);
-    if (key == nullptr) {
+    if (!key) {
       EXPECT_EQ(0u, script.AnsweredCount());
     } else {
       EXPECT_EQ(1u, script.AnsweredCount());
       if (script.AnsweredCount() == 1) {
         const DialogAnswer& box = script.Answer(0);
-        EXPECT_EQ(Narrow(MessageCatalog::GetText(NarrowString(key))), box.text);
+        EXPECT_EQ(Narrow(MessageCatalog::GetText(*key)), box.text);
         EXPECT_EQ(GTK_MESSAGE_ERROR, box.type);
         EXPECT_TRUE(box.hasOk);
         EXPECT_EQ("Setup test", box.title);
@@ -100,17 +102,16 @@ TEST_F(PreparationTest, LocatesTheKitBesideTheProgramOrInTheCurrentDirectory) {
 }
 
 TEST_F(PreparationTest, MissingKitShowsNoSource) {
-  EXPECT_FALSE(Prepare("IDS_ERROR_NOSOURCE"));
-  EXPECT_EQ(
-      "Distribution kit file qrn5.pkz not found.",
-      Narrow(MessageCatalog::GetText(NarrowString("IDS_ERROR_NOSOURCE"))));
+  EXPECT_FALSE(Prepare(IDS_ERROR_NOSOURCE));
+  EXPECT_EQ("Distribution kit file qrn5.pkz not found.",
+            Narrow(MessageCatalog::GetText(IDS_ERROR_NOSOURCE)));
   EXPECT_TRUE(controller.kitPath.Empty());
 }
 
 TEST_F(PreparationTest, WithoutLauncherFilesUsesTheDefaultDirectory) {
   WriteKit();
   g_freeBytes = 1ULL << 40;
-  ASSERT_TRUE(Prepare(nullptr));
+  ASSERT_TRUE(Prepare(std::nullopt));
   EXPECT_EQ(KitPath(), Narrow(controller.kitPath));
   EXPECT_EQ(home.Home() + "/.qrn5/Ozr/qrn5/tmplts/",
             Narrow(controller.templateDir));
@@ -134,7 +135,7 @@ TEST_F(PreparationTest, TakesTheFirstLocationThatAcceptsAFile) {
                         "Other=1\nConfigurationTemplatesLocation=/proc/self\n"
                         "ConfigurationTemplatesLocation=" +
                             writable.Path() + "\n");
-  ASSERT_TRUE(Prepare(nullptr));
+  ASSERT_TRUE(Prepare(std::nullopt));
   EXPECT_EQ(writable.Path(), Narrow(controller.templateDir));
   ASSERT_EQ(2u, controller.templateLocations.size());
   EXPECT_FALSE(controller.locationsFromAltConfig);
@@ -148,7 +149,7 @@ TEST_F(PreparationTest, MissingLocationPassesAndAlternateFileIsRemembered) {
   const std::string missing = home.Home() + "/not/yet";
   WriteFileCreatingDirs(home.Home() + "/.Ozr/orvelkint/orvelkin.cfg",
                         "ConfigurationTemplatesLocation=" + missing + "\n");
-  ASSERT_TRUE(Prepare(nullptr));
+  ASSERT_TRUE(Prepare(std::nullopt));
   EXPECT_EQ(missing, Narrow(controller.templateDir));
   EXPECT_TRUE(controller.altConfigExists);
   EXPECT_TRUE(controller.locationsFromAltConfig);
@@ -160,7 +161,7 @@ TEST_F(PreparationTest, WebAddressLeavesTheTargetEmpty) {
   WriteFileCreatingDirs(
       home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
       "ConfigurationTemplatesLocation=http://example.org/t\n");
-  ASSERT_TRUE(Prepare(nullptr));
+  ASSERT_TRUE(Prepare(std::nullopt));
   EXPECT_TRUE(controller.templateDir.Empty());
 }
 
@@ -191,30 +192,30 @@ TEST_F(PreparationTest, FreeSpaceMustHoldThreeTimesTheKit) {
   MakeSparseFile(KitPath(), 100000000);
   // Enough room: the check passes and the unpack then refuses the zeros.
   g_freeBytes = 300000000;
-  EXPECT_FALSE(Prepare("IDS_ERROR_DAMAGEDSOURCE"));
+  EXPECT_FALSE(Prepare(IDS_ERROR_DAMAGEDSOURCE));
   g_freeBytes = 299999999;
-  EXPECT_FALSE(Prepare("IDS_ERROR_NOSPACE"));
+  EXPECT_FALSE(Prepare(IDS_ERROR_NOSPACE));
   EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 
 TEST_F(PreparationTest, FreeSpaceIsComparedIn64Bits) {
   MakeSparseFile(KitPath(), 2000000000);
   g_freeBytes = 6000000000ULL;
-  EXPECT_FALSE(Prepare("IDS_ERROR_DAMAGEDSOURCE"));
+  EXPECT_FALSE(Prepare(IDS_ERROR_DAMAGEDSOURCE));
   g_freeBytes = 5999999999ULL;
-  EXPECT_FALSE(Prepare("IDS_ERROR_NOSPACE"));
+  EXPECT_FALSE(Prepare(IDS_ERROR_NOSPACE));
 }
 
 TEST_F(PreparationTest, DamagedKitLeavesNoStagingFile) {
   WriteFileCreatingDirs(KitPath(), "\xff not a deflate stream");
   g_freeBytes = 1ULL << 40;
-  EXPECT_FALSE(Prepare("IDS_ERROR_DAMAGEDSOURCE"));
+  EXPECT_FALSE(Prepare(IDS_ERROR_DAMAGEDSOURCE));
   EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 
 TEST_F(PreparationTest, RealFreeSpaceQuery) {
   WriteKit();
-  ASSERT_TRUE(Prepare(nullptr, QueryTempFreeSpace));
+  ASSERT_TRUE(Prepare(std::nullopt, QueryTempFreeSpace));
   uint64_t bytes = 0;
   EXPECT_EQ(0, QueryTempFreeSpace(&bytes));
   EXPECT_GT(bytes, 0u);

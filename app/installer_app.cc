@@ -14,7 +14,7 @@ void CInstallerApp::Run() {
       ParseCommandLine(argc, argv, SetLocaleFromEnvironment);
   languageId = options.languageId;
   MessageCatalog::SetLanguage(languageId);
-  title = MessageCatalog::GetText(NarrowString("IDR_MAINFRAME"));
+  title = MessageCatalog::GetText(IDR_MAINFRAME);
   SetEnvironmentVariable("LANGUAGE",
                          ToolkitLanguage(options.languageCode).CStr());
 

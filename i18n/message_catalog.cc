@@ -59,11 +59,15 @@ int MessageCatalog::FindLanguage(const NarrowString& code) {
 
 void MessageCatalog::SetLanguage(int id) { currentLanguage = id; }
 
-TextString MessageCatalog::GetText(const NarrowString& key) {
+TextString MessageCatalog::GetText(CatalogKey key) {
   auto language = catalog.find(currentLanguage);
   if (language == catalog.end()) return TextString();
   const LanguageTable& table = language->second.table;
-  auto entry = table.find(key);
+  auto entry = table.find(NarrowString(key.Name()));
   if (entry == table.end()) return TextString();
   return FromNarrow(entry->second);
+}
+
+NarrowString MessageCatalog::GetNarrowText(CatalogKey key) {
+  return ToNarrow(GetText(key));
 }

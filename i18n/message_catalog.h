@@ -2,6 +2,7 @@
 #define I18N_MESSAGE_CATALOG_H_
 
 #include "base/text_string.h"
+#include "i18n/catalog_keys.h"
 
 // The installer's built-in texts: one table per language, each mapping the
 // same 31 keys ("IDS_WIZARD_NEXT", "IDR_MAINFRAME", ...) to a UTF-8 text.
@@ -29,11 +30,13 @@ class MessageCatalog {
   static void SetLanguage(int id);
 
   // Returns the text of `key` in the current language, converted from UTF-8
-  // with FromNarrow in the process locale (so non-ASCII texts arrive intact
-  // only in a UTF-8 locale). Returns the empty text when no language is
-  // current or the key is not in its table; there is no fallback to another
-  // language. Converts anew on every call.
-  static TextString GetText(const NarrowString& key);
+  // with FromNarrow. Returns the empty text when no language is current or
+  // the key is not in its table; there is no fallback to another language.
+  // Converts anew on every call.
+  static TextString GetText(CatalogKey key);
+
+  // GetText's text in its narrow form (UTF-8), as the toolkit takes it.
+  static NarrowString GetNarrowText(CatalogKey key);
 };
 
 #endif  // I18N_MESSAGE_CATALOG_H_

@@ -10,20 +10,6 @@
 
 namespace {
 
-const char* const kKeys[] = {
-    "IDS_WIZARD_BACK",      "IDS_WIZARD_NEXT",         "IDS_WIZARD_FINISH",
-    "IDS_WIZARD_CANCEL",    "IDS_ACCEPT_CANCEL",       "IDS_TITLE_INSTALLER",
-    "IDS_PREPARECOPY",      "IDS_INSTALL_ERROR",       "IDS_ERROR_NOSOURCE",
-    "IDS_ERROR_NOTARGET",   "IDS_ERROR_NOSPACE",       "IDS_CHOOSEDIR_FOLDER",
-    "IDS_CHOOSEDIR_TITLE",  "IDR_MAINFRAME",           "IDS_SETUP_EMPTYTARGET",
-    "IDS_INSTALL_FINISH",   "IDS_ERROR_DAMAGEDSOURCE", "IDS_DEFPRODUCT",
-    "IDS_DEFPROVIDER",      "IDS_SUCCESS_FINISH",      "IDS_SUCCESS_OPENDESCR",
-    "IDS_PROGRESS_START",   "IDS_ERROR_FINISH",        "IDS_CANCEL_FINISH",
-    "IDS_BROWSE_SELDIR",    "IDS_BROWSE_OK",           "IDS_BROWSE_CANCEL",
-    "IDS_WELCOME_TITLE",    "IDS_SETUP_EXISTEDTARGET", "IDS_DESTINATION_PROMPT",
-    "IDS_TEMPLATE_CATALOG",
-};
-
 std::u16string Units(const TextString& text) {
   return std::u16string(text.CStr(), text.Length());
 }
@@ -33,9 +19,9 @@ std::string Bytes(const NarrowString& text) {
 }
 
 // The text of `key` as GetText gives it in language `id`, back in UTF-8.
-std::string Utf8Text(int id, const char* key) {
+std::string Utf8Text(int id, CatalogKey key) {
   MessageCatalog::SetLanguage(id);
-  return Bytes(ToNarrow(MessageCatalog::GetText(key)));
+  return Bytes(MessageCatalog::GetNarrowText(key));
 }
 
 class MessageCatalogTest : public ::testing::Test {
@@ -45,8 +31,9 @@ class MessageCatalogTest : public ::testing::Test {
 };
 
 TEST_F(MessageCatalogTest, EveryTableHoldsExactlyTheCatalogKeys) {
-  const std::set<std::string> expected(std::begin(kKeys), std::end(kKeys));
-  ASSERT_EQ(expected.size(), 31u);
+  std::set<std::string> expected;
+  for (CatalogKey key : kAllCatalogKeys) expected.insert(key.Name());
+  ASSERT_EQ(expected.size(), kCatalogKeyCount);
   for (const LanguageDefinition& language : kLanguages) {
     SCOPED_TRACE(language.code);
     const LanguageTexts& texts = *language.texts;
@@ -69,7 +56,7 @@ TEST_F(MessageCatalogTest, GetTextReturnsEveryStoredTextIntact) {
     SCOPED_TRACE(language.code);
     const LanguageTexts& texts = *language.texts;
     for (size_t i = 0; i < texts.count; ++i) {
-      EXPECT_EQ(Utf8Text(language.id, texts.entries[i].key),
+      EXPECT_EQ(Utf8Text(language.id, CatalogKey(texts.entries[i].key)),
                 texts.entries[i].text)
           << texts.entries[i].key;
     }
@@ -81,15 +68,15 @@ TEST_F(MessageCatalogTest, OnlyEnglishAndArabicShowTheEnglishTexts) {
   const int arabic = MessageCatalog::FindLanguage("ar");
   ASSERT_NE(english, 0);
   ASSERT_NE(arabic, 0);
-  for (const char* key : kKeys) {
-    EXPECT_EQ(Utf8Text(arabic, key), Utf8Text(english, key)) << key;
+  for (CatalogKey key : kAllCatalogKeys) {
+    EXPECT_EQ(Utf8Text(arabic, key), Utf8Text(english, key)) << key.Name();
   }
   // A table left untranslated, or pasted from English, shows up here.
   const size_t kMaxSharedWithEnglish = 2;
   for (const LanguageDefinition& language : kLanguages) {
     if (language.id == english || language.id == arabic) continue;
     size_t shared = 0;
-    for (const char* key : kKeys) {
+    for (CatalogKey key : kAllCatalogKeys) {
       if (Utf8Text(language.id, key) == Utf8Text(english, key)) ++shared;
     }
     EXPECT_LE(shared, kMaxSharedWithEnglish) << language.code;
@@ -99,36 +86,36 @@ TEST_F(MessageCatalogTest, OnlyEnglishAndArabicShowTheEnglishTexts) {
 TEST_F(MessageCatalogTest, KnownRowsInTheirLanguages) {
   struct Row {
     const char* code;
-    const char* key;
+    CatalogKey key;
     const char16_t* text;
   };
   const Row rows[] = {
-      {"en", "IDR_MAINFRAME", u"Installing configuration"},
-      {"en", "IDS_TITLE_INSTALLER", u"Installing configuration"},
-      {"en", "IDS_CHOOSEDIR_FOLDER", u"&Folder:"},
-      {"en", "IDS_DEFPRODUCT", u"<Product>"},
-      {"ar", "IDS_WIZARD_BACK", u"< Back"},
-      {"hu", "IDS_WIZARD_NEXT", u"Következő>"},
-      {"de", "IDS_WIZARD_BACK", u"< Zurück"},
-      {"de", "IDS_WIZARD_NEXT", u"Weiter >"},
-      {"de", "IDS_WIZARD_FINISH", u"Fertig"},
-      {"de", "IDS_SUCCESS_FINISH", u"Konfiguration erfolgreich installiert."},
-      {"fr", "IDS_WIZARD_BACK", u"< Retour"},
-      {"fr", "IDS_WIZARD_NEXT", u"Suivant >"},
-      {"fr", "IDS_WIZARD_FINISH", u"OK"},
-      {"fr", "IDS_SUCCESS_FINISH", u"Configuration terminée avec succès."},
-      {"ru", "IDS_WIZARD_BACK", u"< Назад"},
-      {"ru", "IDS_WIZARD_NEXT", u"Далее >"},
-      {"ru", "IDS_WIZARD_FINISH", u"Готово"},
-      {"ru", "IDS_SUCCESS_FINISH", u"Конфигурация успешно установлена."},
-      {"zh", "IDS_WIZARD_BACK", u"<退回"},
-      {"zh", "IDS_WIZARD_NEXT", u"继续>"},
-      {"zh", "IDS_WIZARD_FINISH", u"完成"},
-      {"zh", "IDS_SUCCESS_FINISH", u"配置安装."},
-      {"el", "IDS_WIZARD_CANCEL", u"Άκυρο"},
+      {"en", IDR_MAINFRAME, u"Installing configuration"},
+      {"en", IDS_TITLE_INSTALLER, u"Installing configuration"},
+      {"en", IDS_CHOOSEDIR_FOLDER, u"&Folder:"},
+      {"en", IDS_DEFPRODUCT, u"<Product>"},
+      {"ar", IDS_WIZARD_BACK, u"< Back"},
+      {"hu", IDS_WIZARD_NEXT, u"Következő>"},
+      {"de", IDS_WIZARD_BACK, u"< Zurück"},
+      {"de", IDS_WIZARD_NEXT, u"Weiter >"},
+      {"de", IDS_WIZARD_FINISH, u"Fertig"},
+      {"de", IDS_SUCCESS_FINISH, u"Konfiguration erfolgreich installiert."},
+      {"fr", IDS_WIZARD_BACK, u"< Retour"},
+      {"fr", IDS_WIZARD_NEXT, u"Suivant >"},
+      {"fr", IDS_WIZARD_FINISH, u"OK"},
+      {"fr", IDS_SUCCESS_FINISH, u"Configuration terminée avec succès."},
+      {"ru", IDS_WIZARD_BACK, u"< Назад"},
+      {"ru", IDS_WIZARD_NEXT, u"Далее >"},
+      {"ru", IDS_WIZARD_FINISH, u"Готово"},
+      {"ru", IDS_SUCCESS_FINISH, u"Конфигурация успешно установлена."},
+      {"zh", IDS_WIZARD_BACK, u"<退回"},
+      {"zh", IDS_WIZARD_NEXT, u"继续>"},
+      {"zh", IDS_WIZARD_FINISH, u"完成"},
+      {"zh", IDS_SUCCESS_FINISH, u"配置安装."},
+      {"el", IDS_WIZARD_CANCEL, u"Άκυρο"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.code) + " " + row.key);
+    SCOPED_TRACE(std::string(row.code) + " " + row.key.Name());
     const int id = MessageCatalog::FindLanguage(row.code);
     ASSERT_NE(id, 0);
     MessageCatalog::SetLanguage(id);
@@ -163,13 +150,13 @@ TEST_F(MessageCatalogTest, MissingKeyOrLanguageGivesEmptyText) {
   for (const LanguageDefinition& language : kLanguages) {
     MessageCatalog::SetLanguage(language.id);
     for (const char* key : missing) {
-      EXPECT_TRUE(MessageCatalog::GetText(key).Empty())
+      EXPECT_TRUE(MessageCatalog::GetText(CatalogKey(key)).Empty())
           << language.code << " \"" << key << '"';
     }
   }
   for (int id : {0, -1, 23}) {
     MessageCatalog::SetLanguage(id);
-    EXPECT_TRUE(MessageCatalog::GetText("IDS_WIZARD_NEXT").Empty()) << id;
+    EXPECT_TRUE(MessageCatalog::GetText(IDS_WIZARD_NEXT).Empty()) << id;
   }
 }
 
@@ -178,24 +165,25 @@ TEST_F(MessageCatalogTest, TranslationsKeepTheFixedPartsOfTheTexts) {
   for (const LanguageDefinition& language : kLanguages) {
     SCOPED_TRACE(language.code);
     MessageCatalog::SetLanguage(language.id);
-    auto text = [](const char* key) {
+    auto text = [](CatalogKey key) {
       return Units(MessageCatalog::GetText(key));
     };
-    for (const char* key : {"IDS_ERROR_NOSOURCE", "IDS_ERROR_DAMAGEDSOURCE"}) {
-      EXPECT_NE(text(key).find(u"qrn5.pkz"), std::u16string::npos) << key;
+    for (CatalogKey key : {IDS_ERROR_NOSOURCE, IDS_ERROR_DAMAGEDSOURCE}) {
+      EXPECT_NE(text(key).find(u"qrn5.pkz"), std::u16string::npos)
+          << key.Name();
     }
-    EXPECT_NE(text("IDS_ERROR_NOSPACE").find(u"Temp"), std::u16string::npos);
-    EXPECT_NE(text("IDS_CHOOSEDIR_FOLDER").find(u'&'), std::u16string::npos);
-    EXPECT_EQ(text("IDS_WIZARD_BACK").front(), u'<');
-    EXPECT_EQ(text("IDS_WIZARD_NEXT").back(), u'>');
-    for (const char* key : {"IDS_DEFPRODUCT", "IDS_DEFPROVIDER"}) {
-      EXPECT_EQ(text(key).front(), u'<') << key;
-      EXPECT_EQ(text(key).back(), u'>') << key;
+    EXPECT_NE(text(IDS_ERROR_NOSPACE).find(u"Temp"), std::u16string::npos);
+    EXPECT_NE(text(IDS_CHOOSEDIR_FOLDER).find(u'&'), std::u16string::npos);
+    EXPECT_EQ(text(IDS_WIZARD_BACK).front(), u'<');
+    EXPECT_EQ(text(IDS_WIZARD_NEXT).back(), u'>');
+    for (CatalogKey key : {IDS_DEFPRODUCT, IDS_DEFPROVIDER}) {
+      EXPECT_EQ(text(key).front(), u'<') << key.Name();
+      EXPECT_EQ(text(key).back(), u'>') << key.Name();
     }
-    for (const char* key :
-         {"IDS_WIZARD_BACK", "IDS_WIZARD_NEXT", "IDS_WIZARD_FINISH",
-          "IDS_WIZARD_CANCEL", "IDS_BROWSE_OK", "IDS_BROWSE_CANCEL"}) {
-      EXPECT_LE(text(key).size(), kMaxButtonCharacters) << key;
+    for (CatalogKey key :
+         {IDS_WIZARD_BACK, IDS_WIZARD_NEXT, IDS_WIZARD_FINISH,
+          IDS_WIZARD_CANCEL, IDS_BROWSE_OK, IDS_BROWSE_CANCEL}) {
+      EXPECT_LE(text(key).size(), kMaxButtonCharacters) << key.Name();
     }
   }
 }

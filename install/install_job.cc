@@ -106,7 +106,7 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   }
 
   transactions.CommitTransaction();
-  channel->PostStatus(RESULT_OK, MessageCatalog::GetText("IDS_INSTALL_FINISH"),
+  channel->PostStatus(RESULT_OK, MessageCatalog::GetText(IDS_INSTALL_FINISH),
                       100);
   std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
   return RESULT_OK;
@@ -131,8 +131,8 @@ bool InstallJob::NeedsInstall(const TextString& path, FileTime entryTime) {
 
 ResultCode InstallJob::Fail(ResultCode code, int percent) {
   transactions.RollbackTransaction(code);
-  const char* key =
-      code == RESULT_CANCELLED ? "IDS_CANCEL_FINISH" : "IDS_INSTALL_ERROR";
+  const CatalogKey key =
+      code == RESULT_CANCELLED ? IDS_CANCEL_FINISH : IDS_INSTALL_ERROR;
   channel->PostStatus(code, MessageCatalog::GetText(key), percent);
   return code;
 }

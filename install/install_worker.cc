@@ -35,7 +35,7 @@ void InstallWorker::Start(ProgressChannel* progressChannel) {
   // the user interface does not wait for ever.
   ResultCode code =
       startResult == -1 ? RESULT_BAD_PARAMETER : PosixError(startResult);
-  channel->PostStatus(code, MessageCatalog::GetText("IDS_INSTALL_ERROR"), 0);
+  channel->PostStatus(code, MessageCatalog::GetText(IDS_INSTALL_ERROR), 0);
 }
 
 void InstallWorker::RequestStop() { stopRequested.store(true); }
@@ -49,7 +49,7 @@ void InstallWorker::Body(void* self) {
     // final status, or the user interface would wait for one for ever.
     if (worker->channel->IsCancelRequested()) {
       worker->channel->PostStatus(
-          RESULT_CANCELLED, MessageCatalog::GetText("IDS_CANCEL_FINISH"), 0);
+          RESULT_CANCELLED, MessageCatalog::GetText(IDS_CANCEL_FINISH), 0);
     }
     return;
   }

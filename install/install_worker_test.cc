@@ -34,8 +34,7 @@ class WorkerTest : public ::testing::Test {
                    {u"s\\c.txt", FileTimeOf(kSomeSeconds), "c"}},
                   &archive);
     // What the dialog posts when it is built.
-    channel.PostStatus(RESULT_OK, MessageCatalog::GetText("IDS_PREPARECOPY"),
-                       0);
+    channel.PostStatus(RESULT_OK, MessageCatalog::GetText(IDS_PREPARECOPY), 0);
     channel.SubmitJob(&archive, Text(target));
   }
 
@@ -148,7 +147,7 @@ TEST_F(WorkerTest, CancelConfirmedBeforeTheBodyBeginsPostsCancelled) {
   worker.Wait();
   Status status = Current();
   EXPECT_EQ(status.code, RESULT_CANCELLED);
-  EXPECT_EQ(status.text, Narrow(MessageCatalog::GetText("IDS_CANCEL_FINISH")));
+  EXPECT_EQ(status.text, Narrow(MessageCatalog::GetText(IDS_CANCEL_FINISH)));
   EXPECT_EQ(status.percent, 0);
   EXPECT_FALSE(PathExists(target + "a.txt"));
   EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());

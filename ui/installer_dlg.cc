@@ -12,10 +12,6 @@
 
 namespace {
 
-TextString CatalogText(const char* key) {
-  return MessageCatalog::GetText(NarrowString(key));
-}
-
 // The progress channel's notifier: runs on the worker thread after every
 // posted status and makes a main loop iteration that waits for events
 // return, so the polling loop sees each status without any other event.
@@ -124,7 +120,7 @@ void CInstallerDlg::Init(int argc, char** argv, bool silent,
   altConfigExists = false;
   this->silent = silent;
   channel.SetNotifier(WakeMainContext, nullptr);
-  channel.PostStatus(RESULT_OK, CatalogText("IDS_PREPARECOPY"), 0);
+  channel.PostStatus(RESULT_OK, MessageCatalog::GetText(IDS_PREPARECOPY), 0);
 }
 
 void CInstallerDlg::Run(Preparation prepare) {
@@ -167,11 +163,11 @@ void CInstallerDlg::CreateMainWindow() {
   gtk_fixed_put(layout, separator, 10, 310);
 
   backButton = gtk_button_new_with_label(
-      ToNarrow(CatalogText("IDS_WIZARD_BACK")).CStr());
+      MessageCatalog::GetNarrowText(IDS_WIZARD_BACK).CStr());
   nextButton = gtk_button_new_with_label(
-      ToNarrow(CatalogText("IDS_WIZARD_NEXT")).CStr());
+      MessageCatalog::GetNarrowText(IDS_WIZARD_NEXT).CStr());
   cancelButton = gtk_button_new_with_label(
-      ToNarrow(CatalogText("IDS_WIZARD_CANCEL")).CStr());
+      MessageCatalog::GetNarrowText(IDS_WIZARD_CANCEL).CStr());
   gtk_widget_set_size_request(backButton, 80, 30);
   gtk_widget_set_size_request(nextButton, 80, 30);
   gtk_widget_set_size_request(cancelButton, 80, 30);
@@ -209,7 +205,7 @@ void CInstallerDlg::SetFinishButtons() {
   gtk_widget_hide(backButton);
   gtk_widget_show(nextButton);
   gtk_button_set_label(GTK_BUTTON(nextButton),
-                       ToNarrow(CatalogText("IDS_WIZARD_FINISH")).CStr());
+                       MessageCatalog::GetNarrowText(IDS_WIZARD_FINISH).CStr());
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
   FitButtonLabel(nextButton);
@@ -221,10 +217,10 @@ void CInstallerDlg::ShowWelcomePage() {
   TextString product;
   TextString vendor;
   kitArchive.GetProductInfo(languageCode, &product, &vendor);
-  if (product.Empty()) product = CatalogText("IDS_DEFPRODUCT");
-  if (vendor.Empty()) vendor = CatalogText("IDS_DEFPROVIDER");
-  const TextString text = CatalogText("IDS_WELCOME_TITLE") + u" " + product +
-                          u" (" + vendor + u").";
+  if (product.Empty()) product = MessageCatalog::GetText(IDS_DEFPRODUCT);
+  if (vendor.Empty()) vendor = MessageCatalog::GetText(IDS_DEFPROVIDER);
+  const TextString text = MessageCatalog::GetText(IDS_WELCOME_TITLE) + u" " +
+                          product + u" (" + vendor + u").";
   if (!welcomePage) {
     welcomePage = std::make_unique<MessagePage>(layout, picture, text);
   }
@@ -279,12 +275,12 @@ void CInstallerDlg::StartInstall() {
   }
   if (code == RESULT_CANCELLED) {
     // The user asked for this: no error box, the page says what happened.
-    ShowErrorPage(CatalogText("IDS_CANCEL_FINISH"));
+    ShowErrorPage(MessageCatalog::GetText(IDS_CANCEL_FINISH));
     return;
   }
   if (code != RESULT_OK) {
     ShowMessage(this, text, kErrorBoxStyle);
-    ShowErrorPage(CatalogText("IDS_ERROR_FINISH"));
+    ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH));
     return;
   }
   ShowSuccessPage();
@@ -310,7 +306,7 @@ void CInstallerDlg::ShowSuccessPage() {
   pageIndex = kSuccessPage;
   if (!successPage) {
     successPage = std::make_unique<SuccessFinalPage>(
-        layout, picture, CatalogText("IDS_SUCCESS_FINISH"));
+        layout, picture, MessageCatalog::GetText(IDS_SUCCESS_FINISH));
   }
   SetFinishButtons();
   ShowPage(successPage.get());
@@ -328,16 +324,16 @@ void CInstallerDlg::ShowErrorPage(const TextString& text) {
 }
 
 void CInstallerDlg::RequestCancel() {
-  if (ShowMessage(this, CatalogText("IDS_ACCEPT_CANCEL"), kQuestionBoxStyle) ==
-          kAnswerYes &&
+  if (ShowMessage(this, MessageCatalog::GetText(IDS_ACCEPT_CANCEL),
+                  kQuestionBoxStyle) == kAnswerYes &&
       window != nullptr) {
     gtk_widget_destroy(window);
   }
 }
 
 void CInstallerDlg::RequestStopInstall() {
-  if (ShowMessage(this, CatalogText("IDS_ACCEPT_CANCEL"), kQuestionBoxStyle) !=
-      kAnswerYes) {
+  if (ShowMessage(this, MessageCatalog::GetText(IDS_ACCEPT_CANCEL),
+                  kQuestionBoxStyle) != kAnswerYes) {
     return;
   }
   channel.RequestCancel();
@@ -378,7 +374,8 @@ void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {
       TextString dir = dlg->dirSelectPage->GetDirectory();
       dir.ReplaceAll(TextString(u"\\"), TextString(u"/"));
       if (dir.Empty()) {
-        ShowMessage(dlg, CatalogText("IDS_SETUP_EMPTYTARGET"), kPlainBoxStyle);
+        ShowMessage(dlg, MessageCatalog::GetText(IDS_SETUP_EMPTYTARGET),
+                    kPlainBoxStyle);
         break;
       }
       dlg->templateDir = dir;

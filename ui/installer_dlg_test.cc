@@ -11,14 +11,10 @@
 #include <vector>
 
 #include "base/result_codes.h"
-#include "i18n/message_catalog.h"
+#include "i18n/catalog_test_util.h"
 #include "ui/wizard_test_support.h"
 
 namespace {
-
-std::string CatalogText(const char* key) {
-  return ToNarrow(MessageCatalog::GetText(NarrowString(key))).CStr();
-}
 
 bool Visible(GtkWidget* widget) { return gtk_widget_get_visible(widget); }
 bool Sensitive(GtkWidget* widget) { return gtk_widget_get_sensitive(widget); }
@@ -153,21 +149,21 @@ TEST_F(WizardTest, WindowGeometryAndButtons) {
 
   const struct {
     GtkWidget* button;
-    const char* key;
+    CatalogKey key;
     int x;
-  } buttons[] = {{controller.backButton, "IDS_WIZARD_BACK", 230},
-                 {controller.nextButton, "IDS_WIZARD_NEXT", 310},
-                 {controller.cancelButton, "IDS_WIZARD_CANCEL", 410}};
+  } buttons[] = {{controller.backButton, IDS_WIZARD_BACK, 230},
+                 {controller.nextButton, IDS_WIZARD_NEXT, 310},
+                 {controller.cancelButton, IDS_WIZARD_CANCEL, 410}};
   for (const auto& b : buttons) {
     int x = 0, y = 0;
     gtk_container_child_get(GTK_CONTAINER(controller.layout), b.button, "x", &x,
                             "y", &y, nullptr);
     GtkAllocation allocation;
     gtk_widget_get_allocation(b.button, &allocation);
-    EXPECT_EQ(b.x, x) << b.key;
-    EXPECT_EQ(320, y) << b.key;
-    EXPECT_EQ(80, allocation.width) << b.key;
-    EXPECT_EQ(30, allocation.height) << b.key;
+    EXPECT_EQ(b.x, x) << b.key.Name();
+    EXPECT_EQ(320, y) << b.key.Name();
+    EXPECT_EQ(80, allocation.width) << b.key.Name();
+    EXPECT_EQ(30, allocation.height) << b.key.Name();
     EXPECT_EQ(CatalogText(b.key), gtk_button_get_label(GTK_BUTTON(b.button)));
   }
 }
@@ -204,7 +200,7 @@ TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
   Open();
   EXPECT_EQ(CInstallerDlg::kWelcomePage, controller.pageIndex);
   const std::string welcome =
-      CatalogText("IDS_WELCOME_TITLE") + " Product (Vendor).";
+      CatalogText(IDS_WELCOME_TITLE) + " Product (Vendor).";
   EXPECT_EQ(welcome,
             gtk_label_get_text(PageLabel(controller.welcomePage.get())));
   EXPECT_TRUE(Visible(controller.backButton));
@@ -238,7 +234,7 @@ TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
     DialogScript script({GTK_RESPONSE_OK});
     Click(controller.nextButton);
     ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText("IDS_SETUP_EMPTYTARGET"), script.Answer(0).text);
+    EXPECT_EQ(CatalogText(IDS_SETUP_EMPTYTARGET), script.Answer(0).text);
     EXPECT_EQ("Specify correct path to template directory.",
               script.Answer(0).text);
     EXPECT_EQ(GTK_MESSAGE_OTHER, script.Answer(0).type);
@@ -252,7 +248,7 @@ TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
     DialogScript script({GTK_RESPONSE_NO});
     Click(controller.cancelButton);
     ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText("IDS_ACCEPT_CANCEL"), script.Answer(0).text);
+    EXPECT_EQ(CatalogText(IDS_ACCEPT_CANCEL), script.Answer(0).text);
     EXPECT_TRUE(script.Answer(0).hasYesNo);
   }
   ASSERT_NE(nullptr, controller.window);
@@ -300,12 +296,12 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_EQ(target, Narrow(controller.templateDir));
   ExpectInstalled();
-  EXPECT_EQ(CatalogText("IDS_SUCCESS_FINISH"),
+  EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH),
             gtk_label_get_text(PageLabel(controller.successPage.get())));
   EXPECT_FALSE(Visible(controller.backButton));
   EXPECT_FALSE(Sensitive(controller.cancelButton));
   EXPECT_TRUE(Sensitive(controller.nextButton));
-  EXPECT_EQ(CatalogText("IDS_WIZARD_FINISH"),
+  EXPECT_EQ(CatalogText(IDS_WIZARD_FINISH),
             gtk_button_get_label(GTK_BUTTON(controller.nextButton)));
   EXPECT_EQ(controller.nextButton,
             gtk_window_get_default_widget(GTK_WINDOW(controller.window)));
@@ -346,7 +342,7 @@ TEST_F(WizardTest, EscapeOnTheSuccessPageAskedAndAnsweredYesOpensNothing) {
     DialogScript script({GTK_RESPONSE_YES});
     SendKey(controller.window, GDK_Escape);
     ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText("IDS_ACCEPT_CANCEL"), script.Answer(0).text);
+    EXPECT_EQ(CatalogText(IDS_ACCEPT_CANCEL), script.Answer(0).text);
   }
   EXPECT_EQ(nullptr, controller.window);
   EXPECT_EQ("", opener.Recorded());
@@ -362,12 +358,12 @@ TEST_F(WizardTest, FailedInstallShowsErrorBoxThenErrorPage) {
     DialogScript script({GTK_RESPONSE_OK});
     Click(controller.nextButton);
     ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText("IDS_INSTALL_ERROR"), script.Answer(0).text);
+    EXPECT_EQ(CatalogText(IDS_INSTALL_ERROR), script.Answer(0).text);
     EXPECT_EQ(GTK_MESSAGE_ERROR, script.Answer(0).type);
     EXPECT_EQ("Setup test", script.Answer(0).title);
   }
   ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
-  EXPECT_EQ(CatalogText("IDS_ERROR_FINISH"),
+  EXPECT_EQ(CatalogText(IDS_ERROR_FINISH),
             gtk_label_get_text(PageLabel(controller.errorPage.get())));
   EXPECT_FALSE(Visible(controller.backButton));
   EXPECT_FALSE(Sensitive(controller.cancelButton));
@@ -419,13 +415,13 @@ TEST_F(WizardTest, CancelWhileInstallingRollsBackAndShowsTheCancelText) {
     ASSERT_TRUE(during.done);
     // The question only: a cancelled installation is no error.
     ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText("IDS_ACCEPT_CANCEL"), script.Answer(0).text);
+    EXPECT_EQ(CatalogText(IDS_ACCEPT_CANCEL), script.Answer(0).text);
     EXPECT_EQ(0, script.unexpected);
   }
   if (!during.done) g_source_remove(source);
   ASSERT_NE(nullptr, controller.window);
   ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
-  EXPECT_EQ(CatalogText("IDS_CANCEL_FINISH"),
+  EXPECT_EQ(CatalogText(IDS_CANCEL_FINISH),
             gtk_label_get_text(PageLabel(controller.errorPage.get())));
   EXPECT_TRUE(ListNames(target).empty());
   EXPECT_EQ("", LauncherFile());
@@ -446,7 +442,7 @@ TEST_F(WizardTest, CloseRequestWhileInstallingAsksAndKeepsTheWindow) {
     Click(controller.nextButton);
     ASSERT_TRUE(during.done);
     ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText("IDS_ACCEPT_CANCEL"), script.Answer(0).text);
+    EXPECT_EQ(CatalogText(IDS_ACCEPT_CANCEL), script.Answer(0).text);
   }
   if (!during.done) g_source_remove(source);
   ASSERT_NE(nullptr, controller.window);

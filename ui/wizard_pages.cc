@@ -8,10 +8,6 @@ namespace {
 // window's right edge, with a small margin.
 constexpr int kCheckBoxTextRoom = 300;
 
-NarrowString CatalogText(const char* key) {
-  return ToNarrow(MessageCatalog::GetText(NarrowString(key)));
-}
-
 }  // namespace
 
 WizardDialogPage::WizardDialogPage(GtkFixed* layout) : layout(layout) {}
@@ -57,7 +53,7 @@ SuccessFinalPage::SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
                                    const TextString& text)
     : MessagePage(layout, picture, text) {
   checkBox = gtk_check_button_new_with_label(
-      CatalogText("IDS_SUCCESS_OPENDESCR").CStr());
+      MessageCatalog::GetNarrowText(IDS_SUCCESS_OPENDESCR).CStr());
   AddWidget(checkBox);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkBox), TRUE);
   gtk_fixed_put(layout, checkBox, 170, 170);
@@ -80,9 +76,11 @@ DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture)
     : WizardDialogPage(layout) {
   image = AddImage(picture);
   promptLabel = AddTextLabel();
-  gtk_label_set_text(GTK_LABEL(promptLabel),
-                     CatalogText("IDS_DESTINATION_PROMPT").CStr());
-  dirLabel = gtk_label_new(CatalogText("IDS_TEMPLATE_CATALOG").CStr());
+  gtk_label_set_text(
+      GTK_LABEL(promptLabel),
+      MessageCatalog::GetNarrowText(IDS_DESTINATION_PROMPT).CStr());
+  dirLabel =
+      gtk_label_new(MessageCatalog::GetNarrowText(IDS_TEMPLATE_CATALOG).CStr());
   AddWidget(dirLabel, 170, 255);
   entry = gtk_entry_new();
   // Return in the entry presses the window's default button, Next.
@@ -128,8 +126,8 @@ void DirSelectPage::OnBrowseClicked(GtkButton*, gpointer page) {
 
 ProgressPage::ProgressPage(GtkFixed* layout, int barWidth)
     : WizardDialogPage(layout),
-      startText(CatalogText("IDS_PROGRESS_START")),
-      finishText(CatalogText("IDS_INSTALL_FINISH")) {
+      startText(MessageCatalog::GetNarrowText(IDS_PROGRESS_START)),
+      finishText(MessageCatalog::GetNarrowText(IDS_INSTALL_FINISH)) {
   statusLabel = gtk_label_new(nullptr);
   AddWidget(statusLabel, 10, 130);
   progressBar = gtk_progress_bar_new();

@@ -5,15 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "i18n/message_catalog.h"
+#include "i18n/catalog_test_util.h"
 #include "ui/pictures/side_picture.xpm"
 #include "ui/wizard_test_support.h"
 
 namespace {
-
-std::string CatalogText(const char* key) {
-  return ToNarrow(MessageCatalog::GetText(NarrowString(key))).CStr();
-}
 
 struct Placement {
   int x, y, width, height;
@@ -99,7 +95,7 @@ TEST_F(PagesTest, SuccessPageHasCheckedBox) {
   ASSERT_EQ(3u, page.Widgets().size());
   Show(page);
   ExpectPlacement(page.CheckBox(), {170, 170, 0, 0});
-  EXPECT_EQ(CatalogText("IDS_SUCCESS_OPENDESCR"),
+  EXPECT_EQ(CatalogText(IDS_SUCCESS_OPENDESCR),
             gtk_button_get_label(GTK_BUTTON(page.CheckBox())));
   EXPECT_TRUE(page.IsOpenDescriptionChecked());
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(page.CheckBox()), FALSE);
@@ -115,9 +111,9 @@ TEST_F(PagesTest, DirSelectPageLayoutAndEntry) {
   ExpectPlacement(page.Widgets()[2], {170, 255, 0, 0});
   ExpectPlacement(page.Entry(), {170, 275, 280, 30});
   ExpectPlacement(page.BrowseButton(), {460, 275, 30, 30});
-  EXPECT_EQ(CatalogText("IDS_DESTINATION_PROMPT"),
+  EXPECT_EQ(CatalogText(IDS_DESTINATION_PROMPT),
             gtk_label_get_text(GTK_LABEL(page.Widgets()[1])));
-  EXPECT_EQ(CatalogText("IDS_TEMPLATE_CATALOG"),
+  EXPECT_EQ(CatalogText(IDS_TEMPLATE_CATALOG),
             gtk_label_get_text(GTK_LABEL(page.Widgets()[2])));
   EXPECT_STREQ("...", gtk_button_get_label(GTK_BUTTON(page.BrowseButton())));
   EXPECT_TRUE(gtk_entry_get_activates_default(GTK_ENTRY(page.Entry())));
@@ -174,16 +170,16 @@ TEST_F(PagesTest, ProgressPageTextsAndBar) {
   ExpectPlacement(page.ProgressBar(), {10, 150, 480, 20});
   GtkLabel* label = GTK_LABEL(page.StatusLabel());
   GtkProgressBar* bar = GTK_PROGRESS_BAR(page.ProgressBar());
-  EXPECT_EQ(CatalogText("IDS_PROGRESS_START"), gtk_label_get_text(label));
+  EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
   EXPECT_EQ(0.0, gtk_progress_bar_get_fraction(bar));
   page.SetProgress(99);
-  EXPECT_EQ(CatalogText("IDS_PROGRESS_START"), gtk_label_get_text(label));
+  EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
   EXPECT_DOUBLE_EQ(0.99, gtk_progress_bar_get_fraction(bar));
   page.SetProgress(100);
-  EXPECT_EQ(CatalogText("IDS_INSTALL_FINISH"), gtk_label_get_text(label));
+  EXPECT_EQ(CatalogText(IDS_INSTALL_FINISH), gtk_label_get_text(label));
   EXPECT_DOUBLE_EQ(1.0, gtk_progress_bar_get_fraction(bar));
   page.SetProgress(40);
-  EXPECT_EQ(CatalogText("IDS_PROGRESS_START"), gtk_label_get_text(label));
+  EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
   EXPECT_DOUBLE_EQ(0.4, gtk_progress_bar_get_fraction(bar));
 }
 

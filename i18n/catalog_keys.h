@@ -1,0 +1,67 @@
+#ifndef I18N_CATALOG_KEYS_H_
+#define I18N_CATALOG_KEYS_H_
+
+#include <stddef.h>
+
+// A key of the message catalog. Code names a text only through the constants
+// below, so a mistyped key fails to compile instead of showing an empty text.
+class CatalogKey {
+ public:
+  explicit constexpr CatalogKey(const char* name) : name(name) {}
+  // The key as the language tables spell it; never null.
+  constexpr const char* Name() const { return name; }
+
+ private:
+  const char* name;
+};
+
+inline constexpr CatalogKey IDS_WIZARD_BACK{"IDS_WIZARD_BACK"};
+inline constexpr CatalogKey IDS_WIZARD_NEXT{"IDS_WIZARD_NEXT"};
+inline constexpr CatalogKey IDS_WIZARD_FINISH{"IDS_WIZARD_FINISH"};
+inline constexpr CatalogKey IDS_WIZARD_CANCEL{"IDS_WIZARD_CANCEL"};
+inline constexpr CatalogKey IDS_ACCEPT_CANCEL{"IDS_ACCEPT_CANCEL"};
+inline constexpr CatalogKey IDS_TITLE_INSTALLER{"IDS_TITLE_INSTALLER"};
+inline constexpr CatalogKey IDS_PREPARECOPY{"IDS_PREPARECOPY"};
+inline constexpr CatalogKey IDS_INSTALL_ERROR{"IDS_INSTALL_ERROR"};
+inline constexpr CatalogKey IDS_ERROR_NOSOURCE{"IDS_ERROR_NOSOURCE"};
+inline constexpr CatalogKey IDS_ERROR_NOTARGET{"IDS_ERROR_NOTARGET"};
+inline constexpr CatalogKey IDS_ERROR_NOSPACE{"IDS_ERROR_NOSPACE"};
+inline constexpr CatalogKey IDS_CHOOSEDIR_FOLDER{"IDS_CHOOSEDIR_FOLDER"};
+inline constexpr CatalogKey IDS_CHOOSEDIR_TITLE{"IDS_CHOOSEDIR_TITLE"};
+inline constexpr CatalogKey IDR_MAINFRAME{"IDR_MAINFRAME"};
+inline constexpr CatalogKey IDS_SETUP_EMPTYTARGET{"IDS_SETUP_EMPTYTARGET"};
+inline constexpr CatalogKey IDS_INSTALL_FINISH{"IDS_INSTALL_FINISH"};
+inline constexpr CatalogKey IDS_ERROR_DAMAGEDSOURCE{"IDS_ERROR_DAMAGEDSOURCE"};
+inline constexpr CatalogKey IDS_DEFPRODUCT{"IDS_DEFPRODUCT"};
+inline constexpr CatalogKey IDS_DEFPROVIDER{"IDS_DEFPROVIDER"};
+inline constexpr CatalogKey IDS_SUCCESS_FINISH{"IDS_SUCCESS_FINISH"};
+inline constexpr CatalogKey IDS_SUCCESS_OPENDESCR{"IDS_SUCCESS_OPENDESCR"};
+inline constexpr CatalogKey IDS_PROGRESS_START{"IDS_PROGRESS_START"};
+inline constexpr CatalogKey IDS_ERROR_FINISH{"IDS_ERROR_FINISH"};
+inline constexpr CatalogKey IDS_CANCEL_FINISH{"IDS_CANCEL_FINISH"};
+inline constexpr CatalogKey IDS_BROWSE_SELDIR{"IDS_BROWSE_SELDIR"};
+inline constexpr CatalogKey IDS_BROWSE_OK{"IDS_BROWSE_OK"};
+inline constexpr CatalogKey IDS_BROWSE_CANCEL{"IDS_BROWSE_CANCEL"};
+inline constexpr CatalogKey IDS_WELCOME_TITLE{"IDS_WELCOME_TITLE"};
+inline constexpr CatalogKey IDS_SETUP_EXISTEDTARGET{"IDS_SETUP_EXISTEDTARGET"};
+inline constexpr CatalogKey IDS_DESTINATION_PROMPT{"IDS_DESTINATION_PROMPT"};
+inline constexpr CatalogKey IDS_TEMPLATE_CATALOG{"IDS_TEMPLATE_CATALOG"};
+
+// Every key above; each language table holds a text for each of them.
+inline constexpr CatalogKey kAllCatalogKeys[] = {
+    IDS_WIZARD_BACK,      IDS_WIZARD_NEXT,         IDS_WIZARD_FINISH,
+    IDS_WIZARD_CANCEL,    IDS_ACCEPT_CANCEL,       IDS_TITLE_INSTALLER,
+    IDS_PREPARECOPY,      IDS_INSTALL_ERROR,       IDS_ERROR_NOSOURCE,
+    IDS_ERROR_NOTARGET,   IDS_ERROR_NOSPACE,       IDS_CHOOSEDIR_FOLDER,
+    IDS_CHOOSEDIR_TITLE,  IDR_MAINFRAME,           IDS_SETUP_EMPTYTARGET,
+    IDS_INSTALL_FINISH,   IDS_ERROR_DAMAGEDSOURCE, IDS_DEFPRODUCT,
+    IDS_DEFPROVIDER,      IDS_SUCCESS_FINISH,      IDS_SUCCESS_OPENDESCR,
+    IDS_PROGRESS_START,   IDS_ERROR_FINISH,        IDS_CANCEL_FINISH,
+    IDS_BROWSE_SELDIR,    IDS_BROWSE_OK,           IDS_BROWSE_CANCEL,
+    IDS_WELCOME_TITLE,    IDS_SETUP_EXISTEDTARGET, IDS_DESTINATION_PROMPT,
+    IDS_TEMPLATE_CATALOG,
+};
+inline constexpr size_t kCatalogKeyCount =
+    sizeof(kAllCatalogKeys) / sizeof(kAllCatalogKeys[0]);
+
+#endif  // I18N_CATALOG_KEYS_H_
