@@ -9,7 +9,6 @@
 #include "base/shell_ops.h"
 #include "base/temp_location.h"
 #include "config/template_locations.h"
-#include "i18n/message_catalog.h"
 
 namespace {
 
@@ -19,67 +18,60 @@ bool Exists(const TextString& path) {
   return finder.FindFirst(path);
 }
 
-bool ShowError(const CInstallerDlg& controller, CatalogKey key) {
-  ShowMessage(&controller, MessageCatalog::GetText(key), kErrorBoxStyle);
-  return false;
-}
-
 bool Contains(const TextString& text, const char16_t* pattern) {
   return text.Find(pattern, 0, TextString(pattern).Length()) >= 0;
 }
 
 }  // namespace
 
-bool PrepareInstallation(CInstallerDlg& controller) {
-  return PrepareInstallationWith(controller, QueryTempFreeSpace);
+std::optional<CatalogKey> PrepareInstallation(InstallationPlan* plan) {
+  return PrepareInstallationWith(plan, QueryTempFreeSpace);
 }
 
-bool PrepareInstallationWith(CInstallerDlg& controller,
-                             FreeSpaceQuery queryFreeSpace) {
-  const TextString path = LocateKit(controller);
-  if (path.Empty() || !Exists(path)) {
-    return ShowError(controller, IDS_ERROR_NOSOURCE);
-  }
-  controller.kitPath = path;
+std::optional<CatalogKey> PrepareInstallationWith(
+    InstallationPlan* plan, FreeSpaceQuery queryFreeSpace) {
+  const TextString path = LocateKit(plan->useCurrentDir);
+  if (path.Empty() || !Exists(path)) return IDS_ERROR_NOSOURCE;
+  plan->kitPath = path;
 
-  controller.altConfigExists = Exists(AlternateLauncherConfigPath());
+  plan->altConfigExists = Exists(AlternateLauncherConfigPath());
   if (Exists(LauncherConfigPath())) {
-    GetTemplateDirs(&controller.templateLocations, kNormalMode);
-  } else if (controller.altConfigExists) {
-    GetTemplateDirs(&controller.templateLocations, kAlternateMode);
-    if (!controller.templateLocations.empty()) {
-      controller.locationsFromAltConfig = true;
+    GetTemplateDirs(&plan->templateLocations, kNormalMode);
+  } else if (plan->altConfigExists) {
+    GetTemplateDirs(&plan->templateLocations, kAlternateMode);
+    if (!plan->templateLocations.empty()) {
+      plan->locationsFromAltConfig = true;
     }
   }
-  for (const TextString& location : controller.templateLocations) {
+  for (const TextString& location : plan->templateLocations) {
     if (CanCreateFileIn(location)) {
-      controller.templateDir = location;
+      plan->templateDir = location;
       break;
     }
   }
-  if (controller.templateDir.Empty()) {
-    controller.templateDir = DefaultTemplatesBase() + u"tmplts" + u"/";
+  if (plan->templateDir.Empty()) {
+    plan->templateDir = DefaultTemplatesBase() + u"tmplts" + u"/";
   }
-  NormaliseTemplateDir(&controller.templateDir);
+  NormaliseTemplateDir(&plan->templateDir);
 
   // The staging file holds the whole decompressed container; three times
   // the compressed size is the room it is given.
   uint64_t kitSize = 0;
   uint64_t freeBytes = 0;
-  if (QueryFileSize(controller.kitPath, &kitSize) == 0 &&
+  if (QueryFileSize(plan->kitPath, &kitSize) == 0 &&
       queryFreeSpace(&freeBytes) == 0 && 3 * kitSize > freeBytes) {
-    return ShowError(controller, IDS_ERROR_NOSPACE);
+    return IDS_ERROR_NOSPACE;
   }
 
-  if (controller.kitArchive.Unpack(controller.kitPath) != RESULT_OK) {
-    return ShowError(controller, IDS_ERROR_DAMAGEDSOURCE);
+  if (plan->kitArchive.Unpack(plan->kitPath) != RESULT_OK) {
+    return IDS_ERROR_DAMAGEDSOURCE;
   }
-  return true;
+  return std::nullopt;
 }
 
-TextString LocateKit(const CInstallerDlg& controller) {
+TextString LocateKit(bool useCurrentDir) {
   NarrowString directory;
-  if (controller.useCurrentDir) {
+  if (useCurrentDir) {
     if (!GetWorkingDirectory(&directory)) return TextString();
   } else {
     NarrowString program;

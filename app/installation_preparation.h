@@ -2,9 +2,11 @@
 #define APP_INSTALLATION_PREPARATION_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "base/text_string.h"
-#include "ui/installer_dlg.h"
+#include "i18n/catalog_keys.h"
+#include "install/installation_plan.h"
 
 // The kit's file name, looked for beside the program or in the current
 // directory.
@@ -14,26 +16,26 @@ constexpr char kKitFileName[] = "qrn5.pkz";
 // non-zero when there is no output. QueryTempFreeSpace is the real one.
 using FreeSpaceQuery = int (*)(uint64_t* bytes);
 
-// Everything that comes before the wizard opens, on the main thread after
-// the controller's Init: finds the kit (controller.kitPath), reads the
-// launcher configuration (altConfigExists, templateLocations,
-// locationsFromAltConfig), chooses and normalises templateDir, checks that
-// the temporary location holds three times the kit's size and unpacks the
-// kit into controller.kitArchive. Returns true when the wizard may open.
-// On failure shows its error box (IDS_ERROR_NOSOURCE, IDS_ERROR_NOSPACE or
-// IDS_ERROR_DAMAGEDSOURCE), also in a silent run, and returns false; no
-// staging file is left then.
-bool PrepareInstallation(CInstallerDlg& controller);
+// Everything that comes before the installation can start, on the main
+// thread, without the toolkit: finds the kit (plan->kitPath, from
+// plan->useCurrentDir), reads the launcher configuration (altConfigExists,
+// templateLocations, locationsFromAltConfig), chooses and normalises
+// templateDir, checks that the temporary location holds three times the
+// kit's size and unpacks the kit into plan->kitArchive. Returns nothing when
+// the installation may start; otherwise the catalog key of the error to show
+// (IDS_ERROR_NOSOURCE, IDS_ERROR_NOSPACE or IDS_ERROR_DAMAGEDSOURCE), and no
+// staging file is left then. Shows nothing itself.
+std::optional<CatalogKey> PrepareInstallation(InstallationPlan* plan);
 
 // PrepareInstallation with the free space of the temporary location taken
 // from `queryFreeSpace`.
-bool PrepareInstallationWith(CInstallerDlg& controller,
-                             FreeSpaceQuery queryFreeSpace);
+std::optional<CatalogKey> PrepareInstallationWith(
+    InstallationPlan* plan, FreeSpaceQuery queryFreeSpace);
 
 // The full kit path: the directory of the running program's real file (or
-// the current directory when controller.useCurrentDir is set), "/" and
+// the current directory when `useCurrentDir` is set), "/" and
 // kKitFileName. Empty when that directory cannot be found out.
-TextString LocateKit(const CInstallerDlg& controller);
+TextString LocateKit(bool useCurrentDir);
 
 // Writes the size in bytes of the file at `path` to *size and returns 0;
 // returns 1 when `size` is null or the file's status cannot be read.

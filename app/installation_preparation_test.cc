@@ -10,7 +10,7 @@
 
 #include "base/result_codes.h"
 #include "i18n/message_catalog.h"
-#include "ui/wizard_test_support.h"
+#include "ui/plan_test_support.h"
 
 namespace {
 
@@ -34,8 +34,9 @@ void MakeSparseFile(const std::string& path, uint64_t size) {
   ASSERT_EQ(0, status);
 }
 
-// A controller that looks for the kit in `kitDir`, the current directory
-// during the test, with HOME and TMPDIR of its own.
+// A plan that looks for the kit in `kitDir`, the current directory during
+// the test, with HOME and TMPDIR of its own. No display is involved: the
+// preparation only names the error that its caller shows.
 class PreparationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,12 +45,11 @@ class PreparationTest : public ::testing::Test {
     oldDir = cwd;
     g_free(cwd);
     ASSERT_EQ(0, g_chdir(kitDir.Path().c_str()));
-    controller.useCurrentDir = true;
-    controller.title = NarrowString("Setup test");
+    plan.useCurrentDir = true;
   }
 
   void TearDown() override {
-    controller.kitArchive.Release();
+    plan.kitArchive.Release();
     g_chdir(oldDir.c_str());
   }
 
@@ -60,69 +60,55 @@ class PreparationTest : public ::testing::Test {
                    {{"readme.txt", "read me"}, {"a\\b.cfg", "b"}});
   }
 
-  // Runs the preparation and expects exactly one error box with the text
-  // of `key`, or none without a key.
+  // Runs the preparation and expects the error named by `key`, or none
+  // without a key; returns whether the installation may start.
   bool Prepare(std::optional<CatalogKey> key,
                FreeSpaceQuery query = FakeFreeSpace) {
-    DialogScript script({GTK_RESPONSE_OK});
-    const bool ready = PrepareInstallationWith(controller, query);
-    if (!key) {
-      EXPECT_EQ(0u, script.AnsweredCount());
-    } else {
-      EXPECT_EQ(1u, script.AnsweredCount());
-      if (script.AnsweredCount() == 1) {
-        const DialogAnswer& box = script.Answer(0);
-        EXPECT_EQ(Narrow(MessageCatalog::GetText(*key)), box.text);
-        EXPECT_EQ(GTK_MESSAGE_ERROR, box.type);
-        EXPECT_TRUE(box.hasOk);
-        EXPECT_EQ("Setup test", box.title);
-        EXPECT_FALSE(box.hasParent);
-      }
-    }
-    EXPECT_EQ(0, script.unexpected);
-    return ready;
+    const std::optional<CatalogKey> error =
+        PrepareInstallationWith(&plan, query);
+    EXPECT_EQ(key ? key->Name() : "(none)", error ? error->Name() : "(none)");
+    return !error;
   }
 
   WizardHome home;
   ScratchDirectory kitDir;
   std::string oldDir;
-  CInstallerDlg controller;
+  InstallationPlan plan;
 };
 
 TEST_F(PreparationTest, LocatesTheKitBesideTheProgramOrInTheCurrentDirectory) {
-  EXPECT_EQ(KitPath(), Narrow(LocateKit(controller)));
+  EXPECT_EQ(KitPath(), Narrow(LocateKit(true)));
 
-  controller.useCurrentDir = false;
   gchar* program = g_file_read_link("/proc/self/exe", nullptr);
   gchar* programDir = g_path_get_dirname(program);
   EXPECT_EQ(std::string(programDir) + "/qrn5.pkz",
-            Narrow(LocateKit(controller)));
+            Narrow(LocateKit(false)));
   g_free(programDir);
   g_free(program);
 }
 
-TEST_F(PreparationTest, MissingKitShowsNoSource) {
+TEST_F(PreparationTest, MissingKitNamesNoSource) {
   EXPECT_FALSE(Prepare(IDS_ERROR_NOSOURCE));
   EXPECT_EQ("Distribution kit file qrn5.pkz not found.",
             Narrow(MessageCatalog::GetText(IDS_ERROR_NOSOURCE)));
-  EXPECT_TRUE(controller.kitPath.Empty());
+  EXPECT_TRUE(plan.kitPath.Empty());
 }
 
 TEST_F(PreparationTest, WithoutLauncherFilesUsesTheDefaultDirectory) {
   WriteKit();
   g_freeBytes = 1ULL << 40;
   ASSERT_TRUE(Prepare(std::nullopt));
-  EXPECT_EQ(KitPath(), Narrow(controller.kitPath));
+  EXPECT_EQ(KitPath(), Narrow(plan.kitPath));
   EXPECT_EQ(home.Home() + "/.qrn5/Ozr/qrn5/tmplts/",
-            Narrow(controller.templateDir));
-  EXPECT_FALSE(controller.altConfigExists);
-  EXPECT_FALSE(controller.locationsFromAltConfig);
-  EXPECT_TRUE(controller.templateLocations.empty());
-  EXPECT_EQ(2u, controller.kitArchive.EntryCount());
+            Narrow(plan.templateDir));
+  EXPECT_FALSE(plan.altConfigExists);
+  EXPECT_FALSE(plan.locationsFromAltConfig);
+  EXPECT_TRUE(plan.templateLocations.empty());
+  EXPECT_EQ(2u, plan.kitArchive.EntryCount());
   // The unpacked container waits in the temporary location until the run
   // ends.
   EXPECT_EQ(1u, ListNames(home.Temp()).size());
-  controller.kitArchive.Release();
+  plan.kitArchive.Release();
   EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 
@@ -136,9 +122,9 @@ TEST_F(PreparationTest, TakesTheFirstLocationThatAcceptsAFile) {
                         "ConfigurationTemplatesLocation=" +
                             writable.Path() + "\n");
   ASSERT_TRUE(Prepare(std::nullopt));
-  EXPECT_EQ(writable.Path(), Narrow(controller.templateDir));
-  ASSERT_EQ(2u, controller.templateLocations.size());
-  EXPECT_FALSE(controller.locationsFromAltConfig);
+  EXPECT_EQ(writable.Path(), Narrow(plan.templateDir));
+  ASSERT_EQ(2u, plan.templateLocations.size());
+  EXPECT_FALSE(plan.locationsFromAltConfig);
   // The probe file is gone again.
   EXPECT_TRUE(ListNames(writable.Path()).empty());
 }
@@ -150,9 +136,9 @@ TEST_F(PreparationTest, MissingLocationPassesAndAlternateFileIsRemembered) {
   WriteFileCreatingDirs(home.Home() + "/.Ozr/orvelkint/orvelkin.cfg",
                         "ConfigurationTemplatesLocation=" + missing + "\n");
   ASSERT_TRUE(Prepare(std::nullopt));
-  EXPECT_EQ(missing, Narrow(controller.templateDir));
-  EXPECT_TRUE(controller.altConfigExists);
-  EXPECT_TRUE(controller.locationsFromAltConfig);
+  EXPECT_EQ(missing, Narrow(plan.templateDir));
+  EXPECT_TRUE(plan.altConfigExists);
+  EXPECT_TRUE(plan.locationsFromAltConfig);
 }
 
 TEST_F(PreparationTest, WebAddressLeavesTheTargetEmpty) {
@@ -162,7 +148,7 @@ TEST_F(PreparationTest, WebAddressLeavesTheTargetEmpty) {
       home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
       "ConfigurationTemplatesLocation=http://example.org/t\n");
   ASSERT_TRUE(Prepare(std::nullopt));
-  EXPECT_TRUE(controller.templateDir.Empty());
+  EXPECT_TRUE(plan.templateDir.Empty());
 }
 
 TEST(NormaliseTemplateDirTest, Cases) {

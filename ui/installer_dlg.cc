@@ -5,7 +5,6 @@
 #include "base/file_finder.h"
 #include "base/result_codes.h"
 #include "base/shell_ops.h"
-#include "config/template_locations.h"
 #include "i18n/message_catalog.h"
 #include "ui/pictures/icon.xpm"
 #include "ui/pictures/side_picture.xpm"
@@ -102,38 +101,45 @@ CInstallerDlg::~CInstallerDlg() {
 void CInstallerDlg::Init(int argc, char** argv, bool silent,
                          const NarrowString& title,
                          const TextString& languageCode, bool useCurrentDir) {
-  templateLocations.clear();
-  templateDir = TextString();
-  kitPath = TextString();
-  this->languageCode = languageCode;
+  plan.templateLocations.clear();
+  plan.templateDir = TextString();
+  plan.kitPath = TextString();
+  plan.languageCode = languageCode;
   pageIndex = 0;
   pollWakeups = 0;
   currentPage = nullptr;
-  this->useCurrentDir = useCurrentDir;
+  plan.useCurrentDir = useCurrentDir;
   this->argc = argc;
   this->argv = argv;
   width = 500;
   height = 360;
   this->title = title;
   gtk_init(&this->argc, &this->argv);
-  locationsFromAltConfig = false;
-  altConfigExists = false;
-  this->silent = silent;
+  plan.locationsFromAltConfig = false;
+  plan.altConfigExists = false;
+  plan.silent = silent;
   channel.SetNotifier(WakeMainContext, nullptr);
   channel.PostStatus(RESULT_OK, MessageCatalog::GetText(IDS_PREPARECOPY), 0);
 }
 
 void CInstallerDlg::Run(Preparation prepare) {
-  if (prepare(*this)) {
+  if (Prepare(prepare)) {
     CreateMainWindow();
     ShowWelcomePage();
-    if (silent) {
+    if (plan.silent) {
       StartInstall();
     } else {
       gtk_main();
     }
   }
-  kitArchive.Release();
+  plan.kitArchive.Release();
+}
+
+bool CInstallerDlg::Prepare(Preparation prepare) {
+  const std::optional<CatalogKey> error = prepare(&plan);
+  if (!error) return true;
+  ShowMessage(this, MessageCatalog::GetText(*error), kErrorBoxStyle);
+  return false;
 }
 
 void CInstallerDlg::CreateMainWindow() {
@@ -216,7 +222,7 @@ TextString CInstallerDlg::GetTitle() const { return FromNarrow(title); }
 void CInstallerDlg::ShowWelcomePage() {
   TextString product;
   TextString vendor;
-  kitArchive.GetProductInfo(languageCode, &product, &vendor);
+  plan.kitArchive.GetProductInfo(plan.languageCode, &product, &vendor);
   if (product.Empty()) product = MessageCatalog::GetText(IDS_DEFPRODUCT);
   if (vendor.Empty()) vendor = MessageCatalog::GetText(IDS_DEFPROVIDER);
   const TextString text = MessageCatalog::GetText(IDS_WELCOME_TITLE) + u" " +
@@ -224,7 +230,7 @@ void CInstallerDlg::ShowWelcomePage() {
   if (!welcomePage) {
     welcomePage = std::make_unique<MessagePage>(layout, picture, text);
   }
-  if (silent) {
+  if (plan.silent) {
     gtk_widget_hide(backButton);
     gtk_widget_hide(nextButton);
   } else {
@@ -239,7 +245,7 @@ void CInstallerDlg::ShowDirSelectPage() {
   if (!dirSelectPage) {
     dirSelectPage = std::make_unique<DirSelectPage>(layout, picture);
   }
-  dirSelectPage->SetDirectory(templateDir);
+  dirSelectPage->SetDirectory(plan.templateDir);
   gtk_widget_set_sensitive(backButton, TRUE);
   gtk_widget_set_sensitive(nextButton, TRUE);
   ShowPage(dirSelectPage.get());
@@ -251,7 +257,7 @@ void CInstallerDlg::StartInstall() {
   }
   gtk_widget_set_sensitive(backButton, FALSE);
   gtk_widget_set_sensitive(nextButton, FALSE);
-  channel.SubmitJob(&kitArchive, templateDir);
+  channel.SubmitJob(&plan.kitArchive, plan.templateDir);
   ShowPage(progressPage.get());
   pageIndex = kProgressPage;
   // A thread that cannot start posts a failure itself, so the loop below
@@ -284,22 +290,7 @@ void CInstallerDlg::StartInstall() {
     return;
   }
   ShowSuccessPage();
-
-  TextString location = templateDir;
-  const size_t length = location.Length();
-  if (length > 0 &&
-      (location[length - 1] == u'/' || location[length - 1] == u'\\')) {
-    location.Resize(length - 1, u'\0');
-  }
-  templateLocations.insert(templateLocations.begin(), location);
-  // A launcher configuration that cannot be written does not undo the
-  // installation; the user is not told.
-  try {
-    if (!locationsFromAltConfig)
-      SaveTemplateDirs(templateLocations, kNormalMode);
-    if (altConfigExists) SaveTemplateDirs(templateLocations, kAlternateMode);
-  } catch (...) {
-  }
+  RecordTemplateDir(&plan);
 }
 
 void CInstallerDlg::ShowSuccessPage() {
@@ -342,8 +333,9 @@ void CInstallerDlg::RequestStopInstall() {
 
 void CInstallerDlg::Finish() {
   if (pageIndex == kSuccessPage) {
-    const TextString description = kitArchive.GetDescription(languageCode);
-    TextString path = templateDir;
+    const TextString description =
+        plan.kitArchive.GetDescription(plan.languageCode);
+    TextString path = plan.templateDir;
     const size_t length = path.Length();
     if (length > 0 && path[length - 1] != u'/' && path[length - 1] != u'\\') {
       path.Append(u"/");
@@ -378,7 +370,7 @@ void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {
                     kPlainBoxStyle);
         break;
       }
-      dlg->templateDir = dir;
+      dlg->plan.templateDir = dir;
       dlg->StartInstall();
       break;
     }

@@ -4,12 +4,13 @@
 #include <gtk/gtk.h>
 
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "base/text_string.h"
+#include "i18n/catalog_keys.h"
 #include "install/install_worker.h"
+#include "install/installation_plan.h"
 #include "install/progress_channel.h"
-#include "kit/kit_archive.h"
 #include "ui/wizard_pages.h"
 
 // Message box styles: the highest byte picks the kind of box, the lowest the
@@ -51,13 +52,13 @@ int ShowMessage(const CWnd* controller, const TextString& text, unsigned style);
 // controller's data only through `channel`.
 //
 // The data members are public: the installation preparation (app/) fills
-// them before the window exists, and the page flow reads them.
+// the plan before the window exists, and the page flow reads it.
 class CInstallerDlg : public CWnd {
  public:
-  // Readies the installation before the window opens; shows its own error
-  // box and returns false when the run must end. PrepareInstallation
-  // (app/installation_preparation.h) is the real one.
-  using Preparation = bool (*)(CInstallerDlg& controller);
+  // Readies the plan before the window opens, without the toolkit; returns
+  // nothing, or the catalog key of the error that ends the run.
+  // PrepareInstallation (app/installation_preparation.h) is the real one.
+  using Preparation = std::optional<CatalogKey> (*)(InstallationPlan* plan);
 
   // Page indexes.
   static constexpr int kWelcomePage = 1;
@@ -72,16 +73,21 @@ class CInstallerDlg : public CWnd {
   // destroyed or the process is about to end.
   ~CInstallerDlg() override;
 
-  // Sets the members to their starting values, calls gtk_init on copies of
-  // argc and argv, makes every status posted to the channel wake the GLib
-  // main context, and posts the first status (IDS_PREPARECOPY).
+  // Sets the members to their starting values (the plan's silent flag,
+  // language code and kit directory choice from the arguments), calls
+  // gtk_init on copies of argc and argv, makes every status posted to the
+  // channel wake the GLib main context, and posts the first status
+  // (IDS_PREPARECOPY).
   void Init(int argc, char** argv, bool silent, const NarrowString& title,
             const TextString& languageCode, bool useCurrentDir);
-  // The whole run after Init: `prepare`, then the window and the welcome
+  // The whole run after Init: Prepare, then the window and the welcome
   // page, then either the installation at once (silent) or the GTK main loop
   // until the window is destroyed. Releases the kit's staging file before it
   // returns, however the run ended.
   void Run(Preparation prepare);
+  // Runs `prepare` on the plan; when it names an error, shows that text in
+  // an error box (also in a silent run) and returns false after OK.
+  bool Prepare(Preparation prepare);
 
   // Builds and shows the fixed 500 x 360 window with its three buttons.
   void CreateMainWindow();
@@ -122,15 +128,8 @@ class CInstallerDlg : public CWnd {
                                 gpointer controller);
   static void OnWindowDestroy(GtkWidget* widget, gpointer controller);
 
-  bool locationsFromAltConfig = false;
-  bool altConfigExists = false;
-  bool silent = false;
+  InstallationPlan plan;
   ProgressChannel channel;
-  std::vector<TextString> templateLocations;
-  TextString templateDir;
-  TextString kitPath;
-  KitArchive kitArchive;
-  TextString languageCode;
   int pageIndex = 0;
   std::unique_ptr<MessagePage> welcomePage;
   std::unique_ptr<DirSelectPage> dirSelectPage;
@@ -138,7 +137,6 @@ class CInstallerDlg : public CWnd {
   std::unique_ptr<ProgressPage> progressPage;
   std::unique_ptr<SuccessFinalPage> successPage;
   std::unique_ptr<MessagePage> errorPage;
-  bool useCurrentDir = false;
   GdkPixbuf* picture = nullptr;
   GtkWidget* backButton = nullptr;
   GtkWidget* nextButton = nullptr;

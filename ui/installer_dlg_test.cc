@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,16 +76,16 @@ class WizardTest : public ::testing::Test {
 
   void TearDown() override {
     if (controller.window != nullptr) gtk_widget_destroy(controller.window);
-    controller.kitArchive.Release();
+    controller.plan.kitArchive.Release();
     DrainEvents();
   }
 
  public:
   // What the preparation would have done.
   void Prepare() {
-    controller.kitPath = Text(work.Path("qrn5.pkz"));
-    ASSERT_EQ(RESULT_OK, controller.kitArchive.Unpack(controller.kitPath));
-    controller.templateDir = Text(target + "/");
+    controller.plan.kitPath = Text(work.Path("qrn5.pkz"));
+    ASSERT_EQ(RESULT_OK, controller.plan.kitArchive.Unpack(controller.plan.kitPath));
+    controller.plan.templateDir = Text(target + "/");
   }
 
  protected:
@@ -240,7 +241,7 @@ TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
     EXPECT_EQ(GTK_MESSAGE_OTHER, script.Answer(0).type);
   }
   EXPECT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
-  EXPECT_EQ(target + "/", Narrow(controller.templateDir));
+  EXPECT_EQ(target + "/", Narrow(controller.plan.templateDir));
   EXPECT_FALSE(PathExists(target));
 
   // Cancel answered No changes nothing; Escape answered Yes ends the run.
@@ -294,7 +295,7 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
   Click(controller.nextButton);
 
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
-  EXPECT_EQ(target, Narrow(controller.templateDir));
+  EXPECT_EQ(target, Narrow(controller.plan.templateDir));
   ExpectInstalled();
   EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH),
             gtk_label_get_text(PageLabel(controller.successPage.get())));
@@ -309,7 +310,7 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
     EXPECT_FALSE(Visible(widget));
   }
   EXPECT_EQ("ConfigurationTemplatesLocation=" + target + "\n", LauncherFile());
-  ASSERT_EQ(1u, controller.templateLocations.size());
+  ASSERT_EQ(1u, controller.plan.templateLocations.size());
 
   Click(controller.nextButton);
   EXPECT_EQ(nullptr, controller.window);
@@ -472,12 +473,14 @@ TEST_F(WizardTest, EscapeWhileInstallingAnsweredYesCancels) {
 
 WizardTest* g_test = nullptr;
 
-bool TestPreparation(CInstallerDlg&) {
+std::optional<CatalogKey> TestPreparation(InstallationPlan*) {
   g_test->Prepare();
-  return true;
+  return std::nullopt;
 }
 
-bool FailingPreparation(CInstallerDlg&) { return false; }
+std::optional<CatalogKey> FailingPreparation(InstallationPlan*) {
+  return IDS_ERROR_DAMAGEDSOURCE;
+}
 
 gboolean Watchdog(gpointer fired) {
   *static_cast<bool*>(fired) = true;
@@ -517,7 +520,7 @@ TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   g_test = this;
   files = ManyFiles(100);
   WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
-  controller.silent = true;
+  controller.plan.silent = true;
   PostingGate gate;
   controller.channel.SetNotifier(PostingGate::OnStatus, &gate);
   // Nothing else wakes the loop: a status that did not wake it would leave
@@ -542,7 +545,7 @@ TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
 }
 
 TEST_F(WizardTest, SilentWelcomePageHidesBackAndNext) {
-  controller.silent = true;
+  controller.plan.silent = true;
   Open();
   EXPECT_FALSE(Visible(controller.backButton));
   EXPECT_FALSE(Visible(controller.nextButton));
@@ -567,10 +570,26 @@ TEST_F(WizardTest, InteractiveRunEndsWhenEscapeIsConfirmed) {
   EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 
-TEST_F(WizardTest, FailedPreparationOpensNoWindow) {
-  controller.Run(FailingPreparation);
-  EXPECT_EQ(nullptr, controller.window);
-  EXPECT_EQ(0, controller.pageIndex);
+// The preparation names the error; the controller shows its text in an
+// error box with the window's title, also in a silent run, and opens no
+// window.
+TEST_F(WizardTest, FailedPreparationShowsItsErrorAndOpensNoWindow) {
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent);
+    controller.plan.silent = silent;
+    DialogScript script({GTK_RESPONSE_OK});
+    controller.Run(FailingPreparation);
+    ASSERT_EQ(1u, script.AnsweredCount());
+    const DialogAnswer& box = script.Answer(0);
+    EXPECT_EQ(CatalogText(IDS_ERROR_DAMAGEDSOURCE), box.text);
+    EXPECT_EQ(GTK_MESSAGE_ERROR, box.type);
+    EXPECT_TRUE(box.hasOk);
+    EXPECT_EQ("Setup test", box.title);
+    EXPECT_FALSE(box.hasParent);
+    EXPECT_EQ(0, script.unexpected);
+    EXPECT_EQ(nullptr, controller.window);
+    EXPECT_EQ(0, controller.pageIndex);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // Support for the tests that run GTK in-process: a private X server when
 // DISPLAY is unset, any GLib or GTK warning or critical reported as a test
 // failure, scripted answers to modal dialogs, synthesized key and close
-// events, a private home and a writer of small kits.
+// events; and, from plan_test_support.h, a private home and a writer of
+// small kits.
 
 #include <gtk/gtk.h>
 
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/scratch_test_util.h"
+#include "ui/plan_test_support.h"
 
 // What a scripted answer found and did.
 struct DialogAnswer {
@@ -68,41 +69,5 @@ void SendKey(GtkWidget* window, guint keyval);
 void SendCloseRequest(GtkWidget* window);
 // Handles every pending event.
 void DrainEvents();
-
-// Points HOME and TMPDIR at fresh scratch directories for one test and
-// restores them afterwards.
-class WizardHome {
- public:
-  WizardHome();
-  WizardHome(const WizardHome&) = delete;
-  WizardHome& operator=(const WizardHome&) = delete;
-  std::string Home() const { return home.Path(); }
-  std::string Temp() const { return temp.Path(); }
-
- private:
-  ScratchDirectory home;
-  ScratchDirectory temp;
-  ScopedEnvironment homeVariable;
-  ScopedEnvironment tmpdirVariable;
-};
-
-// One file of a test kit.
-struct TestKitFile {
-  std::string name;  // relative, backslash separators
-  std::string content;
-  uint64_t time = 132000000000000000ULL;  // 100-ns units since 1601
-};
-
-// Writes a single-product kit (raw deflate of stored blocks around the
-// container) to `path`.
-void WriteSimpleKit(const std::string& path, const std::string& product,
-                    const std::string& vendor, const std::string& description,
-                    const std::vector<TestKitFile>& files);
-
-// Writes a whole file, creating its parent directories; a failure fails
-// the test.
-void WriteFileCreatingDirs(const std::string& path, const std::string& content);
-// Names in `dir` (not recursive), sorted; empty when it cannot be listed.
-std::vector<std::string> ListNames(const std::string& dir);
 
 #endif  // UI_WIZARD_TEST_SUPPORT_H_

@@ -1,0 +1,22 @@
+#include "install/installation_plan.h"
+
+#include "config/template_locations.h"
+
+void RecordTemplateDir(InstallationPlan* plan) {
+  TextString location = plan->templateDir;
+  const size_t length = location.Length();
+  if (length > 0 &&
+      (location[length - 1] == u'/' || location[length - 1] == u'\\')) {
+    location.Resize(length - 1, u'\0');
+  }
+  std::vector<TextString>& locations = plan->templateLocations;
+  locations.insert(locations.begin(), location);
+  // A launcher configuration that cannot be written does not undo the
+  // installation; the user is not told.
+  try {
+    if (!plan->locationsFromAltConfig)
+      SaveTemplateDirs(locations, kNormalMode);
+    if (plan->altConfigExists) SaveTemplateDirs(locations, kAlternateMode);
+  } catch (...) {
+  }
+}
