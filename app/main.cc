@@ -9,6 +9,5 @@ int main(int argc, char** argv) {
   // toolkit's own idle handlers then wait for it forever.
   g_thread_init(nullptr);
   CInstallerApp app(argc, argv);
-  app.Run();
-  return 0;
+  return app.Run();
 }

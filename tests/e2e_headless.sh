@@ -1,0 +1,110 @@
+#!/bin/bash
+# A silent run (-S) where no display can be opened goes on without a window:
+# a good kit is installed and recorded in the launcher configuration, the
+# exit status is 0 and standard error holds one line, the success text and
+# the template directory. A damaged kit, a missing kit and a kit whose entry
+# climbs out with ".." end with status 1 and the error text, in the language
+# chosen with -L, and leave nothing behind. Without -S the toolkit still ends
+# the run with its own message.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+unset DISPLAY
+
+declare -A SUCCESS=(
+  [de]="Konfiguration erfolgreich installiert."
+  [ru]="Конфигурация успешно установлена.")
+declare -A MISSING=(
+  [de]="Die Distributionsdatei qrn5.pkz wurde nicht gefunden."
+  [ru]="Файл дистрибутива qrn5.pkz не найден.")
+declare -A DAMAGED=(
+  [de]="Die Distributionsdatei qrn5.pkz ist beschädigt oder nicht für dieses Installationsprogramm bestimmt."
+  [ru]="Файл дистрибутива qrn5.pkz поврежден или не предназначен для этой программы установки.")
+declare -A INSTALL_ERROR=([de]="Installationsfehler" [ru]="Ошибка установки")
+
+mkdir -p "$T/kits"
+"$KIT_WRITER" "$T/kits/good.pkz" -p en "Product" "Vendor" 'docs\readme.txt' \
+  -f 'readme.txt' "$T2021" 'top level file' \
+  -f 'docs\readme.txt' "$T2019" 'read me' \
+  -f 'письма\привет.tpl' "$T2023" 'non-ASCII name'
+printf '\377\000\001\002 not a deflate stream' >"$T/kits/damaged.pkz"
+"$KIT_WRITER" "$T/kits/dotdot.pkz" -p en "Product" "Vendor" '' \
+  -f 'a.txt' "$T2021" 'a' \
+  -f 'new\deep\b.txt' "$T2021" 'b' \
+  -f 'sub\..\..\escape.txt' "$T2021" 'escaped' \
+  -f 'z.txt' "$T2021" 'z'
+
+# headless NAME KIT ARG...: runs the installer without a display in a fresh
+# home, with KIT (if any) as qrn5.pkz in the current directory; sets STATUS
+# and ERR (standard error); standard output must stay empty.
+headless() {
+  local name=$1 kit=$2
+  shift 2
+  log "case: $name"
+  fresh_dirs "$name"
+  local dir=$T/$name/run
+  mkdir -p "$dir"
+  [ -z "$kit" ] || cp "$T/kits/$kit" "$dir/qrn5.pkz"
+  STATUS=0
+  (cd "$dir" && exec timeout -s KILL 60 env -u DISPLAY "$SETUP" usecwd "$@" \
+    >"$T/$name/stdout" 2>"$T/$name/stderr") || STATUS=$?
+  ERR=$(cat "$T/$name/stderr")
+  expect_eq "$name: standard output" "" "$(cat "$T/$name/stdout")"
+  if [ -n "$kit" ]; then
+    cmp -s "$T/kits/$kit" "$dir/qrn5.pkz" || fail "$name: the kit was changed"
+  fi
+}
+
+# expect_nothing_left NAME: no file in the home or the temporary directory.
+expect_nothing_left() {
+  expect_eq "$1: files in the home" "" "$(find "$HOME" -mindepth 1)"
+  expect_eq "$1: files in TMPDIR" "" "$(find "$TMPDIR" -mindepth 1)"
+}
+
+for lang in de ru; do
+  headless "good-$lang" good.pkz -S "-L$lang"
+  expect_eq "good-$lang: exit status" 0 "$STATUS"
+  target=$(default_target)
+  expect_eq "good-$lang: standard error" "${SUCCESS[$lang]} $target" "$ERR"
+  expect_eq "good-$lang: readme.txt" "top level file" "$(cat "$target/readme.txt")"
+  expect_eq "good-$lang: time of readme.txt" "$T2021" "$(mtime "$target/readme.txt")"
+  expect_eq "good-$lang: docs/readme.txt" "read me" "$(cat "$target/docs/readme.txt")"
+  expect_eq "good-$lang: time of docs/readme.txt" "$T2019" \
+    "$(mtime "$target/docs/readme.txt")"
+  expect_eq "good-$lang: письма/привет.tpl" "non-ASCII name" \
+    "$(cat "$target/письма/привет.tpl")"
+  expect_eq "good-$lang: launcher configuration" \
+    "ConfigurationTemplatesLocation=${target%/}" "$(cat "$(launcher_cfg)")"
+  expect_clean_tmp
+
+  headless "damaged-$lang" damaged.pkz -S "-L$lang"
+  expect_eq "damaged-$lang: exit status" 1 "$STATUS"
+  expect_eq "damaged-$lang: standard error" "${DAMAGED[$lang]}" "$ERR"
+  expect_nothing_left "damaged-$lang"
+
+  headless "missing-$lang" "" -S "-L$lang"
+  expect_eq "missing-$lang: exit status" 1 "$STATUS"
+  expect_eq "missing-$lang: standard error" "${MISSING[$lang]}" "$ERR"
+  expect_nothing_left "missing-$lang"
+
+  # The job's own text, which begins with the catalog's installation error.
+  headless "dotdot-$lang" dotdot.pkz -S "-L$lang"
+  expect_eq "dotdot-$lang: exit status" 1 "$STATUS"
+  expect_eq "dotdot-$lang: lines on standard error" 1 "$(wc -l <"$T/dotdot-$lang/stderr")"
+  case $ERR in
+    "${INSTALL_ERROR[$lang]}"*) ;;
+    *) fail "dotdot-$lang: standard error: expected [${INSTALL_ERROR[$lang]}...], got [$ERR]" ;;
+  esac
+  expect_nothing_left "dotdot-$lang"
+  expect_eq "dotdot-$lang: files named like the climbing entry" "" \
+    "$(find "$T/dotdot-$lang" -name escape.txt)"
+done
+
+# Without -S there is no run without a window.
+headless interactive good.pkz -Lde
+expect_eq "interactive: exit status" 1 "$STATUS"
+case $ERR in
+  *"cannot open display"*) ;;
+  *) fail "interactive: standard error: [$ERR]" ;;
+esac
+expect_nothing_left interactive
+echo "PASS"
