@@ -2,10 +2,13 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+
 #include "base/file_finder.h"
 #include "base/result_codes.h"
 #include "base/shell_ops.h"
 #include "i18n/message_catalog.h"
+#include "ui/layout_scale.h"
 #include "ui/pictures/icon.xpm"
 #include "ui/pictures/side_picture.xpm"
 
@@ -20,31 +23,25 @@ CInstallerDlg* Controller(gpointer data) {
   return static_cast<CInstallerDlg*>(data);
 }
 
-// The buttons have a fixed width, and some translations ("Abbrechen") are
-// wider than it in the theme's font: such a label is set in a smaller font
-// instead of being cut off at both ends.
-void FitButtonLabel(GtkWidget* button) {
-  GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
-  if (!GTK_IS_LABEL(label)) return;
-  gint fixedWidth;
-  gint fixedHeight;
-  gtk_widget_get_size_request(button, &fixedWidth, &fixedHeight);
-  // The button's natural width less its label's is what the theme puts
-  // around the text.
-  gtk_widget_set_size_request(button, -1, -1);
-  GtkRequisition natural;
-  GtkRequisition text;
-  gtk_widget_size_request(button, &natural);
-  gtk_widget_size_request(label, &text);
-  gtk_widget_set_size_request(button, fixedWidth, fixedHeight);
-  const gint room = fixedWidth - (natural.width - text.width);
-  gtk_label_set_attributes(GTK_LABEL(label), nullptr);
-  for (double scale = 0.95; text.width > room && scale > 0.65; scale -= 0.05) {
-    PangoAttrList* attributes = pango_attr_list_new();
-    pango_attr_list_insert(attributes, pango_attr_scale_new(scale));
-    gtk_label_set_attributes(GTK_LABEL(label), attributes);
-    pango_attr_list_unref(attributes);
-    gtk_widget_size_request(label, &text);
+// The button row is drawn for 80 x 30 buttons ending 10 units short of the
+// window's right edge: Back and Next side by side, 20 units before Cancel.
+// A label wider than its button at the theme's font widens the button
+// instead, and the row stays aligned on the right.
+void LayOutButtonRow(CInstallerDlg& dlg) {
+  const double scale = dlg.scale;
+  int right = Scaled(dlg.width - 10, scale);
+  const struct {
+    GtkWidget* button;
+    int gapAfter;  // layout units up to the next button on the right
+  } row[] = {{dlg.cancelButton, 0}, {dlg.nextButton, 20}, {dlg.backButton, 0}};
+  for (const auto& item : row) {
+    right -= Scaled(item.gapAfter, scale);
+    const GtkRequisition natural = NaturalSize(item.button);
+    const int width = std::max(Scaled(80, scale), natural.width);
+    const int height = std::max(Scaled(30, scale), natural.height);
+    gtk_widget_set_size_request(item.button, width, height);
+    right -= width;
+    gtk_fixed_move(dlg.layout, item.button, right, Scaled(320, scale));
   }
 }
 
@@ -144,10 +141,14 @@ bool CInstallerDlg::Prepare(Preparation prepare) {
 
 void CInstallerDlg::CreateMainWindow() {
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  scale = LayoutScale(window);
+  const int pixelWidth = Scaled(width, scale);
+  const int pixelHeight = Scaled(height, scale);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   GdkGeometry geometry = {};
-  geometry.min_width = geometry.max_width = geometry.base_width = width;
-  geometry.min_height = geometry.max_height = geometry.base_height = height;
+  geometry.min_width = geometry.max_width = geometry.base_width = pixelWidth;
+  geometry.min_height = geometry.max_height = geometry.base_height =
+      pixelHeight;
   geometry.win_gravity = GDK_GRAVITY_NORTH_WEST;
   gtk_window_set_geometry_hints(
       GTK_WINDOW(window), window, &geometry,
@@ -165,8 +166,9 @@ void CInstallerDlg::CreateMainWindow() {
   gtk_window_set_title(GTK_WINDOW(window), title.CStr());
 
   GtkWidget* separator = gtk_hseparator_new();
-  gtk_widget_set_size_request(separator, width - 20, 5);
-  gtk_fixed_put(layout, separator, 10, 310);
+  gtk_widget_set_size_request(separator, Scaled(width - 20, scale),
+                              Scaled(5, scale));
+  gtk_fixed_put(layout, separator, Scaled(10, scale), Scaled(310, scale));
 
   backButton = gtk_button_new_with_label(
       MessageCatalog::GetNarrowText(IDS_WIZARD_BACK).CStr());
@@ -174,24 +176,21 @@ void CInstallerDlg::CreateMainWindow() {
       MessageCatalog::GetNarrowText(IDS_WIZARD_NEXT).CStr());
   cancelButton = gtk_button_new_with_label(
       MessageCatalog::GetNarrowText(IDS_WIZARD_CANCEL).CStr());
-  gtk_widget_set_size_request(backButton, 80, 30);
-  gtk_widget_set_size_request(nextButton, 80, 30);
-  gtk_widget_set_size_request(cancelButton, 80, 30);
-  gtk_fixed_put(layout, backButton, 230, 320);
-  gtk_fixed_put(layout, nextButton, 310, 320);
-  gtk_fixed_put(layout, cancelButton, 410, 320);
+  gtk_fixed_put(layout, backButton, 0, 0);
+  gtk_fixed_put(layout, nextButton, 0, 0);
+  gtk_fixed_put(layout, cancelButton, 0, 0);
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
   // After the default flag, which widens the frame around Next's label.
-  FitButtonLabel(backButton);
-  FitButtonLabel(nextButton);
-  FitButtonLabel(cancelButton);
+  LayOutButtonRow(*this);
   g_signal_connect(backButton, "clicked", G_CALLBACK(OnBackClicked), this);
   g_signal_connect(nextButton, "clicked", G_CALLBACK(OnNextClicked), this);
   g_signal_connect(cancelButton, "clicked", G_CALLBACK(OnCancelClicked), this);
   gtk_widget_show_all(GTK_WIDGET(layout));
 
-  picture = gdk_pixbuf_new_from_xpm_data(side_picture_xpm);
+  GdkPixbuf* drawn = gdk_pixbuf_new_from_xpm_data(side_picture_xpm);
+  picture = ScaledPicture(drawn, scale);
+  g_object_unref(drawn);
   gtk_widget_show(window);
 }
 
@@ -214,7 +213,7 @@ void CInstallerDlg::SetFinishButtons() {
                        MessageCatalog::GetNarrowText(IDS_WIZARD_FINISH).CStr());
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
-  FitButtonLabel(nextButton);
+  LayOutButtonRow(*this);
 }
 
 TextString CInstallerDlg::GetTitle() const { return FromNarrow(title); }

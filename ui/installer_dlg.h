@@ -89,7 +89,9 @@ class CInstallerDlg : public CWnd {
   // an error box (also in a silent run) and returns false after OK.
   bool Prepare(Preparation prepare);
 
-  // Builds and shows the fixed 500 x 360 window with its three buttons.
+  // Builds and shows the fixed window with its three buttons: 500 x 360
+  // layout units (`width` x `height`) at the window font's LayoutScale,
+  // which it stores in `scale`; the side picture is drawn at that scale.
   void CreateMainWindow();
   // Hides the current page's widgets and shows `page`'s (null: none).
   void ShowPage(WizardDialogPage* page);
@@ -143,8 +145,10 @@ class CInstallerDlg : public CWnd {
   GtkWidget* cancelButton = nullptr;
   int argc = 0;
   char** argv = nullptr;
+  // The window's size in layout units; `scale` turns them into pixels.
   int width = 500;
   int height = 360;
+  double scale = 1.0;
   NarrowString title;
   // Null once the window has been destroyed.
   GtkWidget* window = nullptr;

@@ -1,16 +1,19 @@
 #include "ui/wizard_pages.h"
 
 #include "i18n/message_catalog.h"
+#include "ui/layout_scale.h"
 
 namespace {
 
-// Width left for the success page's check box text between the box and the
-// window's right edge, with a small margin.
-constexpr int kCheckBoxTextRoom = 300;
+// Page texts start right of the side picture and end 10 px short of the
+// window's right edge.
+constexpr int kTextX = 170;
+constexpr int kTextWidth = 320;
 
 }  // namespace
 
-WizardDialogPage::WizardDialogPage(GtkFixed* layout) : layout(layout) {}
+WizardDialogPage::WizardDialogPage(GtkFixed* layout)
+    : layout(layout), scale(LayoutScale(GTK_WIDGET(layout))) {}
 
 WizardDialogPage::~WizardDialogPage() = default;
 
@@ -18,15 +21,19 @@ void WizardDialogPage::OnShow() {}
 
 void WizardDialogPage::AddWidget(GtkWidget* widget, int x, int y) {
   widgets.push_back(widget);
-  if (x >= 0) gtk_fixed_put(layout, widget, x, y);
+  if (x >= 0) gtk_fixed_put(layout, widget, Scaled(x), Scaled(y));
+}
+
+int WizardDialogPage::Scaled(int pixels) const {
+  return ::Scaled(pixels, scale);
 }
 
 GtkWidget* WizardDialogPage::AddTextLabel() {
   GtkWidget* label = gtk_label_new(nullptr);
-  gtk_widget_set_size_request(label, 330, 250);
+  gtk_widget_set_size_request(label, Scaled(kTextWidth), Scaled(250));
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
   gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
-  AddWidget(label, 170, 10);
+  AddWidget(label, kTextX, 10);
   return label;
 }
 
@@ -54,17 +61,17 @@ SuccessFinalPage::SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
     : MessagePage(layout, picture, text) {
   checkBox = gtk_check_button_new_with_label(
       MessageCatalog::GetNarrowText(IDS_SUCCESS_OPENDESCR).CStr());
-  AddWidget(checkBox);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkBox), TRUE);
-  gtk_fixed_put(layout, checkBox, 170, 170);
-  // The box keeps its natural size unless its text would run past the
-  // window's right edge (long in some languages); then the text wraps.
+  AddWidget(checkBox, kTextX, 170);
+  // The box keeps its natural size unless it would end past the page
+  // texts' right edge (long in some languages); then its text wraps.
   GtkWidget* label = gtk_bin_get_child(GTK_BIN(checkBox));
-  GtkRequisition natural;
-  gtk_widget_size_request(label, &natural);
-  if (natural.width > kCheckBoxTextRoom) {
+  const GtkRequisition box = NaturalSize(checkBox);
+  const GtkRequisition caption = NaturalSize(label);
+  const int room = Scaled(kTextWidth) - (box.width - caption.width);
+  if (caption.width > room) {
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-    gtk_widget_set_size_request(label, kCheckBoxTextRoom, -1);
+    gtk_widget_set_size_request(label, room, -1);
   }
 }
 
@@ -81,14 +88,14 @@ DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture)
       MessageCatalog::GetNarrowText(IDS_DESTINATION_PROMPT).CStr());
   dirLabel =
       gtk_label_new(MessageCatalog::GetNarrowText(IDS_TEMPLATE_CATALOG).CStr());
-  AddWidget(dirLabel, 170, 255);
+  AddWidget(dirLabel, kTextX, 255);
   entry = gtk_entry_new();
   // Return in the entry presses the window's default button, Next.
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-  gtk_widget_set_size_request(entry, 280, 30);
-  AddWidget(entry, 170, 275);
+  gtk_widget_set_size_request(entry, Scaled(280), Scaled(30));
+  AddWidget(entry, kTextX, 275);
   browseButton = gtk_button_new_with_label("...");
-  gtk_widget_set_size_request(browseButton, 30, 30);
+  gtk_widget_set_size_request(browseButton, Scaled(30), Scaled(30));
   AddWidget(browseButton, 460, 275);
   g_signal_connect(browseButton, "clicked", G_CALLBACK(OnBrowseClicked), this);
 }
@@ -131,7 +138,7 @@ ProgressPage::ProgressPage(GtkFixed* layout, int barWidth)
   statusLabel = gtk_label_new(nullptr);
   AddWidget(statusLabel, 10, 130);
   progressBar = gtk_progress_bar_new();
-  gtk_widget_set_size_request(progressBar, barWidth, 20);
+  gtk_widget_set_size_request(progressBar, Scaled(barWidth), Scaled(20));
   AddWidget(progressBar, 10, 150);
   SetProgress(0);
 }

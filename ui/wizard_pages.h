@@ -9,8 +9,10 @@
 
 // The wizard's pages. Every page puts its widgets, hidden, on the window's
 // one GtkFixed and remembers them in creation order so that the controller
-// can hide one page and show another; pages overlap freely. All of it runs
-// on the main thread. The layout owns the widgets; a page object only keeps
+// can hide one page and show another; pages overlap freely. Positions and
+// sizes are given in layout units, which the page multiplies by the
+// layout's scale (LayoutScale of the GtkFixed, taken at construction): at
+// the default font they are pixels. All of it runs on the main thread. The layout owns the widgets; a page object only keeps
 // pointers to them and is never copied.
 class WizardDialogPage {
  public:
@@ -26,14 +28,18 @@ class WizardDialogPage {
 
  protected:
   // Appends `widget` to the page's list; when `x` is not negative also puts
-  // it on the layout at (x, y).
+  // it on the layout at (x, y) in layout units.
   void AddWidget(GtkWidget* widget, int x = -1, int y = 0);
-  // The wrapped, top-left aligned 330 x 250 text label at (170, 10).
+  // `pixels` layout units in pixels at the page's scale.
+  int Scaled(int pixels) const;
+  // The wrapped, top-left aligned 320 x 250 text label at (170, 10): it
+  // ends 10 units short of the window's right edge.
   GtkWidget* AddTextLabel();
   // An image of the side picture added to the layout as a plain child.
   GtkWidget* AddImage(GdkPixbuf* picture);
 
   GtkFixed* layout;
+  const double scale;
   std::vector<GtkWidget*> widgets;
 };
 
@@ -100,6 +106,7 @@ class DirSelectPage : public WizardDialogPage {
 // The installation under way: a status label and a progress bar.
 class ProgressPage : public WizardDialogPage {
  public:
+  // `barWidth` in layout units.
   ProgressPage(GtkFixed* layout, int barWidth);
 
   // Shows the finish text at exactly 100, the start text otherwise, and the

@@ -79,7 +79,8 @@ TEST_F(PagesTest, MessagePageLayoutAndHiddenCreation) {
   }
   Show(page);
   ExpectPlacement(page.Widgets()[0], {0, 0, 158, 286});
-  ExpectPlacement(page.TextLabel(), {170, 10, 330, 250});
+  // The text ends 10 px short of the window's right edge.
+  ExpectPlacement(page.TextLabel(), {170, 10, 320, 250});
   EXPECT_STREQ("Hello", gtk_label_get_text(GTK_LABEL(page.TextLabel())));
   EXPECT_TRUE(gtk_label_get_line_wrap(GTK_LABEL(page.TextLabel())));
   gfloat xalign = 1, yalign = 1;
@@ -107,7 +108,7 @@ TEST_F(PagesTest, DirSelectPageLayoutAndEntry) {
   ASSERT_EQ(5u, page.Widgets().size());
   Show(page);
   ExpectPlacement(page.Widgets()[0], {0, 0, 158, 286});
-  ExpectPlacement(page.Widgets()[1], {170, 10, 330, 250});
+  ExpectPlacement(page.Widgets()[1], {170, 10, 320, 250});
   ExpectPlacement(page.Widgets()[2], {170, 255, 0, 0});
   ExpectPlacement(page.Entry(), {170, 275, 280, 30});
   ExpectPlacement(page.BrowseButton(), {460, 275, 30, 30});

@@ -21,6 +21,9 @@ class GtkTestEnvironment : public ::testing::Environment {
     int argc = 0;
     char** argv = nullptr;
     ASSERT_TRUE(gtk_init_check(&argc, &argv)) << "no X display";
+    // The toolkit's default font at 96 dpi, whatever the X server or the
+    // user's settings say: the wizard's layout is exact there.
+    SetFontSettings(kDefaultDpi, kDefaultFont);
     // The file chooser keeps its state and the recently used files under
     // these; the user's own must stay untouched.
     configHome = g_dir_make_tmp("wizard-test-config-XXXXXX", nullptr);
@@ -108,6 +111,25 @@ void SendEvent(GdkEvent* event) {
   gdk_event_free(event);
 }
 }  // namespace
+
+void SetFontSettings(int dpi, const char* font) {
+  g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", dpi * 1024,
+               "gtk-font-name", font, nullptr);
+}
+
+ScopedFontSettings::ScopedFontSettings(int dpi, const char* font) {
+  gchar* name = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &oldDpi,
+               "gtk-font-name", &name, nullptr);
+  oldFont = name != nullptr ? name : "";
+  g_free(name);
+  SetFontSettings(dpi, font);
+}
+
+ScopedFontSettings::~ScopedFontSettings() {
+  g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", oldDpi,
+               "gtk-font-name", oldFont.c_str(), nullptr);
+}
 
 DialogScript::DialogScript(std::vector<int> responses) {
   for (int response : responses) {

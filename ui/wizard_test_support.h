@@ -61,6 +61,30 @@ class DialogScript {
   guint source = 0;
 };
 
+// The font settings every in-process test starts with: the toolkit's
+// default font at 96 dpi.
+constexpr int kDefaultDpi = 96;
+constexpr char kDefaultFont[] = "Sans 10";
+
+// Sets the resolution in dots per inch and the theme font for the widgets
+// created from now on, as an X resource "Xft.dpi" and a gtkrc file's
+// gtk-font-name do for the program.
+void SetFontSettings(int dpi, const char* font);
+
+// SetFontSettings for one scope; the previous settings come back when it
+// ends.
+class ScopedFontSettings {
+ public:
+  ScopedFontSettings(int dpi, const char* font);
+  ~ScopedFontSettings();
+  ScopedFontSettings(const ScopedFontSettings&) = delete;
+  ScopedFontSettings& operator=(const ScopedFontSettings&) = delete;
+
+ private:
+  int oldDpi = -1;
+  std::string oldFont;
+};
+
 // Delivers a key press and its release of `keyval` to `window` through the
 // toolkit's event dispatch.
 void SendKey(GtkWidget* window, guint keyval);
