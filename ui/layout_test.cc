@@ -1,0 +1,197 @@
+#include "ui/layout_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "i18n/catalog_keys.h"
+#include "i18n/language_tables.h"
+#include "i18n/message_catalog.h"
+#include "ui/installer_dlg.h"
+#include "ui/wizard_test_support.h"
+
+namespace {
+
+// The font settings the wizard must work at: the toolkit's default, a
+// larger theme font and a doubled resolution, plus one in between.
+struct FontSetting {
+  const char* name;  // names the test case
+  int dpi;
+  const char* font;
+  double scale;  // what LayoutScale gives for it
+};
+
+constexpr FontSetting kDefault{"DefaultFont", kDefaultDpi, kDefaultFont, 1.0};
+constexpr FontSetting kSans14{"Sans14", kDefaultDpi, "Sans 14", 1.4};
+constexpr FontSetting kDpi144{"Dpi144", 144, kDefaultFont, 1.5};
+constexpr FontSetting kDpi192{"Dpi192", 192, kDefaultFont, 2.0};
+
+struct Rect {
+  int x, y, width, height;
+  int Right() const { return x + width; }
+  int Bottom() const { return y + height; }
+  bool Overlaps(const Rect& other) const {
+    return x < other.Right() && other.x < Right() && y < other.Bottom() &&
+           other.y < Bottom();
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+  return out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+
+Rect Allocation(GtkWidget* widget) {
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  return {a.x, a.y, a.width, a.height};
+}
+
+// Where a label's text is drawn, as laid out at its current allocation;
+// rounded to pixels as the label rounds its own size request.
+Rect TextRect(GtkLabel* label) {
+  PangoRectangle logical;
+  pango_layout_get_extents(gtk_label_get_layout(label), nullptr, &logical);
+  gint x = 0;
+  gint y = 0;
+  gtk_label_get_layout_offsets(label, &x, &y);
+  return {x + PANGO_PIXELS(logical.x), y + PANGO_PIXELS(logical.y),
+          PANGO_PIXELS(logical.width), PANGO_PIXELS(logical.height)};
+}
+
+std::string Describe(GtkWidget* widget) {
+  std::string out = G_OBJECT_TYPE_NAME(widget);
+  if (GTK_IS_LABEL(widget)) {
+    out += std::string(" \"") + gtk_label_get_text(GTK_LABEL(widget)) + "\"";
+  } else if (GTK_IS_BUTTON(widget) &&
+             gtk_button_get_label(GTK_BUTTON(widget)) != nullptr) {
+    out += std::string(" \"") + gtk_button_get_label(GTK_BUTTON(widget)) + "\"";
+  }
+  return out;
+}
+
+void CollectLabels(GtkWidget* widget, gpointer labels) {
+  if (!gtk_widget_get_visible(widget)) return;
+  if (GTK_IS_LABEL(widget)) {
+    static_cast<std::vector<GtkWidget*>*>(labels)->push_back(widget);
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), CollectLabels, labels);
+  }
+}
+
+void CollectChildren(GtkWidget* widget, gpointer children) {
+  if (gtk_widget_get_visible(widget)) {
+    static_cast<std::vector<GtkWidget*>*>(children)->push_back(widget);
+  }
+}
+
+// Lays the window out and returns what is wrong with the page on show: a
+// widget or a text that needs more room than it gets, a text running into
+// another widget, or anything but the side picture closer than 10 units to
+// the window's right or bottom edge. Empty when nothing is.
+std::string LayoutFaults(const CInstallerDlg& dlg) {
+  gtk_container_check_resize(GTK_CONTAINER(dlg.window));
+  DrainEvents();
+  std::ostringstream faults;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  gtk_window_get_size(GTK_WINDOW(dlg.window), &windowWidth, &windowHeight);
+  const int right = windowWidth - Scaled(10, dlg.scale);
+  const int bottom = windowHeight - Scaled(10, dlg.scale);
+
+  std::vector<GtkWidget*> children;
+  gtk_container_forall(GTK_CONTAINER(dlg.layout), CollectChildren, &children);
+  // What each child covers: a label its text, any other widget its area.
+  std::vector<Rect> used;
+  for (GtkWidget* child : children) {
+    const Rect area = Allocation(child);
+    used.push_back(GTK_IS_LABEL(child) ? TextRect(GTK_LABEL(child)) : area);
+    if (GTK_IS_IMAGE(child)) continue;
+    if (!GTK_IS_LABEL(child)) {
+      const GtkRequisition natural = NaturalSize(child);
+      if (natural.width > area.width || natural.height > area.height) {
+        faults << Describe(child) << " needs " << natural.width << "x"
+               << natural.height << " but gets " << area << "\n";
+      }
+    }
+    if (used.back().x < 0 || used.back().y < 0 ||
+        used.back().Right() > right || used.back().Bottom() > bottom) {
+      faults << Describe(child) << " at " << used.back()
+             << " is not inside the window's margins (" << right << ", "
+             << bottom << ")\n";
+    }
+  }
+  for (size_t i = 0; i < used.size(); ++i) {
+    for (size_t j = i + 1; j < used.size(); ++j) {
+      if (used[i].Overlaps(used[j])) {
+        faults << Describe(children[i]) << " at " << used[i] << " runs into "
+               << Describe(children[j]) << " at " << used[j] << "\n";
+      }
+    }
+  }
+  std::vector<GtkWidget*> labels;
+  gtk_container_forall(GTK_CONTAINER(dlg.layout), CollectLabels, &labels);
+  for (GtkWidget* label : labels) {
+    const Rect text = TextRect(GTK_LABEL(label));
+    const Rect area = Allocation(label);
+    if (text.x < area.x || text.y < area.y || text.Right() > area.Right() ||
+        text.Bottom() > area.Bottom()) {
+      faults << Describe(label) << ": its text at " << text
+             << " is cut by its area " << area << "\n";
+    }
+  }
+  return faults.str();
+}
+
+// Every page of the wizard in every language at one font setting.
+class LayoutClipTest : public ::testing::TestWithParam<FontSetting> {};
+
+TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
+  const FontSetting& setting = GetParam();
+  ScopedFontSettings fonts(setting.dpi, setting.font);
+  WizardHome home;
+  for (const LanguageDefinition& language : kLanguages) {
+    SCOPED_TRACE(language.code);
+    MessageCatalog::SetLanguage(language.id);
+    CInstallerDlg dlg;
+    dlg.Init(0, nullptr, false, MessageCatalog::GetNarrowText(IDR_MAINFRAME),
+             FromNarrow(NarrowString(language.code)), false);
+    dlg.CreateMainWindow();
+    EXPECT_DOUBLE_EQ(setting.scale, dlg.scale);
+
+    dlg.ShowWelcomePage();
+    EXPECT_EQ("", LayoutFaults(dlg)) << "welcome page";
+    dlg.plan.templateDir = TextString(u"/home/user/templates/");
+    dlg.ShowDirSelectPage();
+    EXPECT_EQ("", LayoutFaults(dlg)) << "directory page";
+    // The progress page as StartInstall shows it, without a job.
+    dlg.progressPage =
+        std::make_unique<ProgressPage>(dlg.layout, dlg.width - 20);
+    gtk_widget_set_sensitive(dlg.backButton, FALSE);
+    gtk_widget_set_sensitive(dlg.nextButton, FALSE);
+    dlg.ShowPage(dlg.progressPage.get());
+    EXPECT_EQ("", LayoutFaults(dlg)) << "progress page";
+    dlg.progressPage->SetProgress(100);
+    EXPECT_EQ("", LayoutFaults(dlg)) << "progress page at 100 %";
+    dlg.ShowSuccessPage();
+    EXPECT_EQ("", LayoutFaults(dlg)) << "success page";
+    dlg.ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH));
+    EXPECT_EQ("", LayoutFaults(dlg)) << "error page";
+    dlg.ShowErrorPage(MessageCatalog::GetText(IDS_CANCEL_FINISH));
+    EXPECT_EQ("", LayoutFaults(dlg)) << "cancelled page";
+    gtk_widget_destroy(dlg.window);
+    DrainEvents();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FontSettings, LayoutClipTest,
+    ::testing::Values(kDefault, kSans14, kDpi192),
+    [](const ::testing::TestParamInfo<FontSetting>& info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace
