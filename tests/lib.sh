@@ -98,8 +98,10 @@ poll() {
 }
 
 # Starts a private X server; its display does not collide with parallel runs.
+# At 96 dpi the wizard has its unscaled pixel layout, which the tests click
+# by coordinates (Xvfb's own default is 100 dpi).
 start_x() {
-  Xvfb -displayfd 1 -nolock -nolisten unix -noreset \
+  Xvfb -displayfd 1 -nolock -nolisten unix -noreset -dpi 96 \
     -screen 0 1024x768x24 >"$T/dispnum" 2>"$T/xvfb.log" &
   XVFB_PID=$!
   poll "the X server" test -s "$T/dispnum"

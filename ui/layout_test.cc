@@ -25,6 +25,10 @@ struct FontSetting {
   double scale;  // what LayoutScale gives for it
 };
 
+void PrintTo(const FontSetting& setting, std::ostream* out) {
+  *out << setting.name;
+}
+
 constexpr FontSetting kDefault{"DefaultFont", kDefaultDpi, kDefaultFont, 1.0};
 constexpr FontSetting kSans14{"Sans14", kDefaultDpi, "Sans 14", 1.4};
 constexpr FontSetting kDpi144{"Dpi144", 144, kDefaultFont, 1.5};
@@ -144,6 +148,102 @@ std::string LayoutFaults(const CInstallerDlg& dlg) {
     }
   }
   return faults.str();
+}
+
+// The English wizard at each font setting: every position and size is the
+// default layout's times the setting's factor, the window and the side
+// picture included.
+TEST(LayoutScaleTest, EveryPositionAndSizeScalesByOneFactor) {
+  WizardHome home;
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+  for (const FontSetting& setting : {kDefault, kSans14, kDpi144, kDpi192}) {
+    SCOPED_TRACE(setting.name);
+    ScopedFontSettings fonts(setting.dpi, setting.font);
+    const auto px = [&](int units) { return Scaled(units, setting.scale); };
+    CInstallerDlg dlg;
+    dlg.Init(0, nullptr, false, NarrowString("Setup test"), TextString(u"en"),
+             false);
+    dlg.CreateMainWindow();
+    EXPECT_DOUBLE_EQ(setting.scale, dlg.scale);
+    EXPECT_DOUBLE_EQ(setting.scale, LayoutScale(dlg.window));
+    dlg.ShowDirSelectPage();
+    gtk_container_check_resize(GTK_CONTAINER(dlg.window));
+    DrainEvents();
+
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(dlg.window), &width, &height);
+    EXPECT_EQ(px(500), width);
+    EXPECT_EQ(px(360), height);
+    EXPECT_EQ(px(158), gdk_pixbuf_get_width(dlg.picture));
+    EXPECT_EQ(px(286), gdk_pixbuf_get_height(dlg.picture));
+
+    const struct {
+      GtkWidget* widget;
+      Rect expected;  // layout units
+    } cases[] = {
+        {dlg.dirSelectPage->Widgets()[0], {0, 0, 158, 286}},
+        {dlg.dirSelectPage->Widgets()[1], {170, 10, 320, 250}},
+        {dlg.dirSelectPage->Entry(), {170, 275, 280, 30}},
+        {dlg.dirSelectPage->BrowseButton(), {460, 275, 30, 30}},
+        {dlg.backButton, {230, 320, 80, 30}},
+        {dlg.nextButton, {310, 320, 80, 30}},
+        {dlg.cancelButton, {410, 320, 80, 30}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(Describe(c.widget));
+      const Rect area = Allocation(c.widget);
+      EXPECT_EQ(px(c.expected.x), area.x);
+      EXPECT_EQ(px(c.expected.y), area.y);
+      EXPECT_EQ(px(c.expected.width), area.width);
+      EXPECT_EQ(px(c.expected.height), area.height);
+    }
+    gtk_widget_destroy(dlg.window);
+    DrainEvents();
+  }
+}
+
+// A label wider than its 80-unit button widens the button at the normal
+// font size; the row keeps its right edge and its gaps.
+TEST(LayoutScaleTest, ButtonsWidenToTheLeftForLongLabels) {
+  WizardHome home;
+  int widened = 0;
+  for (const LanguageDefinition& language : kLanguages) {
+    SCOPED_TRACE(language.code);
+    MessageCatalog::SetLanguage(language.id);
+    CInstallerDlg dlg;
+    dlg.Init(0, nullptr, false, NarrowString("Setup test"),
+             FromNarrow(NarrowString(language.code)), false);
+    dlg.CreateMainWindow();
+    for (bool finish : {false, true}) {
+      if (finish) dlg.SetFinishButtons();
+      gtk_container_check_resize(GTK_CONTAINER(dlg.window));
+      DrainEvents();
+      const Rect back = Allocation(dlg.backButton);
+      const Rect next = Allocation(dlg.nextButton);
+      const Rect cancel = Allocation(dlg.cancelButton);
+      EXPECT_EQ(490, cancel.Right());
+      EXPECT_EQ(cancel.x - 20, next.Right());
+      if (!finish) {
+        EXPECT_EQ(next.x, back.Right());
+      }
+      for (GtkWidget* button :
+           {dlg.backButton, dlg.nextButton, dlg.cancelButton}) {
+        const Rect area = Allocation(button);
+        EXPECT_EQ(320, area.y);
+        EXPECT_EQ(30, area.height);
+        EXPECT_GE(area.width, 80);
+        if (area.width > 80) ++widened;
+        GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+        EXPECT_EQ(nullptr, gtk_label_get_attributes(GTK_LABEL(label)))
+            << "label set at another size";
+      }
+    }
+    gtk_widget_destroy(dlg.window);
+    DrainEvents();
+  }
+  // Some translations are wider than 80 pixels at the default font.
+  EXPECT_GT(widened, 0);
 }
 
 // Every page of the wizard in every language at one font setting.
