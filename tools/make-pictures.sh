@@ -1,8 +1,11 @@
 #!/bin/sh
 # Draws the installer's two pictures and writes them as XPM sources that the
 # program compiles in:
-#   ui/pictures/side_picture.xpm  158 x 286, array side_picture_xpm
-#   ui/pictures/icon.xpm          256 x 256, array icon_xpm
+#   ui/pictures/side_picture.xpm     158 x 286, array side_picture_xpm
+#   ui/pictures/side_picture_2x.xpm  316 x 572, array side_picture_2x_xpm:
+#                                    the same drawing at twice the size, for
+#                                    larger fonts and screens with more dpi
+#   ui/pictures/icon.xpm             256 x 256, array icon_xpm
 # Both are reduced to 256 colours with two characters per pixel.
 #
 # The side picture is a calm diagonal blue-to-teal banner with two faint
@@ -63,14 +66,23 @@ lines() {
 }
 
 # ---------------------------------------------------------------- side picture
-W=158 H=286
+# side_picture P: draws the side picture at P times its size of 158 x 286
+# into $work/side.png. The drawing is made in units of the 1x picture; a
+# larger one scales the whole drawing, shadows included, so that it stays
+# sharp on a screen with more dots per inch.
+side_picture() {
+  P=$1
+  W=$((158 * P)) H=$((286 * P))
+  zoom() { [ "$P" -eq 1 ] || echo "scale $P,$P"; }
 
-"$CONVERT" -size ${W}x${H} xc: \
-  -sparse-color Barycentric "0,0 #0d2c4d  ${W},0 #17557d  0,${H} #1b6a7e  ${W},${H} #2e9a93" \
-  "$work/side_bg.png"
+  "$CONVERT" -size ${W}x${H} xc: \
+    -sparse-color Barycentric "0,0 #0d2c4d  ${W},0 #17557d  0,${H} #1b6a7e  ${W},${H} #2e9a93" \
+    "$work/side_bg.png"
 
-# Faint light discs and a soft wave at the bottom give the banner depth.
-cat >"$work/side_glow.mvg" <<EOF
+  # Faint light discs and a soft wave at the bottom give the banner depth.
+  {
+    zoom
+    cat <<EOF
 fill 'rgba(255,255,255,0.07)'
 circle 138,42 138,140
 fill 'rgba(255,255,255,0.05)'
@@ -80,38 +92,41 @@ path 'M 0,236 C 40,214 90,250 158,222 L 158,286 L 0,286 Z'
 fill 'rgba(255,255,255,0.05)'
 path 'M 0,256 C 50,238 100,270 158,246 L 158,286 L 0,286 Z'
 EOF
+  } >"$work/side_glow.mvg"
 
-# The sheet stack, drawn once as a shadow mask and once in colour.
-{
-  echo "push graphic-context"
-  echo "translate 72,132 rotate -14"
-  sheet 36 47 12 'rgba(255,255,255,0.30)' 'rgba(255,255,255,0.45)'
-  echo "pop graphic-context"
-  echo "push graphic-context"
-  echo "translate 80,136 rotate -5"
-  sheet 36 47 12 'rgba(255,255,255,0.55)' 'rgba(255,255,255,0.70)'
-  echo "pop graphic-context"
-  echo "push graphic-context"
-  echo "translate 86,142 rotate 6"
-  sheet 36 47 12 '#f7fbfc' '#c9dde6'
-  lines -26 -28 8 9 46 4 '#5f9fb3'
-  echo "fill '#e9a23b'"
-  echo "roundrectangle -26,-41 -6,-33 2,2"
-  echo "pop graphic-context"
-} >"$work/side_sheets.mvg"
+  # The sheet stack, drawn once as a shadow mask and once in colour.
+  {
+    zoom
+    echo "push graphic-context"
+    echo "translate 72,132 rotate -14"
+    sheet 36 47 12 'rgba(255,255,255,0.30)' 'rgba(255,255,255,0.45)'
+    echo "pop graphic-context"
+    echo "push graphic-context"
+    echo "translate 80,136 rotate -5"
+    sheet 36 47 12 'rgba(255,255,255,0.55)' 'rgba(255,255,255,0.70)'
+    echo "pop graphic-context"
+    echo "push graphic-context"
+    echo "translate 86,142 rotate 6"
+    sheet 36 47 12 '#f7fbfc' '#c9dde6'
+    lines -26 -28 8 9 46 4 '#5f9fb3'
+    echo "fill '#e9a23b'"
+    echo "roundrectangle -26,-41 -6,-33 2,2"
+    echo "pop graphic-context"
+  } >"$work/side_sheets.mvg"
 
-sed -e "s/'#[0-9a-f]*'/'black'/" -e "s/'rgba([^']*)'/'rgba(0,0,0,0.6)'/" \
-  "$work/side_sheets.mvg" | grep -v '^roundrectangle' >"$work/side_shadow.mvg"
+  sed -e "s/'#[0-9a-f]*'/'black'/" -e "s/'rgba([^']*)'/'rgba(0,0,0,0.6)'/" \
+    "$work/side_sheets.mvg" | grep -v '^roundrectangle' >"$work/side_shadow.mvg"
 
-"$CONVERT" -size ${W}x${H} xc:none -draw "$(cat "$work/side_shadow.mvg")" \
-  -channel A -evaluate multiply 0.45 +channel -blur 0x4 -roll +3+5 \
-  "$work/side_shadow.png"
-"$CONVERT" -size ${W}x${H} xc:none -draw "$(cat "$work/side_sheets.mvg")" \
-  "$work/side_sheets.png"
+  "$CONVERT" -size ${W}x${H} xc:none -draw "$(cat "$work/side_shadow.mvg")" \
+    -channel A -evaluate multiply 0.45 +channel -blur 0x$((4 * P)) \
+    -roll +$((3 * P))+$((5 * P)) "$work/side_shadow.png"
+  "$CONVERT" -size ${W}x${H} xc:none -draw "$(cat "$work/side_sheets.mvg")" \
+    "$work/side_sheets.png"
 
-"$CONVERT" "$work/side_bg.png" -draw "$(cat "$work/side_glow.mvg")" \
-  "$work/side_shadow.png" -composite "$work/side_sheets.png" -composite \
-  -alpha off "$work/side.png"
+  "$CONVERT" "$work/side_bg.png" -draw "$(cat "$work/side_glow.mvg")" \
+    "$work/side_shadow.png" -composite "$work/side_sheets.png" -composite \
+    -alpha off "$work/side.png"
+}
 
 # ------------------------------------------------------------------------ icon
 S=256
@@ -187,11 +202,16 @@ write_xpm() {
   head -n 5 "$2" | tail -n 1 | sed "s|^|$2: |"
 }
 
+side_picture 1
 write_xpm "$work/side.png" ui/pictures/side_picture.xpm side_picture_xpm "-colors 256"
+side_picture 2
+write_xpm "$work/side.png" ui/pictures/side_picture_2x.xpm side_picture_2x_xpm \
+  "-colors 256"
 write_xpm "$work/icon.png" ui/pictures/icon.xpm icon_xpm \
   "-channel A -threshold 50% +channel -colors 255"
 
 if [ -n "$png_dir" ]; then
   "$CONVERT" ui/pictures/side_picture.xpm "$png_dir/side_picture.png"
+  "$CONVERT" ui/pictures/side_picture_2x.xpm "$png_dir/side_picture_2x.png"
   "$CONVERT" ui/pictures/icon.xpm "$png_dir/icon.png"
 fi

@@ -1,12 +1,18 @@
 #!/bin/sh
-# Renders every page and message box of the installer in one language to PNG
-# files under build/screens/LANG/, for checking translations and layout by
-# eye: missing glyphs, clipped or overlapping texts.
+# Renders every page and message box of the installer to PNG files, for
+# checking translations and layout by eye: missing glyphs, clipped or
+# overlapping texts, a layout that does not grow with the font.
 #
-# Usage: tools/render-pages.sh LANG      (a catalog code: en, ru, de, zh, ...)
-# Needs build/bin/setup and build/bin/setup-kit (or SETUP and SETUP_KIT set to
-# them). Runs under its own X server in a throw-away home; nothing outside
-# build/screens/LANG is written.
+# Usage: tools/render-pages.sh [-s SETTING]... [LANG]...
+#   SETTING  default  the toolkit's default font at 96 dpi
+#            sans14   a "Sans 14" theme font (a gtkrc named by GTK2_RC_FILES)
+#            dpi192   192 dpi (the X resource Xft.dpi)
+#            all three when none is given
+#   LANG     catalog codes (en, ru, de, zh, ...); all 22 when none is given
+# Pictures go to build/screens/SETTING/LANG/. Needs build/bin/setup and
+# build/bin/setup-kit (or SETUP and SETUP_KIT set to them). Runs under its
+# own X server in a throw-away home; nothing outside build/screens is
+# written.
 #
 # Pictures:
 #   01-welcome  02-cancel-question  03-directory  04-folder-chooser
@@ -16,18 +22,41 @@ set -eu
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
-lang=${1:?usage: tools/render-pages.sh LANG}
+settings=""
+langs=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    -s)
+      case ${2:-} in
+        default | sans14 | dpi192) settings="$settings $2" ;;
+        *)
+          echo "render-pages: -s takes default, sans14 or dpi192" >&2
+          exit 2
+          ;;
+      esac
+      shift 2
+      ;;
+    -*)
+      echo "usage: tools/render-pages.sh [-s SETTING]... [LANG]..." >&2
+      exit 2
+      ;;
+    *)
+      langs="$langs $1"
+      shift
+      ;;
+  esac
+done
+[ -n "$settings" ] || settings="default sans14 dpi192"
+[ -n "$langs" ] ||
+  langs="hy az bg zh en fr ka de es hu it kk lv lt pl ro ru tr uk vi ar el"
 setup=${SETUP:-$root/build/bin/setup}
 kit_tool=${SETUP_KIT:-$root/build/bin/setup-kit}
-out=$root/build/screens/$lang
 for tool in "$setup" "$kit_tool"; do
   [ -x "$tool" ] || {
     echo "render-pages: $tool is missing; build it first" >&2
     exit 1
   }
 done
-rm -rf "$out"
-mkdir -p "$out"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -77,14 +106,30 @@ done
   --catalog examples/catalog.tsv >/dev/null
 printf '\377 not a kit' >"$work/damaged/qrn5.pkz"
 
-Xvfb -displayfd 1 -nolock -nolisten unix -noreset -screen 0 1024x768x24 \
-  >"$work/display" 2>/dev/null &
-xvfb_pid=$!
-poll 200 test -s "$work/display" || die "the X server did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+printf 'gtk-font-name = "Sans 14"\n' >"$work/sans14.gtkrc"
+
 xdpyinfo_ok() { xdpyinfo >/dev/null 2>&1; }
-poll 200 xdpyinfo_ok || die "the X server does not answer"
+# start_x SETTING: a fresh X server at 96 dpi with the setting applied.
+start_x() {
+  rm -f "$work/display"
+  Xvfb -displayfd 1 -nolock -nolisten unix -noreset -dpi 96 \
+    -screen 0 1024x768x24 >"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  poll 200 test -s "$work/display" || die "the X server did not start"
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+  poll 200 xdpyinfo_ok || die "the X server does not answer"
+  unset GTK2_RC_FILES
+  case $1 in
+    sans14) export GTK2_RC_FILES="$work/sans14.gtkrc" ;;
+    dpi192) echo 'Xft.dpi: 192' | xrdb -merge ;;
+  esac
+}
+stop_x() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+}
 
 seen=" "
 # new_window: waits for a visible window not seen before; sets win.
@@ -135,8 +180,19 @@ wait_end() {
   setup_pid=""
 }
 
-click() { xdotool windowfocus --sync "$main" mousemove --window "$main" "$1" "$2" click 1; }
-next() { click 350 335; }
+# The window is 500 x 360 layout units at the font's scale; clicks are given
+# in units. Next is clicked near its right edge, which stays put when a long
+# label widens it to the left.
+units() { echo $(($1 * win_width / 500)); }
+window_width() {
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  win_width=$WIDTH
+}
+click() {
+  xdotool windowfocus --sync "$main" mousemove --window "$main" \
+    "$(units "$1")" "$(units "$2")" click 1
+}
+next() { click 380 335; }
 keys() { xdotool windowfocus --sync "$1" key --clearmodifiers "$2"; }
 answer() {
   keys "$1" "$2"
@@ -144,78 +200,98 @@ answer() {
   xdotool windowfocus --sync "$main" 2>/dev/null || true
 }
 
-# The successful run, page by page.
-start "$work/kit" usecwd "-L$lang"
-new_window "wizard"
-main=$win
-shot 01-welcome "$main"
-keys "$main" Escape
-new_window "cancel question"
-shot 02-cancel-question "$win"
-answer "$win" Return
-next
-shot 03-directory "$main" "$out/01-welcome.png"
-click 475 290
-new_window "folder chooser"
-shot 04-folder-chooser "$win"
-answer "$win" Escape
-click 310 290
-keys "$main" ctrl+a
-keys "$main" BackSpace
-next
-new_window "empty directory box"
-shot 05-empty-target "$win"
-answer "$win" Return
-click 310 290
-xdotool type --delay 2 "$work/target"
-shot typed "$main" "$out/03-directory.png" >/dev/null
-next
-# The page is caught while the worker still creates the bulk directories;
-# the bar moves, so one capture that shows the new page is taken.
-cfg_written() { [ -s "$HOME/.Ozr/orvelkin/orvelkin.cfg" ]; }
-capture_progress() {
-  import -window "$main" "$work/p.png" 2>/dev/null || return 1
-  ! cmp -s "$work/p.png" "$out/typed.png" || return 1
-  ! cfg_written || die "the progress page was over before it was caught"
-  cp "$work/p.png" "$out/06-progress.png"
+# render LANG: every picture of one language into $out.
+render() {
+  lang=$1
+  # Each language installs afresh: no launcher file, no earlier target.
+  rm -rf "$HOME" "$work/target" "$work/blocker"
+  mkdir -p "$HOME"
+  # The successful run, page by page.
+  start "$work/kit" usecwd "-L$lang"
+  new_window "wizard"
+  main=$win
+  window_width
+  shot 01-welcome "$main"
+  keys "$main" Escape
+  new_window "cancel question"
+  shot 02-cancel-question "$win"
+  answer "$win" Return
+  next
+  shot 03-directory "$main" "$out/01-welcome.png"
+  click 475 290
+  new_window "folder chooser"
+  shot 04-folder-chooser "$win"
+  answer "$win" Escape
+  click 310 290
+  keys "$main" ctrl+a
+  keys "$main" BackSpace
+  next
+  new_window "empty directory box"
+  shot 05-empty-target "$win"
+  answer "$win" Return
+  click 310 290
+  xdotool type --delay 2 "$work/target"
+  shot typed "$main" "$out/03-directory.png" >/dev/null
+  next
+  # The page is caught while the worker still creates the bulk directories;
+  # the bar moves, so one capture that shows the new page is taken.
+  cfg_written() { [ -s "$HOME/.Ozr/orvelkin/orvelkin.cfg" ]; }
+  capture_progress() {
+    import -window "$main" "$work/p.png" 2>/dev/null || return 1
+    ! cmp -s "$work/p.png" "$out/typed.png" || return 1
+    ! cfg_written || die "the progress page was over before it was caught"
+    cp "$work/p.png" "$out/06-progress.png"
+  }
+  poll 200 capture_progress || die "the progress page did not appear"
+  echo "$out/06-progress.png"
+  rm -f "$out/typed.png"
+  poll 400 cfg_written || die "the installation did not succeed"
+  shot 07-success "$main" "$out/06-progress.png"
+  next
+  wait_end
+
+  # A failed installation: the target lies below a regular file.
+  : >"$work/blocker"
+  start "$work/kit" usecwd "-L$lang"
+  new_window "wizard"
+  main=$win
+  window_width
+  next
+  shot directory-again "$main" "$out/01-welcome.png" >/dev/null
+  click 310 290
+  keys "$main" ctrl+a
+  xdotool type --delay 2 "$work/blocker/target"
+  next
+  new_window "installation error box"
+  shot 08-install-error "$win"
+  shot behind-box "$main" >/dev/null
+  answer "$win" Return
+  shot 09-error-page "$main" "$out/behind-box.png"
+  rm -f "$out/directory-again.png" "$out/behind-box.png"
+  next
+  wait_end
+
+  # The boxes of the preparation, shown before any window.
+  start "$work/empty" usecwd "-L$lang"
+  new_window "missing kit box"
+  shot 10-missing-kit "$win"
+  answer "$win" Return
+  wait_end
+
+  start "$work/damaged" usecwd "-L$lang"
+  new_window "damaged kit box"
+  shot 11-damaged-kit "$win"
+  answer "$win" Return
+  wait_end
 }
-poll 200 capture_progress || die "the progress page did not appear"
-echo "$out/06-progress.png"
-rm -f "$out/typed.png"
-poll 400 cfg_written || die "the installation did not succeed"
-shot 07-success "$main" "$out/06-progress.png"
-next
-wait_end
 
-# A failed installation: the target lies below a regular file.
-: >"$work/blocker"
-start "$work/kit" usecwd "-L$lang"
-new_window "wizard"
-main=$win
-next
-shot directory-again "$main" "$out/01-welcome.png" >/dev/null
-click 310 290
-keys "$main" ctrl+a
-xdotool type --delay 2 "$work/blocker/target"
-next
-new_window "installation error box"
-shot 08-install-error "$win"
-shot behind-box "$main" >/dev/null
-answer "$win" Return
-shot 09-error-page "$main" "$out/behind-box.png"
-rm -f "$out/directory-again.png" "$out/behind-box.png"
-next
-wait_end
-
-# The boxes of the preparation, shown before any window.
-start "$work/empty" usecwd "-L$lang"
-new_window "missing kit box"
-shot 10-missing-kit "$win"
-answer "$win" Return
-wait_end
-
-start "$work/damaged" usecwd "-L$lang"
-new_window "damaged kit box"
-shot 11-damaged-kit "$win"
-answer "$win" Return
-wait_end
+for setting in $settings; do
+  start_x "$setting"
+  for lang in $langs; do
+    out=$root/build/screens/$setting/$lang
+    rm -rf "$out"
+    mkdir -p "$out"
+    render "$lang"
+  done
+  stop_x
+done

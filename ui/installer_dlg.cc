@@ -11,6 +11,7 @@
 #include "ui/layout_scale.h"
 #include "ui/pictures/icon.xpm"
 #include "ui/pictures/side_picture.xpm"
+#include "ui/pictures/side_picture_2x.xpm"
 
 namespace {
 
@@ -21,6 +22,18 @@ void WakeMainContext(void*) { g_main_context_wakeup(nullptr); }
 
 CInstallerDlg* Controller(gpointer data) {
   return static_cast<CInstallerDlg*>(data);
+}
+
+// The side picture at `scale`: the 158 x 286 drawing at 1, otherwise the
+// same drawing made at twice that size, resampled to the scaled size.
+GdkPixbuf* SidePicture(double scale) {
+  if (scale == 1.0) return gdk_pixbuf_new_from_xpm_data(side_picture_xpm);
+  GdkPixbuf* large = gdk_pixbuf_new_from_xpm_data(side_picture_2x_xpm);
+  GdkPixbuf* picture =
+      ScaledPicture(large, Scaled(gdk_pixbuf_get_width(large) / 2, scale),
+                    Scaled(gdk_pixbuf_get_height(large) / 2, scale));
+  g_object_unref(large);
+  return picture;
 }
 
 // The button row is drawn for 80 x 30 buttons ending 10 units short of the
@@ -188,9 +201,7 @@ void CInstallerDlg::CreateMainWindow() {
   g_signal_connect(cancelButton, "clicked", G_CALLBACK(OnCancelClicked), this);
   gtk_widget_show_all(GTK_WIDGET(layout));
 
-  GdkPixbuf* drawn = gdk_pixbuf_new_from_xpm_data(side_picture_xpm);
-  picture = ScaledPicture(drawn, scale);
-  g_object_unref(drawn);
+  picture = SidePicture(scale);
   gtk_widget_show(window);
 }
 

@@ -79,9 +79,10 @@ GtkRequisition NaturalSize(GtkWidget* widget) {
   return natural;
 }
 
-GdkPixbuf* ScaledPicture(GdkPixbuf* picture, double scale) {
-  if (scale == 1.0) return GDK_PIXBUF(g_object_ref(picture));
-  return gdk_pixbuf_scale_simple(
-      picture, Scaled(gdk_pixbuf_get_width(picture), scale),
-      Scaled(gdk_pixbuf_get_height(picture), scale), GDK_INTERP_HYPER);
+GdkPixbuf* ScaledPicture(GdkPixbuf* picture, int width, int height) {
+  if (gdk_pixbuf_get_width(picture) == width &&
+      gdk_pixbuf_get_height(picture) == height) {
+    return GDK_PIXBUF(g_object_ref(picture));
+  }
+  return gdk_pixbuf_scale_simple(picture, width, height, GDK_INTERP_HYPER);
 }

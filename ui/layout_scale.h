@@ -23,8 +23,9 @@ int Scaled(int pixels, double scale);
 // its own size request cleared for the measurement and then restored.
 GtkRequisition NaturalSize(GtkWidget* widget);
 
-// A new reference to `picture` drawn at `scale`: the picture itself at 1,
-// otherwise a smoothly resampled copy. The caller owns the result.
-GdkPixbuf* ScaledPicture(GdkPixbuf* picture, double scale);
+// A new reference to `picture` at `width` x `height`: the picture itself
+// when it has that size, otherwise a smoothly resampled copy. The caller
+// owns the result.
+GdkPixbuf* ScaledPicture(GdkPixbuf* picture, int width, int height);
 
 #endif  // UI_LAYOUT_SCALE_H_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +13,8 @@
 #include "i18n/language_tables.h"
 #include "i18n/message_catalog.h"
 #include "ui/installer_dlg.h"
+#include "ui/pictures/side_picture.xpm"
+#include "ui/pictures/side_picture_2x.xpm"
 #include "ui/wizard_test_support.h"
 
 namespace {
@@ -198,6 +201,47 @@ TEST(LayoutScaleTest, EveryPositionAndSizeScalesByOneFactor) {
       EXPECT_EQ(px(c.expected.width), area.width);
       EXPECT_EQ(px(c.expected.height), area.height);
     }
+    gtk_widget_destroy(dlg.window);
+    DrainEvents();
+  }
+}
+
+bool SamePixels(GdkPixbuf* a, GdkPixbuf* b) {
+  if (gdk_pixbuf_get_width(a) != gdk_pixbuf_get_width(b) ||
+      gdk_pixbuf_get_height(a) != gdk_pixbuf_get_height(b) ||
+      gdk_pixbuf_get_n_channels(a) != gdk_pixbuf_get_n_channels(b)) {
+    return false;
+  }
+  const int rowBytes = gdk_pixbuf_get_width(a) * gdk_pixbuf_get_n_channels(a);
+  for (int y = 0; y < gdk_pixbuf_get_height(a); ++y) {
+    const guchar* rowA =
+        gdk_pixbuf_get_pixels(a) + y * gdk_pixbuf_get_rowstride(a);
+    const guchar* rowB =
+        gdk_pixbuf_get_pixels(b) + y * gdk_pixbuf_get_rowstride(b);
+    if (std::memcmp(rowA, rowB, rowBytes) != 0) return false;
+  }
+  return true;
+}
+
+// The side picture is the 1x drawing at the default font and the drawing
+// made at twice the size at 192 dpi, not an enlarged copy of the small one.
+TEST(LayoutScaleTest, SidePictureIsDrawnForTheScale) {
+  WizardHome home;
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+  const struct {
+    FontSetting setting;
+    const char** drawing;
+  } cases[] = {{kDefault, side_picture_xpm}, {kDpi192, side_picture_2x_xpm}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting.name);
+    ScopedFontSettings fonts(c.setting.dpi, c.setting.font);
+    CInstallerDlg dlg;
+    dlg.Init(0, nullptr, false, NarrowString("Setup test"), TextString(u"en"),
+             false);
+    dlg.CreateMainWindow();
+    GdkPixbuf* drawing = gdk_pixbuf_new_from_xpm_data(c.drawing);
+    EXPECT_TRUE(SamePixels(drawing, dlg.picture));
+    g_object_unref(drawing);
     gtk_widget_destroy(dlg.window);
     DrainEvents();
   }
