@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -78,6 +79,29 @@ class ScopedEnvironment {
   std::string name;
   bool hadValue;
   std::string oldValue;
+};
+
+// Makes the calling thread convert in the locale `name` (for example "C")
+// for one scope; the process locale stays as it is. `Valid` is false when the
+// locale is not installed.
+class ScopedThreadLocale {
+ public:
+  explicit ScopedThreadLocale(const char* name)
+      : locale(newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0))),
+        previous(locale ? uselocale(locale) : static_cast<locale_t>(0)) {}
+  ~ScopedThreadLocale() {
+    if (!locale) return;
+    uselocale(previous);
+    freelocale(locale);
+  }
+  ScopedThreadLocale(const ScopedThreadLocale&) = delete;
+  ScopedThreadLocale& operator=(const ScopedThreadLocale&) = delete;
+
+  bool Valid() const { return locale != static_cast<locale_t>(0); }
+
+ private:
+  locale_t locale;
+  locale_t previous;
 };
 
 inline bool WriteWholeFile(const std::string& path, const std::string& data,

@@ -34,6 +34,31 @@ TEST(TempLocationTest, TempDirectoryFromTmpdir) {
   }
 }
 
+// Under the C locale, a TMPDIR with non-ASCII or undecodable bytes is used
+// whole, and the temporary files go into it.
+TEST(TempLocationTest, NonAsciiTmpdirIsUsedWhole) {
+  ScratchDirectory scratch;
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    ScopedThreadLocale scope(locale);
+    ASSERT_TRUE(scope.Valid()) << locale;
+    for (const std::string name : {"caf\xC3\xA9", "caf\xE9", "\xD0\x96\x80"}) {
+      const std::string path = scratch.Path(name);
+      ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+      ScopedEnvironment tmpdir("TMPDIR", path.c_str());
+      TextString directory;
+      ASSERT_EQ(RESULT_OK, GetTempDirectory(&directory));
+      EXPECT_EQ(path + "/", Narrow(directory)) << locale << " " << name;
+      TextString created;
+      ASSERT_EQ(RESULT_OK, CreateTempFile(directory, u"stp", &created));
+      const std::string file = Narrow(created);
+      EXPECT_EQ(path + "/stp", file.substr(0, path.size() + 4));
+      EXPECT_TRUE(PathExists(file)) << file;
+      EXPECT_EQ(0, unlink(file.c_str()));
+      EXPECT_EQ(0, rmdir(path.c_str()));
+    }
+  }
+}
+
 TEST(TempLocationTest, CreateTempFileInsideTheGivenDirectory) {
   ScratchDirectory scratch;
   ScratchDirectory elsewhere;

@@ -1,5 +1,6 @@
 #include "base/text_string.h"
 
+#include <ctype.h>
 #include <limits.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -14,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/multibyte_codec.h"
+
 namespace {
 
 // The heap fields packed into the payload: block pointer, end pointer,
@@ -27,16 +30,6 @@ static_assert(kCapacityOffset + sizeof(uint32_t) <= 20,
 template <typename Unit>
 void CopyUnits(Unit* target, const Unit* source, size_t count) {
   if (count != 0) memcpy(target, source, count * sizeof(Unit));
-}
-
-// Sets the process locale from the environment before the first conversion,
-// once, whichever thread converts first.
-void EnsureLocale() {
-  static const bool initialised = [] {
-    setlocale(LC_ALL, "");
-    return true;
-  }();
-  (void)initialised;
 }
 
 }  // namespace
@@ -445,73 +438,32 @@ TextString IntToText(int32_t value) {
 }
 
 NarrowString ToNarrow(const TextString& text) {
-  EnsureLocale();
-  const size_t length = text.Length();
-  if (length == 0) return NarrowString();
-  std::vector<wchar_t> wide(length + 1);
-  for (size_t i = 0; i < length; ++i) wide[i] = static_cast<wchar_t>(text[i]);
-  wide[length] = 0;
-
-  size_t bytes = wcstombs(nullptr, wide.data(), 0);
-  if (bytes == static_cast<size_t>(-1)) {
-    // Keep what comes before the first character the locale cannot encode.
-    mbstate_t state{};
-    char scratch[MB_LEN_MAX];
-    size_t convertible = 0;
-    while (wide[convertible] != 0 &&
-           wcrtomb(scratch, wide[convertible], &state) !=
-               static_cast<size_t>(-1)) {
-      ++convertible;
-    }
-    wide[convertible] = 0;
-    bytes = wcstombs(nullptr, wide.data(), 0);
-    if (bytes == static_cast<size_t>(-1)) return NarrowString();
-  }
-  if (bytes == 0) return NarrowString();
-  std::vector<char> narrow(bytes + 1);
-  wcstombs(narrow.data(), wide.data(), bytes + 1);
-  return NarrowString(narrow.data(), bytes);
+  std::string bytes;
+  EncodeUnits(text.CStr(), text.Length(), &bytes);
+  return NarrowString(bytes.data(), bytes.size());
 }
 
 TextString FromNarrow(const NarrowString& narrow) {
-  EnsureLocale();
   const char* source = narrow.CStr();
-  if (source[0] == 0) return TextString();
-
-  size_t count = mbstowcs(nullptr, source, 0);
-  std::vector<char> prefix;
-  if (count == static_cast<size_t>(-1)) {
-    // Keep what comes before the first invalid or incomplete sequence.
-    const size_t available = strlen(source);
-    mbstate_t state{};
-    size_t valid = 0;
-    while (valid < available) {
-      const size_t step =
-          mbrtowc(nullptr, source + valid, available - valid, &state);
-      if (step == 0 || step == static_cast<size_t>(-1) ||
-          step == static_cast<size_t>(-2)) {
-        break;
-      }
-      valid += step;
-    }
-    prefix.assign(source, source + valid);
-    prefix.push_back(0);
-    source = prefix.data();
-    count = mbstowcs(nullptr, source, 0);
-    if (count == static_cast<size_t>(-1)) return TextString();
-  }
-  if (count == 0) return TextString();
-  std::vector<wchar_t> wide(count + 1);
-  mbstowcs(wide.data(), source, count + 1);
-  std::vector<char16_t> units(count);
-  for (size_t i = 0; i < count; ++i) {
-    units[i] = static_cast<char16_t>(static_cast<uint32_t>(wide[i]) & 0xFFFF);
-  }
+  const size_t length = strlen(source);
+  MultibyteDecoder decoder;
+  std::vector<char16_t> units(length + MultibyteDecoder::kMaxCarry);
+  size_t count = decoder.Decode(source, length, units.data());
+  count += decoder.Finish(units.data() + count);
   return TextString(units.data(), count);
 }
 
 int CompareNoCase(const TextString& a, const TextString& b) {
   return strcasecmp(ToNarrow(a).CStr(), ToNarrow(b).CStr());
+}
+
+NarrowString FoldCase(const TextString& text) {
+  std::string bytes;
+  EncodeUnits(text.CStr(), text.Length(), &bytes);
+  for (char& byte : bytes) {
+    byte = static_cast<char>(tolower(static_cast<unsigned char>(byte)));
+  }
+  return NarrowString(bytes.data(), bytes.size());
 }
 
 FILE* OpenStream(const TextString& path, const TextString& mode) {

@@ -181,15 +181,30 @@ static_assert(NarrowString::kInlineRoom == 19 &&
 // Decimal text of `value`, with a leading "-" when negative.
 TextString IntToText(int32_t value);
 
-// Conversions through the C library's multibyte routines in the locale that
-// the environment names. The first conversion of the process sets that locale
-// (setlocale(LC_ALL, "")) exactly once, thread-safely; later ones only read it.
-// Each unit maps to one wide character and back; a character beyond U+FFFF
-// becomes one unit holding its low 16 bits. Input that cannot be converted
-// yields the converted part before the first unconvertible character (for
-// ToNarrow: a unit the locale cannot encode, including every surrogate; for
-// FromNarrow: an invalid or incomplete byte sequence). Conversion stops at the
-// first zero unit or byte.
+// Escape units: a byte that does not decode in the locale travels through a
+// text string as the unit U+DC00 + byte, always within U+DC80..U+DCFF (lone
+// low surrogates, which no decoded character produces), and ToNarrow writes
+// the same byte back. Text that must be real Unicode (kit entry names) is
+// checked for surrogate units, these included.
+constexpr char16_t kFirstEscapeUnit = 0xDC80;
+constexpr char16_t kLastEscapeUnit = 0xDCFF;
+inline bool IsEscapeUnit(char16_t unit) {
+  return unit >= kFirstEscapeUnit && unit <= kLastEscapeUnit;
+}
+
+// Conversions in the locale that the environment names (base/multibyte_codec.h
+// holds the rules). The first conversion of the process sets that locale
+// (setlocale(LC_ALL, "")) exactly once, thread-safely; later ones only read it
+// (a thread's own locale set with uselocale is honoured). A locale whose
+// character set is ASCII (C, POSIX) takes bytes as UTF-8.
+// FromNarrow never loses a byte: each character of the Basic Multilingual
+// Plane becomes one unit, and every byte of an invalid or incomplete sequence
+// or of a character beyond U+FFFF becomes an escape unit, so
+// ToNarrow(FromNarrow(bytes)) gives `bytes` back exactly, in any locale.
+// ToNarrow writes escape units back as their bytes and stops before the first
+// unit the locale cannot encode (any other surrogate unit, or a character
+// outside a legacy locale's character set), returning the part before it.
+// Both conversions stop at the first zero unit or byte.
 NarrowString ToNarrow(const TextString& text);
 TextString FromNarrow(const NarrowString& narrow);
 
@@ -197,6 +212,11 @@ TextString FromNarrow(const NarrowString& narrow);
 // `a` sorts before, equal to or after `b`. In a UTF-8 locale only ASCII
 // letters fold.
 int CompareNoCase(const TextString& a, const TextString& b);
+
+// The ToNarrow form of `text` with every byte folded to lower case as
+// strcasecmp folds it, so that FoldCase(a) == FoldCase(b) exactly when
+// CompareNoCase(a, b) == 0: a key for hashing texts under that equality.
+NarrowString FoldCase(const TextString& text);
 
 // fopen of the converted path and mode; the caller owns (fclose) the stream.
 // Null on failure.

@@ -318,17 +318,111 @@ TEST(TextStringTest, Conversions) {
   const TextString longText(u"Ünïcödé text that lives on the heap");
   EXPECT_EQ(longText, FromNarrow(ToNarrow(longText)));
 
-  // U+1F600 becomes one unit holding the low 16 bits of its code point.
+  // A character beyond U+FFFF, which one unit cannot hold, travels as its
+  // bytes' escape units and comes back whole.
   const TextString beyond = FromNarrow("a\xF0\x9F\x98\x80z");
-  EXPECT_EQ(u"a\xF600z", Units(beyond));
+  EXPECT_EQ(u"a\xDCF0\xDC9F\xDC98\xDC80z", Units(beyond));
+  EXPECT_EQ("a\xF0\x9F\x98\x80z", Bytes(ToNarrow(beyond)));
 
-  // Unconvertible input keeps the part before the first bad character.
-  EXPECT_EQ(u"ab", Units(FromNarrow("ab\xFF"
-                                    "cd")));
-  EXPECT_EQ(u"ab", Units(FromNarrow("ab\xE2\x82")));  // incomplete sequence
-  EXPECT_TRUE(FromNarrow("\x80").Empty());
+  // Bytes that do not decode become escape units; nothing after them is lost.
+  EXPECT_EQ(u"ab\xDCFF" u"cd", Units(FromNarrow("ab\xFF"
+                                              "cd")));
+  EXPECT_EQ(u"ab\xDCE2\xDC82", Units(FromNarrow("ab\xE2\x82")));
+  EXPECT_EQ(u"\xDC80", Units(FromNarrow("\x80")));
+  // A surrogate that is not an escape unit has no bytes: the text before it
+  // is kept, so callers can tell the name changed.
   const char16_t surrogate[] = {u'o', u'k', 0xD800, u'x', 0};
   EXPECT_EQ("ok", Bytes(ToNarrow(surrogate)));
+  const char16_t belowEscapes[] = {u'o', u'k', 0xDC7F, u'x', 0};
+  EXPECT_EQ("ok", Bytes(ToNarrow(belowEscapes)));
+}
+
+// Byte strings of every kind come back byte for byte, under a UTF-8 locale
+// and under the C locale, where bytes are taken as UTF-8.
+TEST(TextStringTest, ConversionsRoundTripEveryByteString) {
+  std::string everyByte;
+  for (int byte = 1; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    // The units under both locales; empty when only the round trip counts.
+    std::u16string units;
+  };
+  const Case cases[] = {
+      {"ASCII", "/home/user/templates", u"/home/user/templates"},
+      {"UTF-8", "/home/jos\xC3\xA9/\xD0\xA8\xD0\xB0\xD0\xB1/\xE4\xB8\xAD",
+       u"/home/jos\u00E9/\u0428\u0430\u0431/\u4E2D"},
+      {"Latin-1", "/home/jos\xE9/caf\xE9", u"/home/jos\xDCE9/caf\xDCE9"},
+      {"lone continuation bytes", "\x80\xBF/a\x80",
+       u"\xDC80\xDCBF/a\xDC80"},
+      {"truncated sequence at the end", "x\xE2\x82", u"x\xDCE2\xDC82"},
+      {"overlong slash", "\xC0\xAF", u"\xDCC0\xDCAF"},
+      {"encoded surrogate", "\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+      {"escape units' own UTF-8 form next to their bytes",
+       "\xED\xB3\xBF\xFF", u"\xDCED\xDCB3\xDCBF\xDCFF"},
+      {"non-BMP character", "\xF0\x9F\x98\x80", u""},
+      {"every non-zero byte", everyByte, u""},
+      {"NUL-free binary", "\x1F\x8B\x08\x01\xFE\xFF\xC3\x28\xA0\xA1\x7F\x0D",
+       u""},
+  };
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    ScopedThreadLocale scope(locale);
+    ASSERT_TRUE(scope.Valid()) << locale;
+    for (const Case& test : cases) {
+      const std::string& bytes = test.bytes;
+      const TextString text = FromNarrow(NarrowString(bytes.c_str()));
+      EXPECT_EQ(bytes, Bytes(ToNarrow(text))) << locale << ": " << test.name;
+      if (!test.units.empty()) {
+        EXPECT_EQ(test.units, Units(text)) << locale << ": " << test.name;
+      }
+      // Escape units are the only surrogates a conversion produces.
+      for (size_t i = 0; i < text.Length(); ++i) {
+        if (text[i] >= 0xD800 && text[i] <= 0xDFFF) {
+          EXPECT_TRUE(IsEscapeUnit(text[i])) << locale << ": " << test.name;
+        }
+      }
+    }
+  }
+}
+
+TEST(TextStringTest, AsciiLocaleConvertsNonAsciiTextAsUtf8) {
+  ScopedThreadLocale scope("C");
+  ASSERT_TRUE(scope.Valid());
+  EXPECT_EQ("Gr\xC3\xBC\xC3\x9F\x65 \xE4\xB8\xAD \xD0\x96",
+            Bytes(ToNarrow(u"Grüße 中 Ж")));
+  EXPECT_EQ(u"Grüße 中 Ж",
+            Units(FromNarrow("Gr\xC3\xBC\xC3\x9F\x65 \xE4\xB8\xAD \xD0\x96")));
+  const char16_t surrogate[] = {u'o', u'k', 0xD800, u'x', 0};
+  EXPECT_EQ("ok", Bytes(ToNarrow(surrogate)));
+}
+
+// A legacy single-byte locale, when installed, decodes every byte to a
+// character and encodes those characters back to the same bytes.
+TEST(TextStringTest, LegacyLocaleRoundTrips) {
+  ScopedThreadLocale scope("en_US.ISO-8859-1");
+  if (!scope.Valid()) GTEST_SKIP() << "en_US.ISO-8859-1 is not installed";
+  EXPECT_EQ(u"caf\u00E9", Units(FromNarrow("caf\xE9")));
+  EXPECT_EQ("caf\xE9", Bytes(ToNarrow(u"caf\u00E9")));
+  // Cyrillic has no Latin-1 bytes: the text before it is kept.
+  EXPECT_EQ("a", Bytes(ToNarrow(u"a\u0416b")));
+}
+
+TEST(TextStringTest, FoldCaseMatchesCompareNoCase) {
+  const char16_t* const texts[] = {u"/Home/User", u"/hOME/uSER", u"Ärger",
+                                   u"ärger", u"abc", u"ABCD", u"",
+                                   u"a\xDCC4", u"A\xDCC4", u"a\xDCE4"};
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    ScopedThreadLocale scope(locale);
+    ASSERT_TRUE(scope.Valid()) << locale;
+    for (const char16_t* a : texts) {
+      for (const char16_t* b : texts) {
+        EXPECT_EQ(CompareNoCase(a, b) == 0, FoldCase(a) == FoldCase(b))
+            << locale << ": " << Bytes(ToNarrow(a)) << " vs "
+            << Bytes(ToNarrow(b));
+      }
+    }
+  }
 }
 
 TEST(TextStringTest, CompareNoCase) {
