@@ -1,7 +1,5 @@
 #include "app/installation_preparation.h"
 
-#include <initializer_list>
-
 #include "base/disk_space.h"
 #include "base/file_finder.h"
 #include "base/process_environment.h"
@@ -16,10 +14,6 @@ bool Exists(const TextString& path) {
   FileFinder finder;
   finder.Clear();
   return finder.FindFirst(path);
-}
-
-bool Contains(const TextString& text, const char16_t* pattern) {
-  return text.Find(pattern, 0, TextString(pattern).Length()) >= 0;
 }
 
 }  // namespace
@@ -43,9 +37,14 @@ std::optional<CatalogKey> PrepareInstallationWith(
       plan->locationsFromAltConfig = true;
     }
   }
+  // Only a directory path is probed: a web address or a relative path would
+  // send the probe, and the installation, into the current directory.
   for (const TextString& location : plan->templateLocations) {
-    if (CanCreateFileIn(location)) {
-      plan->templateDir = location;
+    if (!IsLocationCandidate(location)) continue;
+    TextString dir = location;
+    NormaliseTemplateDir(&dir);
+    if (CanCreateFileIn(dir)) {
+      plan->templateDir = dir;
       break;
     }
   }
@@ -120,20 +119,4 @@ bool CanCreateFileIn(const TextString& location) {
   }
   RemoveFile(probe);
   return true;
-}
-
-void NormaliseTemplateDir(TextString* dir) {
-  for (const char16_t* scheme : {u"http://", u"https://", u"ftp://"}) {
-    if (Contains(*dir, scheme)) dir->Resize(0, u'\0');
-  }
-  const ptrdiff_t file = dir->Find(u"file://", 0, 7);
-  if (file >= 0) {
-    TextString rest;
-    rest.Append(*dir, static_cast<size_t>(file) + 7);
-    dir->Resize(static_cast<size_t>(file), u'\0');
-    dir->Append(rest);
-  }
-  dir->ReplaceAll(TextString(u"\\"), TextString(u"/"));
-  dir->ReplaceAll(TextString(u"\n"), TextString());
-  dir->ReplaceAll(TextString(u"\r"), TextString());
 }

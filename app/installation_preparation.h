@@ -20,8 +20,9 @@ using FreeSpaceQuery = int (*)(uint64_t* bytes);
 // thread, without the toolkit: finds the kit (plan->kitPath, from
 // plan->useCurrentDir), reads the launcher configuration (altConfigExists,
 // templateLocations, locationsFromAltConfig), chooses and normalises
-// templateDir, checks that the temporary location holds three times the
-// kit's size and unpacks the kit into plan->kitArchive. Returns nothing when
+// templateDir (the first location that is an absolute path once normalised
+// and passes CanCreateFileIn, else the default directory), checks that the
+// temporary location holds three times the kit's size and unpacks the kit into plan->kitArchive. Returns nothing when
 // the installation may start; otherwise the catalog key of the error to show
 // (IDS_ERROR_NOSOURCE, IDS_ERROR_NOSPACE or IDS_ERROR_DAMAGEDSOURCE), and no
 // staging file is left then. Shows nothing itself.
@@ -53,11 +54,5 @@ int QueryTempFreeSpace(uint64_t* bytes);
 // a missing path, or one that is not a directory, passes, since the
 // installation creates what is missing.
 bool CanCreateFileIn(const TextString& location);
-
-// The choice of template directory made fit for use, in this order: a text
-// holding "http://", "https://" or "ftp://" becomes empty; the first
-// "file://" is removed; backslashes become slashes; line feeds and carriage
-// returns are removed. Every search is case-sensitive.
-void NormaliseTemplateDir(TextString* dir);
 
 #endif  // APP_INSTALLATION_PREPARATION_H_

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result_codes.h"
+#include "config/template_locations.h"
 #include "i18n/message_catalog.h"
 #include "ui/plan_test_support.h"
 
@@ -141,14 +142,35 @@ TEST_F(PreparationTest, MissingLocationPassesAndAlternateFileIsRemembered) {
   EXPECT_TRUE(plan.locationsFromAltConfig);
 }
 
-TEST_F(PreparationTest, WebAddressLeavesTheTargetEmpty) {
+// Only absolute paths are candidates: a web address or a relative path is
+// neither probed nor used, so the installation cannot land in the current
+// directory.
+TEST_F(PreparationTest, LocationsThatAreNoDirectoryPathAreSkipped) {
   WriteKit();
   g_freeBytes = 1ULL << 40;
-  WriteFileCreatingDirs(
-      home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
-      "ConfigurationTemplatesLocation=http://example.org/t\n");
+  // The current directory (the kit's) holds a directory that the relative
+  // value names: choosing it would probe there.
+  ASSERT_EQ(0, g_mkdir(kitDir.Path("rel").c_str(), 0700));
+  const std::string config = home.Home() + "/.Ozr/orvelkin/orvelkin.cfg";
+  WriteFileCreatingDirs(config,
+                        "ConfigurationTemplatesLocation=http://example.org/t\n"
+                        "ConfigurationTemplatesLocation=rel\n");
   ASSERT_TRUE(Prepare(std::nullopt));
-  EXPECT_TRUE(plan.templateDir.Empty());
+  EXPECT_EQ(home.Home() + "/.qrn5/Ozr/qrn5/tmplts/",
+            Narrow(plan.templateDir));
+  EXPECT_EQ(2u, plan.templateLocations.size());
+  EXPECT_TRUE(ListNames(kitDir.Path("rel")).empty());
+
+  // A file:// value names an absolute path and is used.
+  ScratchDirectory writable;
+  WriteFileCreatingDirs(config, "ConfigurationTemplatesLocation=ftp://h/t\n"
+                                "ConfigurationTemplatesLocation=file://" +
+                                    writable.Path() + "\r\n");
+  InstallationPlan second;
+  second.useCurrentDir = true;
+  ASSERT_FALSE(PrepareInstallationWith(&second, FakeFreeSpace));
+  EXPECT_EQ(writable.Path(), Narrow(second.templateDir));
+  second.kitArchive.Release();
 }
 
 TEST(NormaliseTemplateDirTest, Cases) {

@@ -1,11 +1,13 @@
 #include "config/config_file.h"
 
 #include <stdio.h>
+#include <string.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/atomic_file.h"
-#include "base/multibyte_decoder.h"
+#include "base/multibyte_codec.h"
 #include "base/result_codes.h"
 
 namespace {
@@ -15,60 +17,9 @@ struct StreamCloser {
 };
 typedef std::unique_ptr<FILE, StreamCloser> StreamPtr;
 
-// Splits the units of a file into key=value lines. The units of the key or
-// value being read gather in a fixed buffer that is moved into the string
-// whenever it fills, so a long line costs only the strings it produces.
-class LineParser {
- public:
-  explicit LineParser(ConfigEntryList* list) : list(list) {}
-  LineParser(const LineParser&) = delete;
-  LineParser& operator=(const LineParser&) = delete;
-
-  void Feed(const char16_t* units, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      char16_t unit = units[i];
-      if (unit == u'\n') {
-        MoveAccumulated();
-        EndLine();
-      } else if (unit == u'=' && !inValue) {
-        MoveAccumulated();
-        inValue = true;
-      } else {
-        if (accumulated == kConfigAccumulationUnits) MoveAccumulated();
-        buffer[accumulated++] = unit;
-      }
-    }
-  }
-
-  // The end of the stream ends a last line that has no line feed.
-  void Finish() {
-    MoveAccumulated();
-    EndLine();
-  }
-
- private:
-  void MoveAccumulated() {
-    (inValue ? value : key).Append(buffer, accumulated);
-    accumulated = 0;
-  }
-
-  void EndLine() {
-    if (!key.Empty() || !value.Empty()) AddValue(list, key, value);
-    key = TextString();
-    value = TextString();
-    inValue = false;
-  }
-
-  ConfigEntryList* list;
-  char16_t buffer[kConfigAccumulationUnits];
-  size_t accumulated = 0;
-  bool inValue = false;
-  TextString key;
-  TextString value;
-};
-
-bool IsKey(const ConfigEntry& entry, const TextString& key) {
-  return CompareNoCase(entry.key, key) == 0;
+std::string Folded(const TextString& text) {
+  NarrowString folded = FoldCase(text);
+  return std::string(folded.CStr(), folded.Length());
 }
 
 void WriteOrThrow(AtomicFileWriter* file, const char* bytes, size_t count) {
@@ -81,47 +32,78 @@ void WriteOrThrow(AtomicFileWriter* file, const NarrowString& text) {
 
 }  // namespace
 
+size_t ConfigEntryList::Position(const TextString& key) const {
+  auto found = positions.find(Folded(key));
+  return found == positions.end() ? kMissing : found->second;
+}
+
+size_t ConfigEntryList::AppendEntry(const TextString& key, bool changed) {
+  entries.push_back(ConfigEntry{key, {}});
+  states.push_back(EntryState{nextId++, {}, changed});
+  positions.emplace(Folded(key), entries.size() - 1);
+  return entries.size() - 1;
+}
+
+bool ConfigEntryList::AddToEntry(size_t position, const TextString& value) {
+  if (!states[position].foldedValues.insert(Folded(value)).second) {
+    return false;
+  }
+  entries[position].values.push_back(value);
+  return true;
+}
+
+void ConfigEntryList::RemoveEntry(size_t position) {
+  entries.erase(entries.begin() + static_cast<ptrdiff_t>(position));
+  states.erase(states.begin() + static_cast<ptrdiff_t>(position));
+  Reindex();
+}
+
+void ConfigEntryList::Reindex() {
+  positions.clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    positions.emplace(Folded(entries[i].key), i);
+  }
+}
+
 const std::vector<TextString>* FindValues(const ConfigEntryList& list,
                                           const TextString& key) {
-  for (const ConfigEntry& entry : list) {
-    if (IsKey(entry, key)) return &entry.values;
-  }
-  return nullptr;
+  const size_t position = list.Position(key);
+  if (position == ConfigEntryList::kMissing) return nullptr;
+  return &list.entries[position].values;
 }
 
 bool AddValue(ConfigEntryList* list, const TextString& key,
               const TextString& value) {
-  ConfigEntry* last = nullptr;
-  for (ConfigEntry& entry : *list) {
-    if (!IsKey(entry, key)) continue;
-    for (const TextString& existing : entry.values) {
-      if (CompareNoCase(existing, value) == 0) return false;
-    }
-    last = &entry;
+  size_t position = list->Position(key);
+  if (position == ConfigEntryList::kMissing) {
+    position = list->AppendEntry(key, true);
+  } else if (list->states[position].foldedValues.count(Folded(value)) != 0) {
+    return false;
   }
-  if (last) {
-    last->values.push_back(value);
-  } else {
-    list->push_back(ConfigEntry{key, {value}});
-  }
+  list->AddToEntry(position, value);
+  list->states[position].changed = true;
   return true;
 }
 
 void SetValues(ConfigEntryList* list, const TextString& key,
                const std::vector<TextString>& values) {
-  for (auto it = list->begin(); it != list->end(); ++it) {
-    if (!IsKey(*it, key)) continue;
-    if (!values.empty()) {
-      it->values = values;
-      return;
-    }
+  size_t position = list->Position(key);
+  if (position == ConfigEntryList::kMissing) {
+    position = list->AppendEntry(key, true);
+  } else if (values.empty()) {
     // An emptied key moves to the end, where a later value under it goes.
-    TextString spelling = it->key;
-    list->erase(it);
-    list->push_back(ConfigEntry{spelling, {}});
+    TextString spelling = list->entries[position].key;
+    list->RemoveEntry(position);
+    list->AppendEntry(spelling, true);
+    return;
+  } else if (values == list->entries[position].values) {
     return;
   }
-  list->push_back(ConfigEntry{key, values});
+  ConfigEntryList::EntryState& state = list->states[position];
+  state.changed = true;
+  state.foldedValues.clear();
+  for (const TextString& value : values) state.foldedValues.insert(Folded(value));
+  list->entries[position].values = values;
 }
 
 void ReadConfigFile(const TextString& path, ConfigEntryList* list) {
@@ -132,35 +114,122 @@ void ReadConfigFile(const TextString& path, ConfigEntryList* list) {
   if (!stream) stream.reset(OpenStream(path, u"rt, ccs=UTF-8"));
   if (!stream) return;
 
-  // OpenStream's conversion of the path has set the locale the decoder uses.
   MultibyteDecoder decoder;
-  LineParser parser(list);
+  std::vector<char16_t> units;
+  std::string line;
+  // Splits one line at its first "=" and files it under its key. A line feed
+  // is never part of a multibyte character, so each line decodes on its own.
+  auto takeLine = [&](ConfigEntryList::Line::Ending ending) {
+    if (ending == ConfigEntryList::Line::kLineFeed && !line.empty() &&
+        line.back() == '\r') {
+      line.pop_back();
+      ending = ConfigEntryList::Line::kCarriageReturnLineFeed;
+    }
+    if (!list->endingKnown && ending != ConfigEntryList::Line::kNone) {
+      list->crlf = ending == ConfigEntryList::Line::kCarriageReturnLineFeed;
+      list->endingKnown = true;
+    }
+    units.resize(line.size() + MultibyteDecoder::kMaxCarry);
+    size_t count = decoder.Decode(line.data(), line.size(), units.data());
+    count += decoder.Finish(units.data() + count);
+    const char16_t* begin = units.data();
+    const char16_t* end = begin + count;
+    const char16_t* equals = std::find(begin, end, u'=');
+    TextString key(begin, static_cast<size_t>(equals - begin));
+    TextString value;
+    if (equals != end) {
+      value = TextString(equals + 1, static_cast<size_t>(end - equals - 1));
+    }
+    uint32_t id = ConfigEntryList::kNoEntry;
+    if (!key.Empty() || !value.Empty()) {
+      size_t position = list->Position(key);
+      if (position == ConfigEntryList::kMissing) {
+        position = list->AppendEntry(key, false);
+      }
+      list->AddToEntry(position, value);
+      id = list->states[position].id;
+    }
+    list->lines.push_back(ConfigEntryList::Line{line, id, ending});
+    line.clear();
+  };
+
   char block[kConfigReadBlockBytes];
-  char16_t units[kConfigReadBlockBytes];
   for (;;) {
-    size_t count = fread(block, 1, sizeof(block), stream.get());
+    const size_t count = fread(block, 1, sizeof(block), stream.get());
     if (count == 0) break;
-    bool invalid = false;
-    size_t produced = decoder.Decode(block, count, units, &invalid);
-    parser.Feed(units, produced);
-    if (invalid) break;
+    const char* next = block;
+    const char* end = block + count;
+    while (next != end) {
+      const char* feed = static_cast<const char*>(
+          memchr(next, '\n', static_cast<size_t>(end - next)));
+      if (feed == nullptr) {
+        line.append(next, end);
+        break;
+      }
+      line.append(next, feed);
+      takeLine(ConfigEntryList::Line::kLineFeed);
+      next = feed + 1;
+    }
   }
-  // An incomplete character at the very end is dropped with the decoder.
-  parser.Finish();
+  // A last line without a line feed still counts.
+  if (!line.empty()) takeLine(ConfigEntryList::Line::kNone);
 }
 
 void WriteConfigFile(const TextString& path, const ConfigEntryList& list) {
   AtomicFileWriter file;
   if (file.Begin(path) != RESULT_OK) throw kConfigCannotCreate;
-  for (const ConfigEntry& entry : list) {
-    if (entry.values.empty()) continue;
+  const char* newLine = list.crlf ? "\r\n" : "\n";
+  const size_t newLineLength = list.crlf ? 2 : 1;
+  // Set when the last thing written is a line without its line ending.
+  bool open = false;
+  auto writeEntry = [&](const ConfigEntry& entry) {
+    if (entry.values.empty()) return;
+    if (open) WriteOrThrow(&file, newLine, newLineLength);
+    open = false;
     NarrowString key = ToNarrow(entry.key);
     for (const TextString& value : entry.values) {
       WriteOrThrow(&file, key);
       WriteOrThrow(&file, "=", 1);
       WriteOrThrow(&file, ToNarrow(value));
-      WriteOrThrow(&file, "\n", 1);
+      WriteOrThrow(&file, newLine, newLineLength);
     }
+  };
+
+  std::vector<size_t> positionOf(list.nextId, ConfigEntryList::kMissing);
+  for (size_t i = 0; i < list.states.size(); ++i) {
+    positionOf[list.states[i].id] = i;
+  }
+  std::vector<bool> written(list.entries.size(), false);
+  for (const ConfigEntryList::Line& line : list.lines) {
+    if (line.entryId != ConfigEntryList::kNoEntry) {
+      const size_t position = positionOf[line.entryId];
+      // The lines of a removed entry go with it.
+      if (position == ConfigEntryList::kMissing) continue;
+      if (list.states[position].changed) {
+        if (!written[position]) writeEntry(list.entries[position]);
+        written[position] = true;
+        continue;
+      }
+      written[position] = true;
+    }
+    if (open) WriteOrThrow(&file, newLine, newLineLength);
+    WriteOrThrow(&file, line.bytes.data(), line.bytes.size());
+    switch (line.ending) {
+      case ConfigEntryList::Line::kNone:
+        open = true;
+        break;
+      case ConfigEntryList::Line::kLineFeed:
+        WriteOrThrow(&file, "\n", 1);
+        open = false;
+        break;
+      case ConfigEntryList::Line::kCarriageReturnLineFeed:
+        WriteOrThrow(&file, "\r\n", 2);
+        open = false;
+        break;
+    }
+  }
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    if (!written[i]) writeEntry(list.entries[i]);
   }
   if (file.Flush() != RESULT_OK) throw kConfigCannotWrite;
   if (file.Commit() != RESULT_OK) throw kConfigCannotCreate;

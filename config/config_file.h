@@ -2,11 +2,24 @@
 // reading and writing of one file.
 //
 // Format: text in the locale's multibyte encoding, one "key=value" line per
-// value, lines ended by a line feed. Reading splits a line at its first "=";
-// a line without "=" is a key with an empty value; a carriage return is an
-// ordinary character; empty lines are skipped; there are no comments and
-// nothing is trimmed. Keys that compare equal under CompareNoCase are merged
-// into the first entry, which keeps its first spelling.
+// value. Lines end at a line feed; a carriage return right before it belongs
+// to the line ending, any other carriage return is an ordinary character.
+// Reading splits a line at its first "="; a line without "=" is a key with an
+// empty value; empty lines (and a lone "=") carry no entry; there are no
+// comments and nothing is trimmed. Keys that compare equal under CompareNoCase
+// are merged into the first entry, which keeps its first spelling.
+//
+// The launcher owns the file, so a rewrite changes only the keys that were
+// changed: a list read from a file remembers the file's lines byte for byte
+// (bytes the locale cannot decode, zero bytes and carriage returns included)
+// and writes every line of an unchanged key back exactly as read, in its
+// place. The lines of a changed key are replaced by its new values, written
+// where its first line stood; keys that the file did not hold go to the end.
+// New lines end the way the file's first line ends (CR LF or LF).
+//
+// Cost: reading, looking up, adding and writing are linear in the size of
+// the file; keys and values are found through hashes of their CompareNoCase
+// forms.
 //
 // Thread rules: the functions keep no state; a list is used by one thread at
 // a time.
@@ -14,7 +27,11 @@
 #define CONFIG_CONFIG_FILE_H_
 
 #include <stddef.h>
+#include <stdint.h>
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/text_string.h"
@@ -26,8 +43,71 @@ struct ConfigEntry {
 };
 
 // The content of one file, entries in the order in which each key was first
-// met. No two entries have keys equal under CompareNoCase.
-typedef std::vector<ConfigEntry> ConfigEntryList;
+// met. No two entries have keys equal under CompareNoCase. Changed only
+// through AddValue, SetValues and ReadConfigFile; read like a vector.
+class ConfigEntryList {
+ public:
+  typedef std::vector<ConfigEntry>::const_iterator const_iterator;
+
+  ConfigEntryList() = default;
+
+  const_iterator begin() const { return entries.begin(); }
+  const_iterator end() const { return entries.end(); }
+  size_t size() const { return entries.size(); }
+  bool empty() const { return entries.empty(); }
+  const ConfigEntry& operator[](size_t index) const { return entries[index]; }
+
+ private:
+  // What the list keeps beside each entry.
+  struct EntryState {
+    // Stable name of the entry, which the lines refer to.
+    uint32_t id;
+    // The CompareNoCase forms of its values.
+    std::unordered_set<std::string> foldedValues;
+    // True when its values are no longer those of the lines read for it.
+    bool changed;
+  };
+  // One line as read, without its line ending.
+  struct Line {
+    std::string bytes;
+    // The entry the line feeds, or kNoEntry for an empty line.
+    uint32_t entryId;
+    enum Ending : uint8_t { kNone, kLineFeed, kCarriageReturnLineFeed } ending;
+  };
+  static constexpr uint32_t kNoEntry = UINT32_MAX;
+  static constexpr size_t kMissing = static_cast<size_t>(-1);
+
+  // The position of the entry whose key equals `key` under CompareNoCase, or
+  // kMissing.
+  size_t Position(const TextString& key) const;
+  // Appends a new entry and returns its position.
+  size_t AppendEntry(const TextString& key, bool changed);
+  // Adds `value` to the entry at `position` unless it holds an equal one.
+  bool AddToEntry(size_t position, const TextString& value);
+  // Removes the entry at `position`; its lines are no longer written.
+  void RemoveEntry(size_t position);
+  void Reindex();
+
+  friend const std::vector<TextString>* FindValues(const ConfigEntryList&,
+                                                   const TextString&);
+  friend bool AddValue(ConfigEntryList*, const TextString&, const TextString&);
+  friend void SetValues(ConfigEntryList*, const TextString&,
+                        const std::vector<TextString>&);
+  friend void ReadConfigFile(const TextString&, ConfigEntryList*);
+  friend void WriteConfigFile(const TextString&, const ConfigEntryList&);
+
+  std::vector<ConfigEntry> entries;
+  // Parallel to `entries`.
+  std::vector<EntryState> states;
+  // The CompareNoCase form of each key -> its position in `entries`.
+  std::unordered_map<std::string, size_t> positions;
+  // The lines of the files read into the list, in order.
+  std::vector<Line> lines;
+  // Whether new lines end in CR LF: the first line read decides.
+  bool crlf = false;
+  bool endingKnown = false;
+  uint32_t nextId = 0;
+};
 
 // The integers that WriteConfigFile throws.
 // The file (the temporary file beside it, or the rename over it) could not be
@@ -36,11 +116,8 @@ constexpr int kConfigCannotCreate = 1;
 // Writing the content failed.
 constexpr int kConfigCannotWrite = 2;
 
-// Reading works on blocks of this many bytes...
+// Reading works on blocks of this many bytes.
 constexpr size_t kConfigReadBlockBytes = 1024;
-// ...and collects the units of a key or value in pieces of this many units,
-// so its memory does not grow with the length of a line.
-constexpr size_t kConfigAccumulationUnits = 2048;
 
 // The values of the first entry whose key equals `key` under CompareNoCase;
 // null when there is none. The pointer is valid until `list` changes.
@@ -49,31 +126,37 @@ const std::vector<TextString>* FindValues(const ConfigEntryList& list,
 
 // Adds `value` under `key`. Returns false and changes nothing when an entry
 // with an equal key (CompareNoCase) already holds a value equal to `value`
-// under CompareNoCase. Otherwise appends `value` to the last entry with an
-// equal key, or appends a new entry {key, {value}} at the end, and returns
-// true.
+// under CompareNoCase. Otherwise appends `value` to the entry with an equal
+// key, or appends a new entry {key, {value}} at the end, and returns true.
+// The entry then counts as changed.
 bool AddValue(ConfigEntryList* list, const TextString& key,
               const TextString& value);
 
-// Makes `values` the values of `key`, taking the first entry with an equal key:
+// Makes `values` the values of `key`, taking the entry with an equal key:
 // - found, `values` not empty: its values become a copy of `values` (no
-//   deduplication), the entry keeps its place;
+//   deduplication), the entry keeps its place; when `values` equals its
+//   values unit for unit, nothing changes and its lines stay as read;
 // - found, `values` empty: the entry is removed and an entry with its key and
 //   no values is appended at the end (it writes no line);
 // - not found: a new entry {key, values} is appended at the end.
 void SetValues(ConfigEntryList* list, const TextString& key,
                const std::vector<TextString>& values);
 
-// Appends the content of the file at `path` to *list through AddValue. A file
-// that cannot be opened leaves *list unchanged and is not reported. A
-// multibyte character split between two read blocks is carried over to the
-// next block; an invalid byte sequence (or an incomplete one at the end of the
-// file) ends the reading, and what was read before it is kept. A zero byte is
-// read as a zero unit. std::bad_alloc passes to the caller.
+// Appends the content of the file at `path` to *list and remembers its lines
+// for WriteConfigFile. Each line is decoded on its own (FromNarrow's rules: a
+// byte that does not decode becomes an escape unit, a zero byte a zero unit),
+// so nothing of a line is lost; a value equal under CompareNoCase to one its
+// key already holds is not added, but its line is kept. A file that cannot be
+// opened leaves *list unchanged and is not reported. Reading stops at a read
+// error, keeping what was read. std::bad_alloc passes to the caller.
 void ReadConfigFile(const TextString& path, ConfigEntryList* list);
 
-// Replaces the file at `path` with the lines of `list`: for each entry in
-// order, one "key=value" line per value, in the locale's multibyte encoding.
+// Replaces the file at `path` with the content of `list`: the lines read into
+// it, those of unchanged entries byte for byte and those of changed entries
+// replaced by one "key=value" line per value (in the locale's encoding, the
+// entry's first spelling of the key) at the place of the entry's first line;
+// then the entries with values that no line of the file held. A last line
+// read without a line ending gets one when lines follow it.
 // The content goes to a temporary file in the same directory, which is
 // flushed to disk, given the permission bits of the file it replaces (a new
 // file gets 0666 less the umask) and renamed over it; a symbolic link at

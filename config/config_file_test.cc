@@ -25,12 +25,25 @@ struct Entry {
   }
 };
 
+// Narrow, with zero units kept as zero bytes.
+std::string Bytes(const TextString& text) {
+  std::string bytes;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.Length(); ++i) {
+    if (i < text.Length() && text[i] != 0) continue;
+    bytes += Narrow(TextString(text.CStr() + start, i - start));
+    if (i < text.Length()) bytes += '\0';
+    start = i + 1;
+  }
+  return bytes;
+}
+
 std::vector<Entry> Entries(const ConfigEntryList& list) {
   std::vector<Entry> entries;
   for (const ConfigEntry& entry : list) {
-    Entry converted{Narrow(entry.key), {}};
+    Entry converted{Bytes(entry.key), {}};
     for (const TextString& value : entry.values) {
-      converted.values.push_back(Narrow(value));
+      converted.values.push_back(Bytes(value));
     }
     entries.push_back(converted);
   }
@@ -45,11 +58,9 @@ void PrintTo(const Entry& entry, std::ostream* os) {
 ConfigEntryList List(const std::vector<Entry>& entries) {
   ConfigEntryList list;
   for (const Entry& entry : entries) {
-    ConfigEntry converted{Text(entry.key), {}};
-    for (const std::string& value : entry.values) {
-      converted.values.push_back(Text(value));
-    }
-    list.push_back(converted);
+    std::vector<TextString> values;
+    for (const std::string& value : entry.values) values.push_back(Text(value));
+    SetValues(&list, Text(entry.key), values);
   }
   return list;
 }
@@ -98,8 +109,13 @@ TEST_F(ConfigFileTest, ReadsLinesIntoMergedEntries) {
       {"first equals sign splits", "a=b=c\n", {{"a", {"b=c"}}}},
       {"empty key", "=x\n", {{"", {"x"}}}},
       {"line without equals sign", "novalue\n", {{"novalue", {""}}}},
-      {"lone carriage return is a key", "\r\n", {{"\r", {""}}}},
-      {"carriage return stays in the value", "a=1\r\n", {{"a", {"1\r"}}}},
+      {"carriage return before the line feed ends the line",
+       "a=1\r\n\r\nb\r\n",
+       {{"a", {"1"}}, {"b", {""}}}},
+      {"other carriage returns are ordinary", "a\r=1\rx\nc=\r",
+       {{"a\r", {"1\rx"}}, {"c", {"\r"}}}},
+      {"zero bytes are kept", std::string("a\0b=1\0\n", 7),
+       {{std::string("a\0b", 3), {std::string("1\0", 2)}}}},
       {"last line without line feed", "a=1\nb=2", {{"a", {"1"}}, {"b", {"2"}}}},
       {"empty lines and a bare equals sign are skipped",
        "\n\n=\na=1\n\n",
@@ -115,13 +131,15 @@ TEST_F(ConfigFileTest, ReadsLinesIntoMergedEntries) {
       {"multibyte text",
        "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87=/home/\xC3\xBC/\xE2\x82\xAC\n",
        {{"\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87", {"/home/\xC3\xBC/\xE2\x82\xAC"}}}},
-      {"invalid sequence ends the reading",
+      {"bytes that do not decode are kept",
        "a=1\nb=2\xFF"
        "3\nc=4\n",
-       {{"a", {"1"}}, {"b", {"2"}}}},
-      {"incomplete character at the end is dropped",
+       {{"a", {"1"}}, {"b", {"2\xFF"
+                           "3"}},
+        {"c", {"4"}}}},
+      {"incomplete character at the end is kept",
        "a=1\nb=2\xE2\x82",
-       {{"a", {"1"}}, {"b", {"2"}}}},
+       {{"a", {"1"}}, {"b", {"2\xE2\x82"}}}},
       {"empty file", "", {}},
   };
   for (const ReadCase& test : cases) {
@@ -148,8 +166,8 @@ std::string Pattern(size_t length) {
 }
 
 TEST_F(ConfigFileTest, LongKeysAndValuesAreReadWhole) {
-  for (size_t length : {kConfigAccumulationUnits - 1, kConfigAccumulationUnits,
-                        kConfigAccumulationUnits + 1, size_t{5000}}) {
+  for (size_t length : {size_t{1023}, size_t{1024}, size_t{2049},
+                        size_t{5000}}) {
     std::string key = "K" + Pattern(length - 1);
     std::string value = Pattern(length);
     EXPECT_EQ(ReadContent("x=1\n" + key + "=" + value + "\ny=2"),
@@ -176,19 +194,18 @@ TEST_F(ConfigFileTest, CharacterSplitAcrossBlocksIsCarriedOver) {
     // "k=" then filler up to the character, which is followed by more text.
     std::string before = Pattern(split.start - 2);
     std::string value = before + split.character + "tail";
-    // A character beyond U+FFFF keeps its low 16 bits, as FromNarrow does.
-    std::string expected = Narrow(Text(value));
     EXPECT_EQ(ReadContent("k=" + value + "\nnext=1\n"),
-              (std::vector<Entry>{{"k", {expected}}, {"next", {"1"}}}))
+              (std::vector<Entry>{{"k", {value}}, {"next", {"1"}}}))
         << "character at " << split.start;
   }
 }
 
-TEST_F(ConfigFileTest, InvalidSequenceInALaterBlockKeepsEarlierLines) {
+TEST_F(ConfigFileTest, InvalidBytesInALaterBlockAreKept) {
   std::string first = "a=" + Pattern(1500) + "\n";
   std::string content = first + "b=xy\x80z\nc=1\n";
   EXPECT_EQ(ReadContent(content),
-            (std::vector<Entry>{{"a", {Pattern(1500)}}, {"b", {"xy"}}}));
+            (std::vector<Entry>{
+                {"a", {Pattern(1500)}}, {"b", {"xy\x80z"}}, {"c", {"1"}}}));
 }
 
 TEST_F(ConfigFileTest, MissingFileLeavesTheListAlone) {
@@ -267,15 +284,109 @@ TEST_F(ConfigEntryListTest, ValueAddedAfterEmptyingGoesToTheLastEntry) {
   EXPECT_EQ(Entries(list), (std::vector<Entry>{{"b", {"2"}}, {"a", {"9"}}}));
 }
 
-TEST_F(ConfigFileTest, WritesBackWhatWasRead) {
+TEST_F(ConfigFileTest, WritesBackWhatWasReadByteForByte) {
   std::string path = PathOf("round.cfg");
-  WriteBytes(path,
-             "a=1\nb=2\n\nA=3\nnovalue\n=x\n\r\nk=v=w\r\na=1\nu=\xC3\xBC");
+  static const char bytes[] =
+      "a=1\nb=2\n\nA=3\nnovalue\n=x\n=\n\r\nk=v=w\r\na=1\nA=1\n"
+      "#c\x00x=\xFF\xC3\n\xEF\xBB\xBFu=\xC3\xBC\r";
+  const std::string content(bytes, sizeof bytes - 1);
+  WriteBytes(path, content);
   ConfigEntryList list;
   ReadConfigFile(Text(path), &list);
   WriteConfigFile(Text(path), list);
-  EXPECT_EQ(ReadBytes(path),
-            "a=1\na=3\nb=2\nnovalue=\n=x\n\r=\nk=v=w\r\nu=\xC3\xBC\n");
+  EXPECT_EQ(ReadBytes(path), content);
+}
+
+// A changed key's lines are replaced where its first line stood; every other
+// line stays byte for byte, whatever the file's encoding, line ending or size.
+TEST_F(ConfigFileTest, RewritingOneKeyKeepsEveryOtherLine) {
+  const std::string ctl = "ConfigurationTemplatesLocation";
+  std::string manyKeys;
+  for (int i = 0; i < 20000; ++i) {
+    manyKeys += "Key" + std::to_string(i) + "=value " + std::to_string(i) + "\n";
+  }
+  struct RewriteCase {
+    const char* name;
+    const char* locale;
+    std::string before;  // lines before the location lines
+    std::string locations;
+    std::string after;
+    std::string newLine;  // the ending new lines get
+  };
+  const std::vector<RewriteCase> cases = {
+      {"CRLF", "C.UTF-8", "InstallComponents=x\r\n",
+       ctl + "=/old\r\n", "CommonInfoBases=/b\r\n\r\n", "\r\n"},
+      {"Latin-1 byte", "C.UTF-8", "Docs=/home/jos\xE9\n",
+       ctl + "=/caf\xE9\n", "Other=\xE9\n", "\n"},
+      {"invalid UTF-8", "C.UTF-8", "A=\xC3\x28\xFF\x80\n\xE2\x82=\n",
+       ctl + "=/x\n", "B=\xF0\x9F\n", "\n"},
+      {"Cyrillic under C", "C",
+       "Docs=/home/u/\xD0\xA8\xD0\xB0\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBD\xD1\x8B\n",
+       ctl + "=/home/u/\xD0\xA8\n", "CommonInfoBases=\xD0\x91\n", "\n"},
+      {"Latin-1 under C", "C", "Docs=/home/jos\xE9\n", ctl + "=/old\n",
+       "Z=\xE9\xE9", "\n"},
+      {"20,000 keys", "C.UTF-8", manyKeys, ctl + "=/old\n", manyKeys, "\n"},
+      {"location lines spread out", "C.UTF-8", "a=1\n",
+       ctl + "=/one\nb=2\n" + ctl + "=/two\n", "c=3\n", "\n"},
+  };
+  const std::string path = PathOf("orvelkin.cfg");
+  for (const RewriteCase& test : cases) {
+    ScopedThreadLocale locale(test.locale);
+    ASSERT_TRUE(locale.Valid()) << test.locale;
+    WriteBytes(path, test.before + test.locations + test.after);
+    ConfigEntryList list;
+    ReadConfigFile(Text(path), &list);
+    SetValues(&list, Text(ctl),
+              {Text("/new/\xD0\x96\xE9"), Text("/second")});
+    WriteConfigFile(Text(path), list);
+    // The other location lines of the spread-out case go; the rest stays.
+    std::string after = test.after;
+    std::string between;
+    const size_t second = test.locations.find("\nb=2\n");
+    if (second != std::string::npos) between = "b=2\n";
+    const std::string closedBefore =
+        test.before.empty() || test.before.back() == '\n' ? test.before
+                                                          : test.before + "\n";
+    EXPECT_EQ(ReadBytes(path),
+              closedBefore + ctl + "=/new/\xD0\x96\xE9" + test.newLine + ctl +
+                  "=/second" + test.newLine + between + after)
+        << test.name;
+  }
+}
+
+TEST_F(ConfigFileTest, NewKeysFollowTheFilesLineEnding) {
+  const std::string path = PathOf("ending.cfg");
+  struct EndingCase {
+    std::string content;
+    std::string expected;
+  };
+  const std::vector<EndingCase> cases = {
+      {"a=1\r\nb=2\n", "a=1\r\nb=2\nk=v\r\n"},
+      {"a=1\nb=2\r\n", "a=1\nb=2\r\nk=v\n"},
+      // A last line without an ending gets the file's one before new lines.
+      {"a=1\r\nb=2", "a=1\r\nb=2\r\nk=v\r\n"},
+      {"", "k=v\n"},
+  };
+  for (const EndingCase& test : cases) {
+    WriteBytes(path, test.content);
+    ConfigEntryList list;
+    ReadConfigFile(Text(path), &list);
+    SetValues(&list, u"k", {u"v"});
+    WriteConfigFile(Text(path), list);
+    EXPECT_EQ(ReadBytes(path), test.expected)
+        << ::testing::PrintToString(test.content);
+  }
+}
+
+TEST_F(ConfigFileTest, UnchangedValuesKeepTheirLines) {
+  const std::string path = PathOf("same.cfg");
+  const std::string content = "k=/a\nx=1\nK=/b\nk=/A\n";
+  WriteBytes(path, content);
+  ConfigEntryList list;
+  ReadConfigFile(Text(path), &list);
+  SetValues(&list, u"K", {u"/a", u"/b"});
+  WriteConfigFile(Text(path), list);
+  EXPECT_EQ(ReadBytes(path), content);
 }
 
 TEST_F(ConfigFileTest, EmptiedFirstKeyWritesTheOtherTwo) {

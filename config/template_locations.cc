@@ -1,5 +1,10 @@
 #include "config/template_locations.h"
 
+#include <stddef.h>
+
+#include <string>
+#include <unordered_set>
+
 #include "base/file_finder.h"
 #include "base/home_dir.h"
 #include "base/shell_ops.h"
@@ -28,6 +33,15 @@ TextString DirectoryOf(const TextString& path) {
     }
   }
   return TextString();
+}
+
+bool Contains(const TextString& text, const char16_t* pattern) {
+  return text.Find(pattern, 0, TextString(pattern).Length()) >= 0;
+}
+
+std::string Folded(const TextString& text) {
+  NarrowString folded = FoldCase(text);
+  return std::string(folded.CStr(), folded.Length());
 }
 
 bool PathExists(const TextString& path) {
@@ -112,18 +126,12 @@ void LauncherConfig::Save() {
 std::vector<TextString> LauncherConfig::CollectValues(
     const TextString& key) const {
   std::vector<TextString> collected;
+  std::unordered_set<std::string> taken;
   for (const ConfigEntryList* list : {&primary, &secondary}) {
     const std::vector<TextString>* values = FindValues(*list, key);
     if (!values) continue;
     for (const TextString& value : *values) {
-      bool taken = false;
-      for (const TextString& earlier : collected) {
-        if (CompareNoCase(earlier, value) == 0) {
-          taken = true;
-          break;
-        }
-      }
-      if (!taken) collected.push_back(value);
+      if (taken.insert(Folded(value)).second) collected.push_back(value);
     }
   }
   return collected;
@@ -131,23 +139,37 @@ std::vector<TextString> LauncherConfig::CollectValues(
 
 void LauncherConfig::RemoveDuplicateDirs(std::vector<TextString>* list) {
   std::vector<TextString> kept;
-  // The kept directories, each ending in a separator unless empty.
-  std::vector<TextString> keptForms;
+  // The kept directories, each compared as ending in a separator unless
+  // empty.
+  std::unordered_set<std::string> keptForms;
   for (const TextString& dir : *list) {
     TextString form =
         dir.Empty() || EndsWithSeparator(dir) ? dir : dir + kSlash;
-    bool duplicate = false;
-    for (const TextString& earlier : keptForms) {
-      if (CompareNoCase(earlier, form) == 0) {
-        duplicate = true;
-        break;
-      }
-    }
-    if (duplicate) continue;
-    kept.push_back(dir);
-    keptForms.push_back(form);
+    if (keptForms.insert(Folded(form)).second) kept.push_back(dir);
   }
   list->swap(kept);
+}
+
+void NormaliseTemplateDir(TextString* dir) {
+  for (const char16_t* scheme : {u"http://", u"https://", u"ftp://"}) {
+    if (Contains(*dir, scheme)) dir->Resize(0, u'\0');
+  }
+  const ptrdiff_t file = dir->Find(u"file://", 0, 7);
+  if (file >= 0) {
+    TextString rest;
+    rest.Append(*dir, static_cast<size_t>(file) + 7);
+    dir->Resize(static_cast<size_t>(file), u'\0');
+    dir->Append(rest);
+  }
+  dir->ReplaceAll(TextString(u"\\"), TextString(u"/"));
+  dir->ReplaceAll(TextString(u"\n"), TextString());
+  dir->ReplaceAll(TextString(u"\r"), TextString());
+}
+
+bool IsLocationCandidate(const TextString& location) {
+  TextString dir = location;
+  NormaliseTemplateDir(&dir);
+  return !dir.Empty() && dir[0] == u'/';
 }
 
 void GetTemplateDirs(std::vector<TextString>* list, bool alternate) {
@@ -164,8 +186,20 @@ void GetTemplateDirs(std::vector<TextString>* list, bool alternate) {
 void SaveTemplateDirs(const std::vector<TextString>& list, bool alternate) {
   LauncherConfig config(alternate);
   config.Load();
-  std::vector<TextString> dirs = list;
+  std::vector<TextString> dirs;
+  for (const TextString& dir : list) {
+    if (IsLocationCandidate(dir)) dirs.push_back(dir);
+  }
   LauncherConfig::RemoveDuplicateDirs(&dirs);
+  // Values that are no directory path belong to the launcher: they stay, as
+  // read, after the directories.
+  const std::vector<TextString>* current =
+      FindValues(*config.Primary(), kTemplatesLocationKey);
+  if (current) {
+    for (const TextString& value : *current) {
+      if (!IsLocationCandidate(value)) dirs.push_back(value);
+    }
+  }
   SetValues(config.Primary(), kTemplatesLocationKey, dirs);
   config.Save();
 }

@@ -90,6 +90,18 @@ class LauncherConfig {
   const bool alternate;
 };
 
+// The choice of template directory made fit for use, in this order: a text
+// holding "http://", "https://" or "ftp://" becomes empty; the first
+// "file://" is removed; backslashes become slashes; line feeds and carriage
+// returns are removed. Every search is case-sensitive.
+void NormaliseTemplateDir(TextString* dir);
+
+// Whether a value of kTemplatesLocationKey may serve as template directory:
+// normalised (NormaliseTemplateDir), it is an absolute path. Other values
+// (web addresses, relative paths, drive letters) are left in the file as they
+// are and never probed or used.
+bool IsLocationCandidate(const TextString& location);
+
 // Appends the template directories of the launcher configuration to *list:
 // CollectValues(kTemplatesLocationKey) of a freshly loaded LauncherConfig,
 // then every "\" in *list becomes "/" and RemoveDuplicateDirs runs over the
@@ -97,12 +109,15 @@ class LauncherConfig {
 // failures (only std::bad_alloc).
 void GetTemplateDirs(std::vector<TextString>* list, bool alternate);
 
-// Reads both files afresh and makes a copy of `list`, less its duplicates
-// (RemoveDuplicateDirs), the values of kTemplatesLocationKey in the primary
-// file, then saves it (LauncherConfig::Save); an empty list takes the key out
-// of the file. Every other key and value of the primary file is written back
-// as read; nothing of the secondary file is copied. Throws the integers of
-// WriteConfigFile (1 or 2) when the file cannot be written.
+// Reads both files afresh and makes the location candidates of `list`
+// (IsLocationCandidate), less their duplicates (RemoveDuplicateDirs),
+// followed by the primary file's values that are no candidates, exactly as
+// read, the values of kTemplatesLocationKey in the primary file, then saves it
+// (LauncherConfig::Save); when that leaves no value the key goes out of the
+// file. Every other line of the primary file is written back byte for byte;
+// nothing of the secondary file is copied but its candidates in `list`.
+// Throws the integers of WriteConfigFile (1 or 2) when the file cannot be
+// written.
 void SaveTemplateDirs(const std::vector<TextString>& list, bool alternate);
 
 #endif  // CONFIG_TEMPLATE_LOCATIONS_H_

@@ -74,6 +74,24 @@ TEST_F(TemplateLocationsTest, PathsAreBuiltFromTheHomeDirectory) {
   }
 }
 
+// A home directory with non-ASCII or undecodable bytes gives paths that hold
+// its bytes whole, under the C locale as under a UTF-8 one.
+TEST_F(TemplateLocationsTest, NonAsciiHomeIsKeptWhole) {
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    ScopedThreadLocale scope(locale);
+    ASSERT_TRUE(scope.Valid()) << locale;
+    for (const std::string name : {"jos\xC3\xA9", "jos\xE9", "\xD0\xA8\xFF"}) {
+      const std::string homeDir = "/home/" + name;
+      setenv("HOME", homeDir.c_str(), 1);
+      EXPECT_EQ(Strings({HomeDir(), DefaultTemplatesBase(), LauncherConfigPath()}),
+                (std::vector<std::string>{homeDir,
+                                          homeDir + "/.qrn5/Ozr/qrn5/",
+                                          homeDir + "/.Ozr/orvelkin/orvelkin.cfg"}))
+          << locale << " " << name;
+    }
+  }
+}
+
 TEST_F(TemplateLocationsTest, ModesChooseTheirFiles) {
   EXPECT_EQ(Narrow(LauncherConfig(kNormalMode).PrimaryPath()), UserFile());
   EXPECT_EQ(Narrow(LauncherConfig(kNormalMode).SecondaryPath()), ProductFile());
@@ -159,9 +177,53 @@ TEST_F(TemplateLocationsTest, NormalSaveKeepsOtherKeysAndCopiesNothingElse) {
   // The caller puts the directory just used first: /a/ into a list of /b, /a.
   SaveTemplateDirs(Texts({"/a", "/b", "/a/", "/B"}), kNormalMode);
   EXPECT_EQ(ReadBytes(UserFile()),
-            "InstallComponents=x\nInstallComponents=z\n" + kKey + "=/a\n" +
-                kKey + "=/b\nCommonCfgLocation=y\n");
+            "InstallComponents=x\n" + kKey + "=/a\n" + kKey +
+                "=/b\nCommonCfgLocation=y\ninstallcomponents=z\n");
   EXPECT_EQ(ReadBytes(ProductFile()), secondary);
+}
+
+// Values that are no directory path are never candidates; saving keeps them
+// as they were, after the directories, and never writes an empty value.
+TEST_F(TemplateLocationsTest, ValuesThatAreNoDirectoryPathStayAsTheyAre) {
+  const std::string file = "a=1\n" + kKey + "=http://example.org/t\n" + kKey +
+                           "=C:\\t\n" + kKey + "=rel\\dir\nb=2\n";
+  WriteBytes(UserFile(), file);
+  std::vector<TextString> dirs;
+  GetTemplateDirs(&dirs, kNormalMode);
+  EXPECT_EQ(Strings(dirs), (std::vector<std::string>{"http://example.org/t",
+                                                     "C:/t", "rel/dir"}));
+  for (const TextString& dir : dirs) EXPECT_FALSE(IsLocationCandidate(dir));
+
+  // The caller's empty template directory is not recorded: nothing changes.
+  dirs.insert(dirs.begin(), TextString());
+  SaveTemplateDirs(dirs, kNormalMode);
+  EXPECT_EQ(ReadBytes(UserFile()), file);
+
+  dirs.front() = u"/new";
+  SaveTemplateDirs(dirs, kNormalMode);
+  EXPECT_EQ(ReadBytes(UserFile()), "a=1\n" + kKey + "=/new\n" + kKey +
+                                       "=http://example.org/t\n" + kKey +
+                                       "=C:\\t\n" + kKey + "=rel\\dir\nb=2\n");
+}
+
+TEST(LocationCandidateTest, OnlyAbsolutePathsCount) {
+  const struct {
+    const char16_t* value;
+    bool candidate;
+  } cases[] = {
+      {u"/srv/t", true},         {u"/", true},
+      {u"file:///srv/t", true},  {u"\\\\server\\t", true},
+      {u"/srv/t\r", true},       {u"", false},
+      {u"t", false},             {u"./t", false},
+      {u"~/t", false},           {u"C:\\t", false},
+      {u"http://h/t", false},    {u"https://h/t", false},
+      {u"ftp://h/t", false},     {u"/a/http://b", false},
+      {u"file://t", false},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(IsLocationCandidate(test.value), test.candidate)
+        << Narrow(test.value);
+  }
 }
 
 TEST_F(TemplateLocationsTest, SavingAnEmptyListTakesTheKeyOut) {
