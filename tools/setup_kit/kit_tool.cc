@@ -207,12 +207,15 @@ static bool ParseCatalog(const std::string& path,
   return true;
 }
 
-// True when `name` survives the trip through the locale's encoding and back
-// unchanged, which is what the installer will do with it.
+// True when `name` decodes in the locale to real characters: the conversion
+// carries bytes that do not decode as escape units (surrogates), which a kit
+// entry name may not hold.
 static bool ValidInLocale(const NarrowString& name, TextString* text) {
   *text = FromNarrow(name);
-  NarrowString back = ToNarrow(*text);
-  return back == name;
+  for (size_t i = 0; i < text->Length(); ++i) {
+    if ((*text)[i] >= 0xD800 && (*text)[i] <= 0xDFFF) return false;
+  }
+  return ToNarrow(*text) == name;
 }
 
 static bool CollectFiles(const std::string& root, KitLayout* layout,
