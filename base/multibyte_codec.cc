@@ -169,6 +169,7 @@ size_t MultibyteDecoder::DecodeRun(const char* bytes, size_t count, bool final,
 bool EncodeUnits(const char16_t* units, size_t count, std::string* out) {
   EnsureConversionLocale();
   const Encoding encoding = CurrentEncoding();
+  out->reserve(out->size() + count);
   for (size_t i = 0; i < count && units[i] != 0; ++i) {
     const char16_t unit = units[i];
     if (IsEscapeUnit(unit)) {

@@ -1,10 +1,12 @@
 #include "config/config_file.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "base/atomic_file.h"
 #include "base/multibyte_codec.h"
@@ -17,9 +19,19 @@ struct StreamCloser {
 };
 typedef std::unique_ptr<FILE, StreamCloser> StreamPtr;
 
+// The bytes of FoldCase(text), appended to *out.
+void AppendFolded(const TextString& text, std::string* out) {
+  const size_t start = out->size();
+  EncodeUnits(text.CStr(), text.Length(), out);
+  for (size_t i = start; i < out->size(); ++i) {
+    (*out)[i] = static_cast<char>(tolower(static_cast<unsigned char>((*out)[i])));
+  }
+}
+
 std::string Folded(const TextString& text) {
-  NarrowString folded = FoldCase(text);
-  return std::string(folded.CStr(), folded.Length());
+  std::string folded;
+  AppendFolded(text, &folded);
+  return folded;
 }
 
 void WriteOrThrow(AtomicFileWriter* file, const char* bytes, size_t count) {
@@ -33,19 +45,34 @@ void WriteOrThrow(AtomicFileWriter* file, const NarrowString& text) {
 }  // namespace
 
 size_t ConfigEntryList::Position(const TextString& key) const {
-  auto found = positions.find(Folded(key));
+  return Position(Folded(key));
+}
+
+size_t ConfigEntryList::Position(const std::string& foldedKey) const {
+  auto found = positions.find(foldedKey);
   return found == positions.end() ? kMissing : found->second;
 }
 
 size_t ConfigEntryList::AppendEntry(const TextString& key, bool changed) {
+  return AppendEntry(key, Folded(key), changed);
+}
+
+size_t ConfigEntryList::AppendEntry(const TextString& key,
+                                    std::string foldedKey, bool changed) {
   entries.push_back(ConfigEntry{key, {}});
-  states.push_back(EntryState{nextId++, {}, changed});
-  positions.emplace(Folded(key), entries.size() - 1);
+  states.push_back(EntryState{nextId++, changed});
+  positions.emplace(std::move(foldedKey), entries.size() - 1);
   return entries.size() - 1;
 }
 
+std::string ConfigEntryList::ValueKey(uint32_t id, const TextString& value) {
+  std::string key(reinterpret_cast<const char*>(&id), sizeof id);
+  AppendFolded(value, &key);
+  return key;
+}
+
 bool ConfigEntryList::AddToEntry(size_t position, const TextString& value) {
-  if (!states[position].foldedValues.insert(Folded(value)).second) {
+  if (!foldedValues.insert(ValueKey(states[position].id, value)).second) {
     return false;
   }
   entries[position].values.push_back(value);
@@ -53,6 +80,9 @@ bool ConfigEntryList::AddToEntry(size_t position, const TextString& value) {
 }
 
 void ConfigEntryList::RemoveEntry(size_t position) {
+  for (const TextString& value : entries[position].values) {
+    foldedValues.erase(ValueKey(states[position].id, value));
+  }
   entries.erase(entries.begin() + static_cast<ptrdiff_t>(position));
   states.erase(states.begin() + static_cast<ptrdiff_t>(position));
   Reindex();
@@ -77,10 +107,8 @@ bool AddValue(ConfigEntryList* list, const TextString& key,
   size_t position = list->Position(key);
   if (position == ConfigEntryList::kMissing) {
     position = list->AppendEntry(key, true);
-  } else if (list->states[position].foldedValues.count(Folded(value)) != 0) {
-    return false;
   }
-  list->AddToEntry(position, value);
+  if (!list->AddToEntry(position, value)) return false;
   list->states[position].changed = true;
   return true;
 }
@@ -101,8 +129,12 @@ void SetValues(ConfigEntryList* list, const TextString& key,
   }
   ConfigEntryList::EntryState& state = list->states[position];
   state.changed = true;
-  state.foldedValues.clear();
-  for (const TextString& value : values) state.foldedValues.insert(Folded(value));
+  for (const TextString& value : list->entries[position].values) {
+    list->foldedValues.erase(ConfigEntryList::ValueKey(state.id, value));
+  }
+  for (const TextString& value : values) {
+    list->foldedValues.insert(ConfigEntryList::ValueKey(state.id, value));
+  }
   list->entries[position].values = values;
 }
 
@@ -142,14 +174,17 @@ void ReadConfigFile(const TextString& path, ConfigEntryList* list) {
     }
     uint32_t id = ConfigEntryList::kNoEntry;
     if (!key.Empty() || !value.Empty()) {
-      size_t position = list->Position(key);
+      std::string foldedKey = Folded(key);
+      size_t position = list->Position(foldedKey);
       if (position == ConfigEntryList::kMissing) {
-        position = list->AppendEntry(key, false);
+        position = list->AppendEntry(key, std::move(foldedKey), false);
       }
       list->AddToEntry(position, value);
       id = list->states[position].id;
     }
-    list->lines.push_back(ConfigEntryList::Line{line, id, ending});
+    list->lines.push_back(
+        ConfigEntryList::Line{list->lineBytes.size(), line.size(), id, ending});
+    list->lineBytes += line;
     line.clear();
   };
 
@@ -213,7 +248,7 @@ void WriteConfigFile(const TextString& path, const ConfigEntryList& list) {
       written[position] = true;
     }
     if (open) WriteOrThrow(&file, newLine, newLineLength);
-    WriteOrThrow(&file, line.bytes.data(), line.bytes.size());
+    WriteOrThrow(&file, list.lineBytes.data() + line.offset, line.length);
     switch (line.ending) {
       case ConfigEntryList::Line::kNone:
         open = true;

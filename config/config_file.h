@@ -62,14 +62,14 @@ class ConfigEntryList {
   struct EntryState {
     // Stable name of the entry, which the lines refer to.
     uint32_t id;
-    // The CompareNoCase forms of its values.
-    std::unordered_set<std::string> foldedValues;
     // True when its values are no longer those of the lines read for it.
     bool changed;
   };
-  // One line as read, without its line ending.
+  // One line as read, without its line ending: `length` bytes of `lineBytes`
+  // from `offset`.
   struct Line {
-    std::string bytes;
+    size_t offset;
+    size_t length;
     // The entry the line feeds, or kNoEntry for an empty line.
     uint32_t entryId;
     enum Ending : uint8_t { kNone, kLineFeed, kCarriageReturnLineFeed } ending;
@@ -78,12 +78,18 @@ class ConfigEntryList {
   static constexpr size_t kMissing = static_cast<size_t>(-1);
 
   // The position of the entry whose key equals `key` under CompareNoCase, or
-  // kMissing.
+  // kMissing; the second form takes the key's CompareNoCase form.
   size_t Position(const TextString& key) const;
-  // Appends a new entry and returns its position.
+  size_t Position(const std::string& foldedKey) const;
+  // Appends a new entry and returns its position; the second form takes the
+  // key's CompareNoCase form.
   size_t AppendEntry(const TextString& key, bool changed);
+  size_t AppendEntry(const TextString& key, std::string foldedKey,
+                     bool changed);
   // Adds `value` to the entry at `position` unless it holds an equal one.
   bool AddToEntry(size_t position, const TextString& value);
+  // The key under which `foldedValues` holds a value of the entry `id`.
+  static std::string ValueKey(uint32_t id, const TextString& value);
   // Removes the entry at `position`; its lines are no longer written.
   void RemoveEntry(size_t position);
   void Reindex();
@@ -101,8 +107,12 @@ class ConfigEntryList {
   std::vector<EntryState> states;
   // The CompareNoCase form of each key -> its position in `entries`.
   std::unordered_map<std::string, size_t> positions;
-  // The lines of the files read into the list, in order.
+  // The values of every entry: the entry's id followed by the CompareNoCase
+  // form of the value (ValueKey).
+  std::unordered_set<std::string> foldedValues;
+  // The lines of the files read into the list, in order, and their bytes.
   std::vector<Line> lines;
+  std::string lineBytes;
   // Whether new lines end in CR LF: the first line read decides.
   bool crlf = false;
   bool endingKnown = false;

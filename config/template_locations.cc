@@ -167,6 +167,11 @@ void NormaliseTemplateDir(TextString* dir) {
 }
 
 bool IsLocationCandidate(const TextString& location) {
+  // Most values are plain absolute paths: no copy for them.
+  if (!location.Empty() && location[0] == u'/' &&
+      !Contains(location, u"://")) {
+    return true;
+  }
   TextString dir = location;
   NormaliseTemplateDir(&dir);
   return !dir.Empty() && dir[0] == u'/';

@@ -33,9 +33,12 @@ namespace {
 constexpr int kRuns = 7;
 const char kKey[] = "ConfigurationTemplatesLocation";
 
-double MedianMilliseconds(const std::function<void()>& action) {
+// The median time of `action`, each run after an untimed `setup`.
+double MedianMilliseconds(const std::function<void()>& setup,
+                          const std::function<void()>& action) {
   std::vector<double> times;
   for (int run = 0; run < kRuns; ++run) {
+    setup();
     auto start = std::chrono::steady_clock::now();
     action();
     std::chrono::duration<double, std::milli> took =
@@ -128,21 +131,23 @@ int main(int argc, char** argv) {
   printf("%-26s %9s %10s %10s %10s %8s %8s %8s\n", "file", "bytes", "copy ms",
          "read ms", "rewrite ms", "save ms", "read/cp", "save/cp");
   for (const Shape& shape : shapes) {
-    if (!WriteFile(path, shape.content)) return 1;
-    const double copy = MedianMilliseconds([&] { CopyInPlace(path); });
-    const double read = MedianMilliseconds([&] {
+    // Every run starts from the original file.
+    auto restore = [&] {
+      if (!WriteFile(path, shape.content)) abort();
+    };
+    const double copy = MedianMilliseconds(restore, [&] { CopyInPlace(path); });
+    const double read = MedianMilliseconds(restore, [&] {
       ConfigEntryList list;
       ReadConfigFile(textPath, &list);
       if (list.empty()) abort();
     });
-    const double rewrite = MedianMilliseconds([&] {
+    const double rewrite = MedianMilliseconds(restore, [&] {
       ConfigEntryList list;
       ReadConfigFile(textPath, &list);
       SetValues(&list, Text(kKey), {Text("/srv/new"), Text("/srv/templates")});
       WriteConfigFile(textPath, list);
     });
-    if (!WriteFile(path, shape.content)) return 1;
-    const double save = MedianMilliseconds([&] {
+    const double save = MedianMilliseconds(restore, [&] {
       std::vector<TextString> dirs;
       GetTemplateDirs(&dirs, kNormalMode);
       dirs.insert(dirs.begin(), Text("/srv/new"));
