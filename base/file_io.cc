@@ -154,3 +154,13 @@ ResultCode FileClose(FileHandle handle) {
 }
 
 int32_t FileLastResult() { return lastResult; }
+
+ResultCode FileCreateForSharing(const TextString& path, FileHandle* handle) {
+  lastResult = RESULT_OK;
+  if (handle == nullptr) return Fail(RESULT_BAD_PARAMETER);
+  const int fd = open(ToNarrow(path).CStr(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(PosixError(errno));
+  *handle = fd;
+  return RESULT_OK;
+}

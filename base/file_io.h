@@ -122,4 +122,11 @@ ResultCode FileClose(FileHandle handle);
 // The last result of this thread's most recent file operation.
 int32_t FileLastResult();
 
+// Opens `path` write-only for a file made to be handed to other users (a
+// kit): an existing file is emptied and keeps its permission bits; a missing
+// one is created with 0666 less the umask, as archivers create their output.
+// On success writes the descriptor to *handle (required); on failure leaves
+// it untouched and returns the mapped errno.
+ResultCode FileCreateForSharing(const TextString& path, FileHandle* handle);
+
 #endif  // BASE_FILE_IO_H_

@@ -9,6 +9,7 @@
 #include "base/file_io.h"
 #include "base/source_tree.h"
 #include "base/text_string.h"
+#include "i18n/language_tables.h"
 #include "kit/kit_archive.h"
 #include "tools/setup_kit/kit_writer.h"
 
@@ -263,10 +264,12 @@ static bool CollectFiles(const std::string& root, KitLayout* layout,
     ToBackslashes(&name);
     file.name = name;
     file.path = FromNarrow(NarrowString(full.c_str()));
+    // Whole seconds, as the installed copies keep them: a sub-second part
+    // would make the kit's copy look newer than the installed one on every
+    // reinstall.
     file.time =
         static_cast<FileTime>(item.modifiedSeconds + kFileTimeEpochOffset) *
-            kFileTimeUnitsPerSecond +
-        item.modifiedNanoseconds / 100;
+        kFileTimeUnitsPerSecond;
     file.size = static_cast<uint32_t>(item.size);
     layout->files.push_back(std::move(file));
   }
@@ -277,6 +280,41 @@ static bool CollectFiles(const std::string& root, KitLayout* layout,
                   b.name.CStr() + b.name.Length());
             });
   return true;
+}
+
+// Gives every language of the installer's interface that has no record the
+// en record's names and description (else the first record's), appended in
+// the installer's language order, so that every user is greeted with the
+// product's name; says on `out` which languages it filled.
+static void CompleteCatalogue(std::vector<ProductInfo>* catalogue, FILE* out) {
+  const ProductInfo* source = &catalogue->front();
+  for (const ProductInfo& record : *catalogue) {
+    if (CompareNoCase(record.language, TextString(u"en")) == 0) {
+      source = &record;
+      break;
+    }
+  }
+  const ProductInfo model = *source;
+  std::string filled;
+  size_t count = 0;
+  for (const LanguageDefinition& language : kLanguages) {
+    const TextString code = FromArgument(language.code);
+    bool present = false;
+    for (const ProductInfo& record : *catalogue) {
+      present = present || CompareNoCase(record.language, code) == 0;
+    }
+    if (present) continue;
+    ProductInfo record = model;
+    record.language = code;
+    catalogue->push_back(std::move(record));
+    filled += ' ';
+    filled += language.code;
+    ++count;
+  }
+  if (count > 0) {
+    fprintf(out, "catalogue: %zu languages without a line take the %s line:%s\n",
+            count, Utf8(model.language).c_str(), filled.c_str());
+  }
 }
 
 static int Pack(const std::vector<std::string>& args, FILE* out, FILE* err) {
@@ -321,8 +359,10 @@ static int Pack(const std::vector<std::string>& args, FILE* out, FILE* err) {
   }
 
   KitLayout layout;
+  // Always the catalogue form: the single-product header would greet only
+  // the en user with the product's name.
+  layout.catalogueForm = true;
   if (!catalog.empty()) {
-    layout.catalogueForm = true;
     if (!ParseCatalog(catalog, &layout.catalogue, err)) return kToolRefused;
   } else {
     ProductInfo single;
@@ -333,6 +373,7 @@ static int Pack(const std::vector<std::string>& args, FILE* out, FILE* err) {
     ToBackslashes(&single.description);
     layout.catalogue.push_back(single);
   }
+  CompleteCatalogue(&layout.catalogue, out);
   if (!CollectFiles(source, &layout, err)) return kToolRefused;
   if (ContainerSize(layout) >= kKitSizeLimit) {
     fprintf(err, "setup-kit: %s: the kit's container would reach 2 GiB\n",

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/scratch_test_util.h"
+#include "i18n/language_tables.h"
 #include "kit/kit_archive.h"
 #include "kit/kit_test_support.h"
 #include "tools/setup_kit/kit_writer.h"
@@ -124,37 +125,122 @@ class KitToolTest : public ::testing::Test {
   ScopedEnvironment tmpdir{"TMPDIR", tempDir.c_str()};
 };
 
+// The record lines that list shows for every interface language missing
+// from `given`, each a copy of `model` ("product<TAB>vendor<TAB>description"),
+// in the installer's language order.
+static std::string FilledRecords(const std::vector<std::string>& given,
+                                 const std::string& model) {
+  std::string lines;
+  for (const LanguageDefinition& language : kLanguages) {
+    if (std::find(given.begin(), given.end(), language.code) != given.end()) {
+      continue;
+    }
+    lines += std::string("record\t") + language.code + "\t" + model + "\n";
+  }
+  return lines;
+}
+
 TEST_F(KitToolTest, PackThenListRoundTripsATree) {
   ToolRun pack = RunTool({"pack", source, "-o", kit, "--catalog", catalog});
   ASSERT_EQ(kToolOk, pack.status) << pack.err;
   EXPECT_EQ("", pack.err);
+  EXPECT_EQ(
+      "catalogue: 19 languages without a line take the en line: hy az bg zh "
+      "fr ka es hu it kk lv lt pl ro tr uk vi ar el\n",
+      pack.out.substr(0, pack.out.find('\n') + 1));
 
+  // Every language has its record; times are whole seconds.
   ToolRun list = RunTool({"list", kit});
   ASSERT_EQ(kToolOk, list.status) << list.err;
   EXPECT_EQ(
       "record\ten\tTemplates\tVendor Ltd\tdocs\\readme.htm\n"
       "record\tru\t\xD0\xA8\xD0\xB0\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBD\xD1\x8B"
       "\tVendor\t\n"
-      "record\tde\tVorlagen\tHersteller\t\n"
-      "entry\t6\t2017-07-14 02:40:00.1234567\ta.txt\n"
-      "entry\t14\t2017-07-14 02:40:00.1234567\tdocs\\readme.htm\n"
-      "entry\t0\t2017-07-14 02:40:00.1234567\tempty\n"
-      "entry\t4\t2017-07-14 02:40:00.1234567\tsub\\b.bin\n"
-      "entry\t100000\t2017-07-14 02:40:00.1234567\tsub\\deeper\\c.txt\n",
+      "record\tde\tVorlagen\tHersteller\t\n" +
+          FilledRecords({"en", "ru", "de"},
+                        "Templates\tVendor Ltd\tdocs\\readme.htm") +
+          "entry\t6\t2017-07-14 02:40:00.0000000\ta.txt\n"
+          "entry\t14\t2017-07-14 02:40:00.0000000\tdocs\\readme.htm\n"
+          "entry\t0\t2017-07-14 02:40:00.0000000\tempty\n"
+          "entry\t4\t2017-07-14 02:40:00.0000000\tsub\\b.bin\n"
+          "entry\t100000\t2017-07-14 02:40:00.0000000\tsub\\deeper\\c.txt\n",
       list.out);
 
   // The installer's own reader sees the same kit, and the bytes come back.
   KitArchive archive;
   ASSERT_EQ(RESULT_OK, archive.Unpack(FromNarrow(NarrowString(kit.c_str()))));
   ASSERT_EQ(5u, archive.EntryCount());
-  EXPECT_EQ((1500000000 + 11644473600ULL) * 10000000ULL + 1234567,
+  EXPECT_EQ((1500000000 + 11644473600ULL) * 10000000ULL,
             archive.Entry(3).time);
   std::string extracted = scratch.Path("b.bin");
   ASSERT_EQ(RESULT_OK, archive.ExtractEntry(
                            3, FromNarrow(NarrowString(extracted.c_str()))));
   EXPECT_EQ(std::string("\0\1\2\xff", 4), ReadWholeFile(extracted));
+  TextString product;
+  TextString vendor;
+  archive.GetProductInfo(TextString(u"kk"), &product, &vendor);
+  EXPECT_EQ("Templates", std::string(ToNarrow(product).CStr()));
   archive.Release();
   EXPECT_TRUE(TempFiles().empty());
+}
+
+// A catalogue without en lends its first line; a code of no interface
+// language stays beside the filled ones; a catalogue with every language is
+// left as it is.
+TEST_F(KitToolTest, PackFillsMissingLanguagesFromEnElseTheFirstLine) {
+  std::string everyLanguage;
+  for (const LanguageDefinition& language : kLanguages) {
+    everyLanguage += std::string(language.code) + "\tP\tV\t\n";
+  }
+  const struct {
+    const char* what;
+    std::string catalogText;
+    std::vector<std::string> present;  // interface languages with a line
+    std::string model;                 // empty: nothing is filled
+    size_t records;
+  } cases[] = {
+      {"no en line", "ru\tR\tRV\tr.htm\nde\tD\tDV\t\n", {"ru", "de"},
+       "R\tRV\tr.htm", 22},
+      {"EN in capitals counts as en", "xx\tX\tXV\t\nEN\tE\tEV\t\n", {"en"},
+       "E\tEV\t", 23},
+      {"every language", everyLanguage, {}, "", 22},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteWholeFile(catalog, c.catalogText));
+    ToolRun pack = RunTool({"pack", source, "-o", kit, "--catalog", catalog});
+    ASSERT_EQ(kToolOk, pack.status) << pack.err;
+    EXPECT_EQ(c.model.empty(),
+              pack.out.find("catalogue:") == std::string::npos)
+        << pack.out;
+    ToolRun list = RunTool({"list", kit});
+    ASSERT_EQ(kToolOk, list.status) << list.err;
+    const std::string records = list.out.substr(0, list.out.find("entry\t"));
+    EXPECT_EQ(c.records,
+              static_cast<size_t>(
+                  std::count(records.begin(), records.end(), '\n')));
+    const std::string filled =
+        c.model.empty() ? "" : FilledRecords(c.present, c.model);
+    ASSERT_LE(filled.size(), records.size());
+    EXPECT_EQ(filled, records.substr(records.size() - filled.size()))
+        << records;
+  }
+}
+
+// A kit is made to be handed to other users: readable by all unless the
+// umask says otherwise.
+TEST_F(KitToolTest, KitFileIsCreatedWith0666LessTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{027}}) {
+    SCOPED_TRACE(mask);
+    unlink(kit.c_str());
+    const mode_t old = umask(mask);
+    ToolRun pack = RunTool({"pack", source, "-o", kit, "--catalog", catalog});
+    umask(old);
+    ASSERT_EQ(kToolOk, pack.status) << pack.err;
+    struct stat status;
+    ASSERT_EQ(0, stat(kit.c_str(), &status));
+    EXPECT_EQ(0666u & ~mask, status.st_mode & 0777u);
+  }
 }
 
 TEST_F(KitToolTest, SameTreeGivesIdenticalBytes) {
@@ -175,15 +261,14 @@ TEST_F(KitToolTest, SameTreeGivesIdenticalBytes) {
   EXPECT_EQ(ReadWholeFile(kit), ReadWholeFile(second));
 }
 
-TEST_F(KitToolTest, SingleProductKitUsesTheHeaderForm) {
+TEST_F(KitToolTest, ProductOptionsGreetEveryLanguage) {
   ToolRun pack = RunTool({"pack", source, "-o", kit, "--product", "P",
                           "--vendor", "V", "--description", "docs/readme.htm"});
   ASSERT_EQ(kToolOk, pack.status) << pack.err;
-  std::string container = Inflate(ReadWholeFile(kit));
-  ASSERT_GE(container.size(), 4u);
-  EXPECT_EQ(std::string(4, '\0'), container.substr(0, 4));
   ToolRun list = RunTool({"list", kit});
-  EXPECT_EQ(0u, list.out.find("record\ten\tP\tV\tdocs\\readme.htm\nentry\t"))
+  EXPECT_EQ(0u, list.out.find("record\ten\tP\tV\tdocs\\readme.htm\n" +
+                              FilledRecords({"en"}, "P\tV\tdocs\\readme.htm") +
+                              "entry\t"))
       << list.out;
 }
 
@@ -332,15 +417,15 @@ TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
   ToolRun good = RunTool({"verify", kit});
   EXPECT_EQ(kToolOk, good.status) << good.err;
   EXPECT_NE(std::string::npos,
-            good.out.find("OK: 3 catalogue records, 5 entries"))
+            good.out.find("OK: 22 catalogue records, 5 entries"))
       << good.out;
 
   const std::string kitBytes = ReadWholeFile(kit);
   const std::string container = Inflate(kitBytes);
-  // The first entry record starts after the form, the count, the three
+  // The first entry record starts after the form, the count, the 22
   // product records and the entry count.
   size_t firstEntry = 8;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 22; ++i) {
     firstEntry += static_cast<unsigned char>(container[firstEntry]) |
                   static_cast<unsigned char>(container[firstEntry + 1]) << 8;
   }

@@ -167,12 +167,7 @@ static ResultCode PackFile(const KitSourceFile& file, unsigned char* chunk,
 ResultCode WriteKit(const KitLayout& layout, const TextString& outPath,
                     uint64_t* kitSize, std::string* error) {
   FileHandle out = kNoFile;
-  ResultCode result = FileOpen(outPath, ACCESS_WRITE, 0, DISPOSITION_TRUNCATE,
-                               &out, ATTRIBUTE_NORMAL);
-  if (result == RESULT_NOT_FOUND) {
-    result = FileOpen(outPath, ACCESS_WRITE, 0, DISPOSITION_CREATE, &out,
-                      ATTRIBUTE_NORMAL);
-  }
+  ResultCode result = FileCreateForSharing(outPath, &out);
   if (result != RESULT_OK) {
     *error = "cannot create " + Narrow(outPath);
     return result;

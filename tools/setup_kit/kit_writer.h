@@ -41,8 +41,8 @@ std::string EncodeContainerHeader(const KitLayout& layout);
 // caller can refuse layouts of kKitSizeLimit or more before writing.
 uint64_t ContainerSize(const KitLayout& layout);
 
-// Writes the kit for `layout` to `outPath` (created with 0660 less the umask,
-// or replaced), compressed at level 9 so that the same layout and files always
+// Writes the kit for `layout` to `outPath` (created readable by all, 0666
+// less the umask, or replaced), compressed at level 9 so that the same layout and files always
 // give the same bytes. Each file must still hold exactly its listed size.
 // Returns RESULT_OK with *kitSize set; otherwise a result code with a message
 // naming the path in *error, and no partial kit left at `outPath`.
