@@ -56,7 +56,8 @@ cancel_case() {
     E2E_WAIT=$LONG_WAIT wait_shown "$name: the success page" "$SUCCESS"
     expect_eq "$name: installed files" "$ENTRIES" \
       "$(find "$(default_target)" -type f | wc -l)"
-    [ -s "$(launcher_cfg)" ] || fail "$name: no launcher configuration"
+    # The configuration is written just after the success page is shown.
+    poll "$name: the launcher configuration" test -s "$(launcher_cfg)"
   else
     answer_dialog Tab Return
     E2E_WAIT=$LONG_WAIT wait_shown "$name: the cancelled page" "$CANCELLED"
