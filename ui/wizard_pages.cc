@@ -103,13 +103,20 @@ DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture)
 void DirSelectPage::OnShow() {}
 
 void DirSelectPage::SetDirectory(const TextString& text) {
-  gtk_entry_set_text(GTK_ENTRY(entry), ToNarrow(text).CStr());
+  // A path is bytes; the entry takes only UTF-8.
+  gchar* display = g_filename_display_name(ToNarrow(text).CStr());
+  gtk_entry_set_text(GTK_ENTRY(entry), display);
+  g_free(display);
+  shownDirectory = text;
+  shownText = NarrowString(gtk_entry_get_text(GTK_ENTRY(entry)));
 }
 
 TextString DirSelectPage::GetDirectory() const {
   const gchar* text = gtk_entry_get_text(GTK_ENTRY(entry));
   if (text == nullptr) return TextString();
-  return FromNarrow(NarrowString(text));
+  NarrowString shown(text);
+  if (shown == shownText) return shownDirectory;
+  return FromNarrow(shown);
 }
 
 void DirSelectPage::Browse() {
@@ -120,7 +127,7 @@ void DirSelectPage::Browse() {
   if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
     gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
     if (folder != nullptr) {
-      gtk_entry_set_text(GTK_ENTRY(entry), folder);
+      SetDirectory(FromNarrow(NarrowString(folder)));
       g_free(folder);
     }
   }

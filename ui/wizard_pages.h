@@ -82,12 +82,16 @@ class DirSelectPage : public WizardDialogPage {
 
   void OnShow() override;
 
-  // The entry's text := `text`.
+  // Shows the directory `text` in the entry. The entry holds UTF-8, so a
+  // name whose bytes are not UTF-8 is shown with replacement characters; the
+  // page keeps the exact directory behind the shown text.
   void SetDirectory(const TextString& text);
-  // The entry's text, unchanged (no trimming); empty for an empty entry.
+  // The directory last set (by SetDirectory or the chooser) while the entry
+  // still shows its text; otherwise the entry's text, unchanged (no
+  // trimming); empty for an empty entry.
   TextString GetDirectory() const;
-  // Runs a modal select-folder chooser; on Open the chosen folder's file
-  // name replaces the entry's text, any other answer leaves it alone.
+  // Runs a modal select-folder chooser; on Open the chosen folder replaces
+  // the entry's directory, any other answer leaves it alone.
   void Browse();
 
   GtkWidget* Entry() const { return entry; }
@@ -101,6 +105,9 @@ class DirSelectPage : public WizardDialogPage {
   GtkWidget* dirLabel;
   GtkWidget* entry;
   GtkWidget* browseButton;
+  // The exact directory behind the entry's text as last set, and that text.
+  TextString shownDirectory;
+  NarrowString shownText;
 };
 
 // The installation under way: a status label and a progress bar.

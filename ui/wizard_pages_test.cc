@@ -1,5 +1,6 @@
 #include "ui/wizard_pages.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -161,6 +162,38 @@ TEST_F(PagesTest, BrowseFillsTheEntryOnlyWhenAFolderIsChosen) {
     EXPECT_EQ(0, script.unexpected);
   }
   EXPECT_EQ(folder, ToNarrow(page.GetDirectory()).CStr());
+}
+
+// A folder whose name is not UTF-8 is shown with replacement characters and
+// still comes back byte for byte, from the chooser as from SetDirectory,
+// until the user edits the text.
+TEST_F(PagesTest, DirectoryNotInUtf8ComesBackWhole) {
+  DirSelectPage page(layout, picture);
+  Show(page);
+  ScratchDirectory dir;
+  const std::string folder = dir.Path("caf\xE9 \xD0\x96");
+  ASSERT_EQ(0, g_mkdir(folder.c_str(), 0700));
+  {
+    DialogScript script({GTK_RESPONSE_ACCEPT});
+    script.prepare = ChooseFolder;
+    script.prepareContext = const_cast<char*>(folder.c_str());
+    page.Browse();
+    EXPECT_EQ(1u, script.AnsweredCount());
+    EXPECT_EQ(0, script.unexpected);
+  }
+  EXPECT_EQ(folder, Narrow(page.GetDirectory()));
+  const char* shown = gtk_entry_get_text(GTK_ENTRY(page.Entry()));
+  EXPECT_TRUE(g_utf8_validate(shown, -1, nullptr)) << shown;
+
+  const std::string other = "/srv/\xFFx";
+  page.SetDirectory(Text(other));
+  EXPECT_EQ(other, Narrow(page.GetDirectory()));
+  EXPECT_TRUE(g_utf8_validate(gtk_entry_get_text(GTK_ENTRY(page.Entry())), -1,
+                              nullptr));
+
+  // What the user types is taken as typed.
+  gtk_entry_set_text(GTK_ENTRY(page.Entry()), "/typed/\xC3\xA9");
+  EXPECT_EQ("/typed/\xC3\xA9", Narrow(page.GetDirectory()));
 }
 
 TEST_F(PagesTest, ProgressPageTextsAndBar) {
