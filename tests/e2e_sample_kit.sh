@@ -1,9 +1,9 @@
 #!/bin/bash
-# The sample kit, packed from examples/ by the kit authors' tool and installed
-# silently, reproduces the source tree: the same files with the same contents
-# and modification times in whole seconds (installed files keep whole seconds
-# only, the part below a second is dropped, not rounded); the launcher
-# configuration names the directory.
+# The sample kit, packed from examples/ by the kit authors' tool, names the
+# product in all 22 languages. Installed silently, it reproduces the source
+# tree: the same files with the same contents and modification times in
+# whole seconds (the part below a second is dropped, not rounded); the
+# launcher configuration names the directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 : "${SETUP_KIT:?SETUP_KIT must name the kit packing tool}"
@@ -14,7 +14,15 @@ examples=$(cd "$(dirname "$0")/../examples" && pwd)
 cp -R "$examples/qrn5" "$T/source"
 touch -d @1643805296.789 "$T/source/blank.tpl"
 "$SETUP_KIT" pack "$T/source" -o "$T/kit/qrn5.pkz" \
-  --catalog "$examples/catalog.tsv" >/dev/null
+  --catalog "$examples/catalog.tsv" >"$T/pack.out"
+# The sample catalogue names the product in every language itself.
+if grep -q '^catalogue:' "$T/pack.out"; then
+  fail "the sample catalogue lacks languages: $(cat "$T/pack.out")"
+fi
+"$SETUP_KIT" list "$T/kit/qrn5.pkz" >"$T/list"
+expect_eq "languages with their own product name" 22 \
+  "$(awk -F '\t' '$1 == "record" && ($2 == "en" || $3 != "Sample Templates") { print $2 }' \
+    "$T/list" | sort -u | wc -l)"
 
 run_setup "$T/kit" usecwd -S
 poll "the silent run to end or show a box" silent_over
