@@ -13,6 +13,8 @@
 # Optional: E2E_WAIT (seconds for one wait, default 20), E2E_KEEP=1 keeps $T.
 
 set -euo pipefail
+# shellcheck source=../tools/x-server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/x-server.sh"
 
 : "${SETUP:?SETUP must name the installer binary}"
 : "${KIT_WRITER:?KIT_WRITER must name the test kit writer}"
@@ -97,19 +99,10 @@ poll() {
   done
 }
 
-# Starts a private X server; its display does not collide with parallel runs.
-# At 96 dpi the wizard has its unscaled pixel layout, which the tests click
-# by coordinates (Xvfb's own default is 100 dpi).
+# Starts a private X server (tools/x-server.sh) for this test.
 start_x() {
-  Xvfb -displayfd 1 -nolock -nolisten unix -noreset -dpi 96 \
-    -screen 0 1024x768x24 >"$T/dispnum" 2>"$T/xvfb.log" &
-  XVFB_PID=$!
-  poll "the X server" test -s "$T/dispnum"
-  export DISPLAY=:$(cat "$T/dispnum")
-  poll "the X server to answer" xdpyinfo_quiet
+  start_private_x "$T" "$E2E_WAIT" || fail "the X server did not start"
 }
-
-xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
 
 # run_setup DIR ARG...: starts the installer in DIR, in the background.
 run_setup() {

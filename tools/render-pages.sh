@@ -22,6 +22,7 @@ set -eu
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. tools/x-server.sh
 settings=""
 langs=""
 while [ $# -gt 0 ]; do
@@ -109,17 +110,10 @@ printf '\377 not a kit' >"$work/damaged/qrn5.pkz"
 
 printf 'gtk-font-name = "Sans 14"\n' >"$work/sans14.gtkrc"
 
-xdpyinfo_ok() { xdpyinfo >/dev/null 2>&1; }
 # start_x SETTING: a fresh X server at 96 dpi with the setting applied.
 start_x() {
-  rm -f "$work/display"
-  Xvfb -displayfd 1 -nolock -nolisten unix -noreset -dpi 96 \
-    -screen 0 1024x768x24 >"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  poll 200 test -s "$work/display" || die "the X server did not start"
-  DISPLAY=:$(cat "$work/display")
-  export DISPLAY
-  poll 200 xdpyinfo_ok || die "the X server does not answer"
+  start_private_x "$work" || die "the X server did not start"
+  xvfb_pid=$XVFB_PID
   unset GTK2_RC_FILES
   case $1 in
     sans14) export GTK2_RC_FILES="$work/sans14.gtkrc" ;;

@@ -4,7 +4,7 @@
 # configuration that the installer wrote.
 #
 # With a reachable display ($DISPLAY) the wizard runs interactively; without
-# one, the silent install (-S) runs under a private X server.
+# one, the silent install (-S) runs without a window.
 #
 # Usage: tools/run-sample.sh [--real-home] [SETUP_OPTION...]
 # The build directory is build/, or $SETUP_BUILD_DIR when set.
@@ -48,48 +48,17 @@ if [ "$real_home" -eq 0 ]; then
 fi
 echo "Home for this run: $HOME"
 
-xvfb_pid=""
-work=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-  fi
-  if [ -n "$work" ]; then
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT INT TERM
-
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   echo "Running the wizard on $DISPLAY"
   (cd "$sample" && ./setup "$@")
 else
-  work=$(mktemp -d)
-  # -noreset keeps the server up between clients; -displayfd picks a free
-  # display and writes its number.
-  Xvfb -displayfd 1 -nolock -nolisten unix -noreset \
-    -screen 0 1024x768x24 >"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  tries=0
-  until [ -s "$work/display" ] && DISPLAY=:$(cat "$work/display") \
-    xdpyinfo >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ]; then
-      echo "run-sample: the X server did not start:" >&2
-      cat "$work/xvfb.log" >&2
-      exit 1
-    fi
-    sleep 0.05
-  done
-  DISPLAY=:$(cat "$work/display")
-  export DISPLAY
-  echo "No display: silent install under a private X server ($DISPLAY)"
-  # An error box would wait for OK on an invisible screen; give up after a
-  # while instead of waiting forever.
+  # Without a display a silent run goes on without a window and says on
+  # standard error how it ended; its exit status tells success from failure.
+  echo "No display: silent install without a window"
   status=0
-  (cd "$sample" && timeout 120 ./setup -S "$@") || status=$?
-  if [ "$status" -eq 124 ]; then
-    echo "run-sample: setup did not end within 120 s (an error box?)" >&2
+  (cd "$sample" && ./setup -S "$@") || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "run-sample: setup failed (exit status $status)" >&2
     exit 1
   fi
 fi
