@@ -46,6 +46,11 @@ inline constexpr CatalogKey IDS_WELCOME_TITLE{"IDS_WELCOME_TITLE"};
 inline constexpr CatalogKey IDS_SETUP_EXISTEDTARGET{"IDS_SETUP_EXISTEDTARGET"};
 inline constexpr CatalogKey IDS_DESTINATION_PROMPT{"IDS_DESTINATION_PROMPT"};
 inline constexpr CatalogKey IDS_TEMPLATE_CATALOG{"IDS_TEMPLATE_CATALOG"};
+// The buttons of the message boxes, for languages the toolkit cannot label
+// them in.
+inline constexpr CatalogKey IDS_MSGBOX_YES{"IDS_MSGBOX_YES"};
+inline constexpr CatalogKey IDS_MSGBOX_NO{"IDS_MSGBOX_NO"};
+inline constexpr CatalogKey IDS_MSGBOX_OK{"IDS_MSGBOX_OK"};
 
 // Every key above; each language table holds a text for each of them.
 inline constexpr CatalogKey kAllCatalogKeys[] = {
@@ -59,7 +64,8 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_PROGRESS_START,   IDS_ERROR_FINISH,        IDS_CANCEL_FINISH,
     IDS_BROWSE_SELDIR,    IDS_BROWSE_OK,           IDS_BROWSE_CANCEL,
     IDS_WELCOME_TITLE,    IDS_SETUP_EXISTEDTARGET, IDS_DESTINATION_PROMPT,
-    IDS_TEMPLATE_CATALOG,
+    IDS_TEMPLATE_CATALOG, IDS_MSGBOX_YES,          IDS_MSGBOX_NO,
+    IDS_MSGBOX_OK,
 };
 inline constexpr size_t kCatalogKeyCount =
     sizeof(kAllCatalogKeys) / sizeof(kAllCatalogKeys[0]);

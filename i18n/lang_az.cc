@@ -48,6 +48,9 @@ const CatalogEntry kEntries[] = {
      "Şablon qovluğuna yolu göstərin. Quraşdırma proqramı şablonları və "
      "konfiqurasiya fayllarını göstərilən qovluğa quraşdıracaq."},
     {"IDS_TEMPLATE_CATALOG", "Şablon qovluğu:"},
+    {"IDS_MSGBOX_YES", "Bəli"},
+    {"IDS_MSGBOX_NO", "Xeyr"},
+    {"IDS_MSGBOX_OK", "Oldu"},
 };
 
 }  // namespace

@@ -51,6 +51,9 @@ const CatalogEntry kEntries[] = {
      "инсталира шаблоните и конфигурационните файлове в посочената "
      "директория."},
     {"IDS_TEMPLATE_CATALOG", "Директория с шаблони:"},
+    {"IDS_MSGBOX_YES", "Да"},
+    {"IDS_MSGBOX_NO", "Не"},
+    {"IDS_MSGBOX_OK", "Добре"},
 };
 
 }  // namespace

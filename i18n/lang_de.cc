@@ -54,6 +54,9 @@ const CatalogEntry kEntries[] = {
      "installiert Vorlagen und Konfigurationsdateien in das angegebene "
      "Verzeichnis."},
     {"IDS_TEMPLATE_CATALOG", "Vorlagenverzeichnis:"},
+    {"IDS_MSGBOX_YES", "Ja"},
+    {"IDS_MSGBOX_NO", "Nein"},
+    {"IDS_MSGBOX_OK", "OK"},
 };
 
 }  // namespace

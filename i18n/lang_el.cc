@@ -51,6 +51,9 @@ const CatalogEntry kEntries[] = {
      "θα εγκαταστήσει τα πρότυπα και τα αρχεία διαμόρφωσης στον καθορισμένο "
      "κατάλογο."},
     {"IDS_TEMPLATE_CATALOG", "Κατάλογος προτύπων:"},
+    {"IDS_MSGBOX_YES", "Ναι"},
+    {"IDS_MSGBOX_NO", "Όχι"},
+    {"IDS_MSGBOX_OK", "Εντάξει"},
 };
 
 }  // namespace

@@ -49,6 +49,9 @@ const CatalogEntry kEntries[] = {
      "Specify path to template directory. The installation program will "
      "install templates and configuration files to the specified directory."},
     {"IDS_TEMPLATE_CATALOG", "Template directory:"},
+    {"IDS_MSGBOX_YES", "Yes"},
+    {"IDS_MSGBOX_NO", "No"},
+    {"IDS_MSGBOX_OK", "OK"},
 };
 
 }  // namespace

@@ -53,6 +53,9 @@ const CatalogEntry kEntries[] = {
      "instalación instalará las plantillas y los archivos de configuración en "
      "el directorio especificado."},
     {"IDS_TEMPLATE_CATALOG", "Directorio de plantillas:"},
+    {"IDS_MSGBOX_YES", "Sí"},
+    {"IDS_MSGBOX_NO", "No"},
+    {"IDS_MSGBOX_OK", "Aceptar"},
 };
 
 }  // namespace

@@ -55,6 +55,9 @@ const CatalogEntry kEntries[] = {
      "d'installation installera les modèles et les fichiers de configuration "
      "dans le répertoire indiqué."},
     {"IDS_TEMPLATE_CATALOG", "Répertoire des modèles :"},
+    {"IDS_MSGBOX_YES", "Oui"},
+    {"IDS_MSGBOX_NO", "Non"},
+    {"IDS_MSGBOX_OK", "OK"},
 };
 
 }  // namespace

@@ -49,6 +49,9 @@ const CatalogEntry kEntries[] = {
      "Adja meg a sablonkönyvtár elérési útját. A telepítőprogram a megadott "
      "könyvtárba telepíti a sablonokat és a konfigurációs fájlokat."},
     {"IDS_TEMPLATE_CATALOG", "Sablonkönyvtár:"},
+    {"IDS_MSGBOX_YES", "Igen"},
+    {"IDS_MSGBOX_NO", "Nem"},
+    {"IDS_MSGBOX_OK", "OK"},
 };
 
 }  // namespace

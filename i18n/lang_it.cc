@@ -53,6 +53,9 @@ const CatalogEntry kEntries[] = {
      "installazione installerà i modelli e i file di configurazione nella "
      "directory specificata."},
     {"IDS_TEMPLATE_CATALOG", "Directory dei modelli:"},
+    {"IDS_MSGBOX_YES", "Sì"},
+    {"IDS_MSGBOX_NO", "No"},
+    {"IDS_MSGBOX_OK", "OK"},
 };
 
 }  // namespace

@@ -47,6 +47,9 @@ const CatalogEntry kEntries[] = {
      "Nurodykite šablonų katalogo kelią. Diegimo programa įdiegs šablonus ir "
      "konfigūracijos failus į nurodytą katalogą."},
     {"IDS_TEMPLATE_CATALOG", "Šablonų katalogas:"},
+    {"IDS_MSGBOX_YES", "Taip"},
+    {"IDS_MSGBOX_NO", "Ne"},
+    {"IDS_MSGBOX_OK", "Gerai"},
 };
 
 }  // namespace

@@ -49,6 +49,9 @@ const CatalogEntry kEntries[] = {
      "Norādiet ceļu uz veidņu direktoriju. Instalēšanas programma instalēs "
      "veidnes un konfigurācijas failus norādītajā direktorijā."},
     {"IDS_TEMPLATE_CATALOG", "Veidņu direktorijs:"},
+    {"IDS_MSGBOX_YES", "Jā"},
+    {"IDS_MSGBOX_NO", "Nē"},
+    {"IDS_MSGBOX_OK", "Labi"},
 };
 
 }  // namespace

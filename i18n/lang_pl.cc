@@ -49,6 +49,9 @@ const CatalogEntry kEntries[] = {
      "Podaj ścieżkę do katalogu szablonów. Program instalacyjny zainstaluje "
      "szablony i pliki konfiguracyjne w podanym katalogu."},
     {"IDS_TEMPLATE_CATALOG", "Katalog szablonów:"},
+    {"IDS_MSGBOX_YES", "Tak"},
+    {"IDS_MSGBOX_NO", "Nie"},
+    {"IDS_MSGBOX_OK", "OK"},
 };
 
 }  // namespace

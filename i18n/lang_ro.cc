@@ -50,6 +50,9 @@ const CatalogEntry kEntries[] = {
      "va instala șabloanele și fișierele de configurare în directorul "
      "specificat."},
     {"IDS_TEMPLATE_CATALOG", "Director de șabloane:"},
+    {"IDS_MSGBOX_YES", "Da"},
+    {"IDS_MSGBOX_NO", "Nu"},
+    {"IDS_MSGBOX_OK", "OK"},
 };
 
 }  // namespace

@@ -47,6 +47,9 @@ const CatalogEntry kEntries[] = {
      "Укажите путь к каталогу шаблонов. Программа установки установит шаблоны "
      "и файлы конфигурации в указанный каталог."},
     {"IDS_TEMPLATE_CATALOG", "Каталог шаблонов:"},
+    {"IDS_MSGBOX_YES", "Да"},
+    {"IDS_MSGBOX_NO", "Нет"},
+    {"IDS_MSGBOX_OK", "ОК"},
 };
 
 }  // namespace

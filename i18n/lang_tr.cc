@@ -48,6 +48,9 @@ const CatalogEntry kEntries[] = {
      "Şablon dizininin yolunu belirtin. Kurulum programı, şablonları ve "
      "yapılandırma dosyalarını belirtilen dizine yükleyecektir."},
     {"IDS_TEMPLATE_CATALOG", "Şablon dizini:"},
+    {"IDS_MSGBOX_YES", "Evet"},
+    {"IDS_MSGBOX_NO", "Hayır"},
+    {"IDS_MSGBOX_OK", "Tamam"},
 };
 
 }  // namespace

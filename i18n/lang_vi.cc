@@ -47,6 +47,9 @@ const CatalogEntry kEntries[] = {
      "Hãy chỉ định đường dẫn tới thư mục mẫu. Chương trình cài đặt sẽ cài đặt "
      "các mẫu và tệp cấu hình vào thư mục đã chỉ định."},
     {"IDS_TEMPLATE_CATALOG", "Thư mục mẫu:"},
+    {"IDS_MSGBOX_YES", "Có"},
+    {"IDS_MSGBOX_NO", "Không"},
+    {"IDS_MSGBOX_OK", "Đồng ý"},
 };
 
 }  // namespace

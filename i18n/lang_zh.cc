@@ -41,6 +41,9 @@ const CatalogEntry kEntries[] = {
     {"IDS_DESTINATION_PROMPT",
      "请指定模板目录的路径。安装程序会将模板和配置文件安装到指定的目录中。"},
     {"IDS_TEMPLATE_CATALOG", "模板目录："},
+    {"IDS_MSGBOX_YES", "是"},
+    {"IDS_MSGBOX_NO", "否"},
+    {"IDS_MSGBOX_OK", "确定"},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "i18n/catalog_keys.h"
 
 // The installer's built-in texts: one table per language, each mapping the
-// same 31 keys ("IDS_WIZARD_NEXT", "IDR_MAINFRAME", ...) to a UTF-8 text.
+// same keys (i18n/catalog_keys.h) to a UTF-8 text.
 //
 // The tables are built during static initialisation, before main runs, and
 // are read-only afterwards, so lookups may run on any thread. The current

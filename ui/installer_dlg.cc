@@ -9,6 +9,7 @@
 #include "base/shell_ops.h"
 #include "i18n/message_catalog.h"
 #include "ui/layout_scale.h"
+#include "ui/toolkit_language.h"
 #include "ui/pictures/icon.xpm"
 #include "ui/pictures/side_picture.xpm"
 #include "ui/pictures/side_picture_2x.xpm"
@@ -64,6 +65,8 @@ CWnd::~CWnd() = default;
 
 TextString CWnd::GetTitle() const { return TextString(); }
 
+GtkWidget* CWnd::GetWindow() const { return nullptr; }
+
 int ShowMessage(const CWnd* controller, const TextString& text,
                 unsigned style) {
   GtkMessageType type;
@@ -80,12 +83,24 @@ int ShowMessage(const CWnd* controller, const TextString& text,
   }
   const GtkButtonsType buttons =
       (style & 0xff) == 2 ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK;
+  GtkWindow* parent = nullptr;
+  if (controller != nullptr && controller->GetWindow() != nullptr) {
+    parent = GTK_WINDOW(controller->GetWindow());
+  }
   GtkWidget* dialog = gtk_message_dialog_new(
-      nullptr, GTK_DIALOG_MODAL, type, buttons, "%s", ToNarrow(text).CStr());
+      parent, GTK_DIALOG_MODAL, type, buttons, "%s", ToNarrow(text).CStr());
+  gtk_window_set_position(
+      GTK_WINDOW(dialog),
+      parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   if (controller != nullptr) {
     gtk_window_set_title(GTK_WINDOW(dialog),
                          ToNarrow(controller->GetTitle()).CStr());
   }
+  LabelDialogButtons(
+      GTK_DIALOG(dialog),
+      {{GTK_RESPONSE_NO, GTK_STOCK_NO, MessageCatalog::GetText(IDS_MSGBOX_NO)},
+       {GTK_RESPONSE_YES, GTK_STOCK_YES, MessageCatalog::GetText(IDS_MSGBOX_YES)},
+       {GTK_RESPONSE_OK, GTK_STOCK_OK, MessageCatalog::GetText(IDS_MSGBOX_OK)}});
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   switch (response) {
@@ -167,8 +182,9 @@ void CInstallerDlg::CreateMainWindow() {
       GTK_WINDOW(window), window, &geometry,
       static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE |
                                   GDK_HINT_BASE_SIZE));
-  gtk_window_set_modal(GTK_WINDOW(window), TRUE);
-  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_MENU);
+  // Neither modal nor a menu: both make window managers treat the wizard as
+  // a transient helper and leave it out of the taskbar and the window list.
+  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_NORMAL);
   icon = gdk_pixbuf_new_from_xpm_data(icon_xpm);
   gtk_window_set_icon(GTK_WINDOW(window), icon);
   layout = GTK_FIXED(gtk_fixed_new());
@@ -183,12 +199,18 @@ void CInstallerDlg::CreateMainWindow() {
                               Scaled(5, scale));
   gtk_fixed_put(layout, separator, Scaled(10, scale), Scaled(310, scale));
 
-  backButton = gtk_button_new_with_label(
-      MessageCatalog::GetNarrowText(IDS_WIZARD_BACK).CStr());
-  nextButton = gtk_button_new_with_label(
-      MessageCatalog::GetNarrowText(IDS_WIZARD_NEXT).CStr());
-  cancelButton = gtk_button_new_with_label(
-      MessageCatalog::GetNarrowText(IDS_WIZARD_CANCEL).CStr());
+  buttonKeys = AccessKeySet();
+  backButton = gtk_button_new_with_mnemonic(
+      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_BACK)))
+          .CStr());
+  nextButton = gtk_button_new_with_mnemonic(
+      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_NEXT)))
+          .CStr());
+  cancelButton = gtk_button_new_with_mnemonic(
+      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_CANCEL)))
+          .CStr());
+  finishLabel =
+      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_FINISH)));
   gtk_fixed_put(layout, backButton, 0, 0);
   gtk_fixed_put(layout, nextButton, 0, 0);
   gtk_fixed_put(layout, cancelButton, 0, 0);
@@ -220,14 +242,15 @@ void CInstallerDlg::SetFinishButtons() {
   gtk_widget_set_sensitive(cancelButton, FALSE);
   gtk_widget_hide(backButton);
   gtk_widget_show(nextButton);
-  gtk_button_set_label(GTK_BUTTON(nextButton),
-                       MessageCatalog::GetNarrowText(IDS_WIZARD_FINISH).CStr());
+  gtk_button_set_label(GTK_BUTTON(nextButton), finishLabel.CStr());
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
   LayOutButtonRow(*this);
 }
 
 TextString CInstallerDlg::GetTitle() const { return FromNarrow(title); }
+
+GtkWidget* CInstallerDlg::GetWindow() const { return window; }
 
 void CInstallerDlg::ShowWelcomePage() {
   TextString product;
@@ -248,12 +271,14 @@ void CInstallerDlg::ShowWelcomePage() {
   }
   pageIndex = kWelcomePage;
   ShowPage(welcomePage.get());
+  gtk_widget_grab_focus(plan.silent ? cancelButton : nextButton);
 }
 
 void CInstallerDlg::ShowDirSelectPage() {
   pageIndex = kDirectoryPage;
   if (!dirSelectPage) {
-    dirSelectPage = std::make_unique<DirSelectPage>(layout, picture);
+    dirSelectPage =
+        std::make_unique<DirSelectPage>(layout, picture, buttonKeys);
   }
   dirSelectPage->SetDirectory(plan.templateDir);
   gtk_widget_set_sensitive(backButton, TRUE);
@@ -270,6 +295,7 @@ void CInstallerDlg::StartInstall() {
   channel.SubmitJob(&plan.kitArchive, plan.templateDir);
   ShowPage(progressPage.get());
   pageIndex = kProgressPage;
+  gtk_widget_grab_focus(cancelButton);
   // A thread that cannot start posts a failure itself, so the loop below
   // always reaches a final status.
   worker.Start(&channel);
@@ -307,10 +333,12 @@ void CInstallerDlg::ShowSuccessPage() {
   pageIndex = kSuccessPage;
   if (!successPage) {
     successPage = std::make_unique<SuccessFinalPage>(
-        layout, picture, MessageCatalog::GetText(IDS_SUCCESS_FINISH));
+        layout, picture, MessageCatalog::GetText(IDS_SUCCESS_FINISH),
+        buttonKeys);
   }
   SetFinishButtons();
   ShowPage(successPage.get());
+  gtk_widget_grab_focus(nextButton);
 }
 
 void CInstallerDlg::ShowErrorPage(const TextString& text) {
@@ -322,6 +350,7 @@ void CInstallerDlg::ShowErrorPage(const TextString& text) {
   pageIndex = kErrorPage;
   SetFinishButtons();
   ShowPage(errorPage.get());
+  gtk_widget_grab_focus(nextButton);
 }
 
 void CInstallerDlg::RequestCancel() {
@@ -358,6 +387,10 @@ void CInstallerDlg::Finish() {
       RunProgram({NarrowString("xdg-open"), ToNarrow(path)}, true);
     }
   }
+  CloseWizard();
+}
+
+void CInstallerDlg::CloseWizard() {
   if (window != nullptr) gtk_widget_destroy(window);
 }
 
@@ -406,10 +439,18 @@ gboolean CInstallerDlg::OnKeyPress(GtkWidget*, GdkEventKey* event,
                                    gpointer controller) {
   if (event->keyval != GDK_Escape) return FALSE;
   CInstallerDlg* dlg = Controller(controller);
-  if (dlg->pageIndex == kProgressPage) {
-    dlg->RequestStopInstall();
-  } else {
-    dlg->RequestCancel();
+  switch (dlg->pageIndex) {
+    case kProgressPage:
+      dlg->RequestStopInstall();
+      break;
+    case kSuccessPage:
+    case kErrorPage:
+      // The installation is over; there is nothing left to cancel.
+      dlg->CloseWizard();
+      break;
+    default:
+      dlg->RequestCancel();
+      break;
   }
   return TRUE;
 }

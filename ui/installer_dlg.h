@@ -35,14 +35,19 @@ class CWnd {
 
   // The title of the message boxes that belong to this window; empty here.
   virtual TextString GetTitle() const;
+  // The window that message boxes belong to and are centred on; null here.
+  virtual GtkWidget* GetWindow() const;
 };
 
-// Shows `text` verbatim in a modal message box without a parent window and
-// waits for the answer. Style: highest byte 0x01 error box, 0x02 question,
-// anything else plain; lowest byte 2 Yes and No buttons, anything else OK.
-// With a `controller` the box carries its GetTitle(). Returns kAnswerYes,
-// kAnswerNo, kAnswerOk or kAnswerClosed. Main thread only; usable before any
-// window exists (after gtk_init).
+// Shows `text` verbatim in a modal message box and waits for the answer.
+// Style: highest byte 0x01 error box, 0x02 question, anything else plain;
+// lowest byte 2 Yes and No buttons, anything else OK. With a `controller`
+// the box carries its GetTitle() and, while the controller has a window, is
+// transient for that window and centred on it; otherwise it is centred on
+// the screen. The buttons speak the catalog's language
+// (LabelDialogButtons). Returns kAnswerYes, kAnswerNo, kAnswerOk or
+// kAnswerClosed. Main thread only; usable before any window exists (after
+// gtk_init).
 int ShowMessage(const CWnd* controller, const TextString& text, unsigned style);
 
 // The installer's controller and its one window: it owns everything a run
@@ -92,6 +97,9 @@ class CInstallerDlg : public CWnd {
   // Builds and shows the fixed window with its three buttons: 500 x 360
   // layout units (`width` x `height`) at the window font's LayoutScale,
   // which it stores in `scale`; the side picture is drawn at that scale.
+  // A normal top-level window (listed by the taskbar and window switchers).
+  // Back, Next, Cancel and Finish get access keys unique among them
+  // (`buttonKeys`).
   void CreateMainWindow();
   // Hides the current page's widgets and shows `page`'s (null: none).
   void ShowPage(WizardDialogPage* page);
@@ -99,8 +107,11 @@ class CInstallerDlg : public CWnd {
   // labelled Finish, sensitive and the default.
   void SetFinishButtons();
   TextString GetTitle() const override;
+  GtkWidget* GetWindow() const override;
 
-  // The page flow.
+  // The page flow. Each page puts the keyboard focus on its natural
+  // control: Next on the welcome page (Cancel in a silent run), the entry
+  // on the directory page, Cancel while installing, Finish at the end.
   void ShowWelcomePage();
   void ShowDirSelectPage();
   // Submits the job, shows the progress page, starts the worker and polls
@@ -119,6 +130,9 @@ class CInstallerDlg : public CWnd {
   // The Finish button: on the success page opens the kit's description when
   // the check box asks for it, then destroys the window.
   void Finish();
+  // Escape on the success and error pages: destroys the window as Finish
+  // does, without opening anything and without a question.
+  void CloseWizard();
 
   // Signal handlers; `controller` is the CInstallerDlg.
   static void OnBackClicked(GtkButton* button, gpointer controller);
@@ -143,6 +157,10 @@ class CInstallerDlg : public CWnd {
   GtkWidget* backButton = nullptr;
   GtkWidget* nextButton = nullptr;
   GtkWidget* cancelButton = nullptr;
+  // The access keys of the window's buttons, which every page avoids.
+  AccessKeySet buttonKeys;
+  // The label of Next on the last pages, access key included.
+  NarrowString finishLabel;
   int argc = 0;
   char** argv = nullptr;
   // The window's size in layout units; `scale` turns them into pixels.

@@ -2,12 +2,16 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <glib/gstdio.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <libintl.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 namespace {
 
 bool Visible(GtkWidget* widget) { return gtk_widget_get_visible(widget); }
+void Click(GtkWidget* button) { gtk_button_clicked(GTK_BUTTON(button)); }
 bool Sensitive(GtkWidget* widget) { return gtk_widget_get_sensitive(widget); }
 
 TEST(ShowMessageTest, StylesAndAnswers) {
@@ -96,7 +101,9 @@ class WizardTest : public ::testing::Test {
     DrainEvents();
   }
 
-  void Click(GtkWidget* button) { gtk_button_clicked(GTK_BUTTON(button)); }
+  GtkWidget* Focus() {
+    return gtk_window_get_focus(GTK_WINDOW(controller.window));
+  }
 
   GtkLabel* PageLabel(MessagePage* page) {
     return GTK_LABEL(page->TextLabel());
@@ -122,8 +129,11 @@ TEST_F(WizardTest, WindowGeometryAndButtons) {
   Open();
   GtkWindow* window = GTK_WINDOW(controller.window);
   EXPECT_STREQ("Setup test", gtk_window_get_title(window));
-  EXPECT_TRUE(gtk_window_get_modal(window));
-  EXPECT_EQ(GDK_WINDOW_TYPE_HINT_MENU, gtk_window_get_type_hint(window));
+  // A normal top-level window, as window managers list in taskbars and
+  // window switchers; neither a menu nor a modal dialog.
+  EXPECT_EQ(GDK_WINDOW_TYPE_HINT_NORMAL, gtk_window_get_type_hint(window));
+  EXPECT_FALSE(gtk_window_get_modal(window));
+  EXPECT_EQ(nullptr, gtk_window_get_transient_for(window));
   ASSERT_NE(nullptr, gtk_window_get_icon(window));
   EXPECT_EQ(256, gdk_pixbuf_get_width(gtk_window_get_icon(window)));
   EXPECT_EQ(158, gdk_pixbuf_get_width(controller.picture));
@@ -165,7 +175,7 @@ TEST_F(WizardTest, WindowGeometryAndButtons) {
     EXPECT_EQ(320, y) << b.key.Name();
     EXPECT_EQ(80, allocation.width) << b.key.Name();
     EXPECT_EQ(30, allocation.height) << b.key.Name();
-    EXPECT_EQ(CatalogText(b.key), gtk_button_get_label(GTK_BUTTON(b.button)));
+    EXPECT_EQ(CatalogText(b.key), gtk_label_get_text(ButtonLabel(b.button)));
   }
 }
 
@@ -197,6 +207,131 @@ TEST_F(WizardTest, EveryButtonLabelFitsItsButtonInEveryLanguage) {
   }
 }
 
+// Hands the toolkit another language for its own texts, as the program
+// does once at start-up, and restores the old one afterwards.
+class ToolkitLanguage {
+ public:
+  explicit ToolkitLanguage(const char* language) {
+    variable.emplace("LANGUAGE", language);
+    Reload();
+  }
+  ~ToolkitLanguage() {
+    variable.reset();
+    Reload();
+  }
+  ToolkitLanguage(const ToolkitLanguage&) = delete;
+  ToolkitLanguage& operator=(const ToolkitLanguage&) = delete;
+
+ private:
+  // Translations already looked up stay cached until the message domain is
+  // set again, which is how a program signals a changed LANGUAGE.
+  static void Reload() {
+    const std::string current = textdomain(nullptr);
+    textdomain(current.c_str());
+  }
+
+  std::optional<ScopedEnvironment> variable;
+};
+
+// Message boxes are transient for the wizard and centred on it, and their
+// buttons speak the wizard's language: the toolkit's own texts where it has
+// a translation, the catalog's (with access keys) where it has none.
+TEST_F(WizardTest, MessageBoxesBelongToTheWindowAndSpeakItsLanguage) {
+  Open();
+  const GdkRectangle window = ScreenFrame(controller.window);
+  const struct {
+    int language;
+    const char* toolkitLanguage;  // what the program hands the toolkit
+  } cases[] = {{5, "en"}, {1, "hy"}, {2, "az"}, {7, "ka"},
+               {8, "de"}, {8, "en"}, {19, "uk"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.language) + " " + c.toolkitLanguage);
+    ToolkitLanguage toolkit(c.toolkitLanguage);
+    MessageCatalog::SetLanguage(c.language);
+    DialogScript script({GTK_RESPONSE_NO, GTK_RESPONSE_OK});
+    EXPECT_EQ(kAnswerNo,
+              ShowMessage(&controller, TextString(u"?"), kQuestionBoxStyle));
+    EXPECT_EQ(kAnswerOk,
+              ShowMessage(&controller, TextString(u"!"), kErrorBoxStyle));
+    ASSERT_EQ(2u, script.AnsweredCount());
+    for (size_t i = 0; i < 2; ++i) {
+      const DialogAnswer& box = script.Answer(i);
+      EXPECT_EQ(GTK_WINDOW(controller.window), box.parent);
+      EXPECT_NEAR(window.x + window.width / 2, box.frame.x + box.frame.width / 2,
+                  1);
+      EXPECT_NEAR(window.y + window.height / 2,
+                  box.frame.y + box.frame.height / 2, 1);
+      std::set<guint> keys(box.buttonKeys.begin(), box.buttonKeys.end());
+      EXPECT_EQ(box.buttonKeys.size(), keys.size());
+      EXPECT_EQ(0u, keys.count(GDK_VoidSymbol));
+    }
+    EXPECT_THAT(script.Answer(0).buttonTexts,
+                ::testing::UnorderedElementsAre(CatalogText(IDS_MSGBOX_YES),
+                                                CatalogText(IDS_MSGBOX_NO)));
+    EXPECT_THAT(script.Answer(1).buttonTexts,
+                ::testing::ElementsAre(CatalogText(IDS_MSGBOX_OK)));
+  }
+}
+
+guint KeyOf(GtkWidget* labelOrButton) {
+  GtkLabel* label = GTK_IS_LABEL(labelOrButton) ? GTK_LABEL(labelOrButton)
+                                                : ButtonLabel(labelOrButton);
+  return gtk_label_get_mnemonic_keyval(label);
+}
+
+// Every control a user acts on by name gets an access key, no two alike
+// on a page, and its text shows as the catalog has it. Ideographic labels
+// (Chinese) get none: their characters are not typed with one key.
+TEST_F(WizardTest, AccessKeysAreUniqueOnEveryPageInEveryLanguage) {
+  Prepare();
+  for (int language = 1; language <= 22; ++language) {
+    SCOPED_TRACE(language);
+    MessageCatalog::SetLanguage(language);
+    controller.CreateMainWindow();
+    DirSelectPage directory(controller.layout, controller.picture,
+                            controller.buttonKeys);
+    SuccessFinalPage success(controller.layout, controller.picture,
+                             TextString(u"done"), controller.buttonKeys);
+    const struct {
+      GtkWidget* widget;
+      CatalogKey key;
+    } directoryPage[] = {{controller.backButton, IDS_WIZARD_BACK},
+                         {controller.nextButton, IDS_WIZARD_NEXT},
+                         {controller.cancelButton, IDS_WIZARD_CANCEL},
+                         {directory.CaptionLabel(), IDS_TEMPLATE_CATALOG}};
+    std::vector<guint> directoryKeys;
+    for (const auto& control : directoryPage) {
+      GtkLabel* label = GTK_IS_LABEL(control.widget)
+                            ? GTK_LABEL(control.widget)
+                            : ButtonLabel(control.widget);
+      EXPECT_EQ(CatalogText(control.key), gtk_label_get_text(label));
+      directoryKeys.push_back(KeyOf(control.widget));
+    }
+    controller.SetFinishButtons();
+    EXPECT_EQ(CatalogText(IDS_WIZARD_FINISH),
+              gtk_label_get_text(ButtonLabel(controller.nextButton)));
+    EXPECT_EQ(CatalogText(IDS_SUCCESS_OPENDESCR),
+              gtk_label_get_text(ButtonLabel(success.CheckBox())));
+    const std::vector<guint> lastPage = {KeyOf(controller.nextButton),
+                                         KeyOf(controller.cancelButton),
+                                         KeyOf(success.CheckBox())};
+    for (const std::vector<guint>& page : {directoryKeys, lastPage}) {
+      std::set<guint> distinct;
+      for (guint key : page) {
+        if (language == 4) {
+          EXPECT_EQ(static_cast<guint>(GDK_VoidSymbol), key);
+          continue;
+        }
+        EXPECT_NE(static_cast<guint>(GDK_VoidSymbol), key);
+        EXPECT_TRUE(distinct.insert(key).second)
+            << gdk_keyval_name(key) << " twice";
+      }
+    }
+    gtk_widget_destroy(controller.window);
+    DrainEvents();
+  }
+}
+
 TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
   Open();
   EXPECT_EQ(CInstallerDlg::kWelcomePage, controller.pageIndex);
@@ -208,10 +343,12 @@ TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
   EXPECT_FALSE(Sensitive(controller.backButton));
   EXPECT_TRUE(Sensitive(controller.nextButton));
   EXPECT_TRUE(Sensitive(controller.cancelButton));
+  EXPECT_EQ(controller.nextButton, Focus());
 
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
   DirSelectPage* page = controller.dirSelectPage.get();
+  EXPECT_EQ(page->Entry(), Focus());
   EXPECT_EQ(target + "/", Narrow(page->GetDirectory()));
   EXPECT_TRUE(Sensitive(controller.backButton));
   EXPECT_TRUE(Sensitive(controller.nextButton));
@@ -303,9 +440,10 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
   EXPECT_FALSE(Sensitive(controller.cancelButton));
   EXPECT_TRUE(Sensitive(controller.nextButton));
   EXPECT_EQ(CatalogText(IDS_WIZARD_FINISH),
-            gtk_button_get_label(GTK_BUTTON(controller.nextButton)));
+            gtk_label_get_text(ButtonLabel(controller.nextButton)));
   EXPECT_EQ(controller.nextButton,
             gtk_window_get_default_widget(GTK_WINDOW(controller.window)));
+  EXPECT_EQ(controller.nextButton, Focus());
   for (GtkWidget* widget : controller.progressPage->Widgets()) {
     EXPECT_FALSE(Visible(widget));
   }
@@ -333,21 +471,36 @@ TEST_F(WizardTest, FinishWithTheBoxClearedOpensNothing) {
   EXPECT_EQ("", opener.Recorded());
 }
 
-TEST_F(WizardTest, EscapeOnTheSuccessPageAskedAndAnsweredYesOpensNothing) {
+// The installation is over on the last pages: Escape closes the wizard at
+// once, as Finish does but without opening the description.
+class EscapeOnLastPageTest : public WizardTest,
+                             public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EscapeOnLastPageTest, ClosesWithoutAQuestion) {
+  const bool fail = GetParam();
   FakeOpener opener(work);
+  if (fail) WriteFileCreatingDirs(target, "in the way");
   Open();
   Click(controller.nextButton);
-  Click(controller.nextButton);
-  ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   {
-    DialogScript script({GTK_RESPONSE_YES});
+    DialogScript script({GTK_RESPONSE_OK});
+    Click(controller.nextButton);
+    EXPECT_EQ(fail ? 1u : 0u, script.AnsweredCount());
+  }
+  ASSERT_EQ(fail ? CInstallerDlg::kErrorPage : CInstallerDlg::kSuccessPage,
+            controller.pageIndex);
+  {
+    DialogScript script({});
     SendKey(controller.window, GDK_Escape);
-    ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText(IDS_ACCEPT_CANCEL), script.Answer(0).text);
+    DrainEvents();
+    EXPECT_EQ(0, script.unexpected);
   }
   EXPECT_EQ(nullptr, controller.window);
   EXPECT_EQ("", opener.Recorded());
 }
+
+INSTANTIATE_TEST_SUITE_P(SuccessAndError, EscapeOnLastPageTest,
+                         ::testing::Bool());
 
 TEST_F(WizardTest, FailedInstallShowsErrorBoxThenErrorPage) {
   FakeOpener opener(work);
@@ -366,6 +519,7 @@ TEST_F(WizardTest, FailedInstallShowsErrorBoxThenErrorPage) {
   ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
   EXPECT_EQ(CatalogText(IDS_ERROR_FINISH),
             gtk_label_get_text(PageLabel(controller.errorPage.get())));
+  EXPECT_EQ(controller.nextButton, Focus());
   EXPECT_FALSE(Visible(controller.backButton));
   EXPECT_FALSE(Sensitive(controller.cancelButton));
   EXPECT_EQ("in the way", ReadWholeFile(target));
@@ -375,21 +529,89 @@ TEST_F(WizardTest, FailedInstallShowsErrorBoxThenErrorPage) {
   EXPECT_EQ("", opener.Recorded());
 }
 
-// Acts once the polling loop runs, from inside it.
-struct DuringInstall {
-  CInstallerDlg* controller;
-  void (*act)(CInstallerDlg* controller);
-  bool done = false;
+// Holds the worker inside the posting of one status of the job until the
+// test opens it, so that the test acts while the job is known to be in the
+// middle: after its first entry, before it checks for a cancel again.
+class JobGate {
+ public:
+  explicit JobGate(int holdAtStatus) : holdAt(holdAtStatus) {}
 
-  static gboolean Tick(gpointer self) {
-    DuringInstall* during = static_cast<DuringInstall*>(self);
-    if (during->controller->pageIndex != CInstallerDlg::kProgressPage) {
-      return TRUE;
+  // The channel's notifier; runs on the worker thread.
+  static void OnStatus(void* self) {
+    JobGate* gate = static_cast<JobGate*>(self);
+    if (++gate->posted == gate->holdAt) {
+      std::unique_lock<std::mutex> lock(gate->mutex);
+      gate->holding = true;
+      g_main_context_wakeup(nullptr);
+      gate->released.wait(lock, [gate] { return gate->open; });
     }
-    during->done = true;
-    during->act(during->controller);
+    g_main_context_wakeup(nullptr);
+  }
+
+  bool Holding() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return holding && !open;
+  }
+
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    released.notify_all();
+  }
+
+ private:
+  const int holdAt;
+  std::atomic<int> posted{0};
+  std::mutex mutex;
+  std::condition_variable released;
+  bool holding = false;
+  bool open = false;
+};
+
+// Once the gate holds the job, acts from inside the polling loop, then
+// lets the job go on; gives up after about twenty seconds. However the test
+// ends, the gate is opened and the worker waited for before the gate goes.
+class ActWhileHeld {
+ public:
+  ActWhileHeld(JobGate* gate, CInstallerDlg* controller,
+               void (*act)(CInstallerDlg* controller))
+      : gate(gate), controller(controller), act(act) {
+    source = g_timeout_add(5, Tick, this);
+  }
+  ~ActWhileHeld() {
+    if (source != 0) g_source_remove(source);
+    gate->Open();
+    controller->worker.Wait();
+  }
+  ActWhileHeld(const ActWhileHeld&) = delete;
+  ActWhileHeld& operator=(const ActWhileHeld&) = delete;
+
+  bool Acted() const { return acted; }
+  // The window's focus widget when the test acted.
+  GtkWidget* focusWhileHeld = nullptr;
+
+ private:
+  static gboolean Tick(gpointer self) {
+    ActWhileHeld* during = static_cast<ActWhileHeld*>(self);
+    if (!during->gate->Holding()) {
+      if (++during->ticks < 4000) return TRUE;
+    } else {
+      during->acted = true;
+      during->focusWhileHeld =
+          gtk_window_get_focus(GTK_WINDOW(during->controller->window));
+      during->act(during->controller);
+    }
+    during->gate->Open();
+    during->source = 0;
     return FALSE;
   }
+
+  JobGate* gate;
+  CInstallerDlg* controller;
+  void (*act)(CInstallerDlg* controller);
+  guint source = 0;
+  bool acted = false;
+  int ticks = 0;
 };
 
 // A kit slow enough to be interrupted: every file needs its own directory.
@@ -401,75 +623,77 @@ std::vector<TestKitFile> ManyFiles(int count) {
   return many;
 }
 
-TEST_F(WizardTest, CancelWhileInstallingRollsBackAndShowsTheCancelText) {
-  files = ManyFiles(300);
+struct StopCase {
+  const char* name;
+  void (*act)(CInstallerDlg* controller);
+  int answer;
+  bool cancelled;
+};
+
+class StopWhileInstallingTest : public WizardTest,
+                                public ::testing::WithParamInterface<StopCase> {
+};
+
+// Cancel, Escape and a close request while the job runs ask first; Yes
+// stops the job, which rolls back what it wrote, and the cancel text
+// shows with no error box; No lets the job finish. The window stays in
+// every case until the outcome is shown.
+TEST_P(StopWhileInstallingTest, AsksThenStopsOrGoesOn) {
+  const StopCase& c = GetParam();
+  files = ManyFiles(3);
   WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
   Open();
   Click(controller.nextButton);
-  DuringInstall during{&controller, [](CInstallerDlg* dlg) {
-                         gtk_button_clicked(GTK_BUTTON(dlg->cancelButton));
-                       }};
-  const guint source = g_timeout_add(1, DuringInstall::Tick, &during);
+  // Status 2 is posted when the second entry is reached, after the first
+  // one was written.
+  JobGate gate(2);
+  controller.channel.SetNotifier(JobGate::OnStatus, &gate);
+  ActWhileHeld during(&gate, &controller, c.act);
   {
-    DialogScript script({GTK_RESPONSE_YES});
+    DialogScript script({c.answer});
     Click(controller.nextButton);
-    ASSERT_TRUE(during.done);
-    // The question only: a cancelled installation is no error.
+    ASSERT_TRUE(during.Acted());
+    EXPECT_EQ(controller.cancelButton, during.focusWhileHeld);
     ASSERT_EQ(1u, script.AnsweredCount());
     EXPECT_EQ(CatalogText(IDS_ACCEPT_CANCEL), script.Answer(0).text);
     EXPECT_EQ(0, script.unexpected);
   }
-  if (!during.done) g_source_remove(source);
   ASSERT_NE(nullptr, controller.window);
-  ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
-  EXPECT_EQ(CatalogText(IDS_CANCEL_FINISH),
-            gtk_label_get_text(PageLabel(controller.errorPage.get())));
-  EXPECT_TRUE(ListNames(target).empty());
-  EXPECT_EQ("", LauncherFile());
+  if (c.cancelled) {
+    ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
+    EXPECT_EQ(CatalogText(IDS_CANCEL_FINISH),
+              gtk_label_get_text(PageLabel(controller.errorPage.get())));
+    EXPECT_TRUE(ListNames(target).empty());
+    EXPECT_EQ("", LauncherFile());
+  } else {
+    ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+    EXPECT_EQ(3u, ListNames(target).size());
+  }
   Click(controller.nextButton);
   EXPECT_EQ(nullptr, controller.window);
 }
 
-TEST_F(WizardTest, CloseRequestWhileInstallingAsksAndKeepsTheWindow) {
-  files = ManyFiles(300);
-  WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
-  Open();
-  Click(controller.nextButton);
-  DuringInstall during{
-      &controller, [](CInstallerDlg* dlg) { SendCloseRequest(dlg->window); }};
-  const guint source = g_timeout_add(1, DuringInstall::Tick, &during);
-  {
-    DialogScript script({GTK_RESPONSE_NO});
-    Click(controller.nextButton);
-    ASSERT_TRUE(during.done);
-    ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText(IDS_ACCEPT_CANCEL), script.Answer(0).text);
-  }
-  if (!during.done) g_source_remove(source);
-  ASSERT_NE(nullptr, controller.window);
-  EXPECT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
-  EXPECT_EQ(300u, ListNames(target).size());
-}
-
-TEST_F(WizardTest, EscapeWhileInstallingAnsweredYesCancels) {
-  files = ManyFiles(300);
-  WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
-  Open();
-  Click(controller.nextButton);
-  DuringInstall during{&controller, [](CInstallerDlg* dlg) {
-                         SendKey(dlg->window, GDK_Escape);
-                       }};
-  const guint source = g_timeout_add(1, DuringInstall::Tick, &during);
-  {
-    DialogScript script({GTK_RESPONSE_YES});
-    Click(controller.nextButton);
-    EXPECT_EQ(1u, script.AnsweredCount());
-  }
-  if (!during.done) g_source_remove(source);
-  ASSERT_NE(nullptr, controller.window);
-  EXPECT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
-  EXPECT_TRUE(ListNames(target).empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopWhileInstallingTest,
+    ::testing::Values(
+        StopCase{"CancelYes",
+                 [](CInstallerDlg* dlg) { Click(dlg->cancelButton); },
+                 GTK_RESPONSE_YES, true},
+        StopCase{"CancelNo",
+                 [](CInstallerDlg* dlg) { Click(dlg->cancelButton); },
+                 GTK_RESPONSE_NO, false},
+        StopCase{"EscapeYes",
+                 [](CInstallerDlg* dlg) { SendKey(dlg->window, GDK_Escape); },
+                 GTK_RESPONSE_YES, true},
+        StopCase{"CloseRequestYes",
+                 [](CInstallerDlg* dlg) { SendCloseRequest(dlg->window); },
+                 GTK_RESPONSE_YES, true},
+        StopCase{"CloseRequestNo",
+                 [](CInstallerDlg* dlg) { SendCloseRequest(dlg->window); },
+                 GTK_RESPONSE_NO, false}),
+    [](const ::testing::TestParamInfo<StopCase>& info) {
+      return std::string(info.param.name);
+    });
 
 WizardTest* g_test = nullptr;
 
@@ -550,6 +774,7 @@ TEST_F(WizardTest, SilentWelcomePageHidesBackAndNext) {
   EXPECT_FALSE(Visible(controller.backButton));
   EXPECT_FALSE(Visible(controller.nextButton));
   EXPECT_TRUE(Sensitive(controller.cancelButton));
+  EXPECT_EQ(controller.cancelButton, Focus());
 }
 
 gboolean PressEscape(gpointer controller) {

@@ -1,7 +1,10 @@
 #include "ui/wizard_pages.h"
 
+#include "base/path_status.h"
+#include "base/process_environment.h"
 #include "i18n/message_catalog.h"
 #include "ui/layout_scale.h"
+#include "ui/toolkit_language.h"
 
 namespace {
 
@@ -9,6 +12,10 @@ namespace {
 // window's right edge.
 constexpr int kTextX = 170;
 constexpr int kTextWidth = 320;
+
+AtkObject* Accessible(GtkWidget* widget) {
+  return gtk_widget_get_accessible(widget);
+}
 
 }  // namespace
 
@@ -39,6 +46,9 @@ GtkWidget* WizardDialogPage::AddTextLabel() {
 
 GtkWidget* WizardDialogPage::AddImage(GdkPixbuf* picture) {
   GtkWidget* image = gtk_image_new_from_pixbuf(picture);
+  // Screen readers skip redundant objects; the picture says nothing the
+  // page's text does not.
+  atk_object_set_role(Accessible(image), ATK_ROLE_REDUNDANT_OBJECT);
   gtk_container_add(GTK_CONTAINER(layout), image);
   AddWidget(image);
   return image;
@@ -57,10 +67,13 @@ void MessagePage::SetText(const TextString& text) {
 }
 
 SuccessFinalPage::SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
-                                   const TextString& text)
+                                   const TextString& text,
+                                   const AccessKeySet& taken)
     : MessagePage(layout, picture, text) {
-  checkBox = gtk_check_button_new_with_label(
-      MessageCatalog::GetNarrowText(IDS_SUCCESS_OPENDESCR).CStr());
+  AccessKeySet keys = taken;
+  checkBox = gtk_check_button_new_with_mnemonic(
+      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_SUCCESS_OPENDESCR)))
+          .CStr());
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkBox), TRUE);
   AddWidget(checkBox, kTextX, 170);
   // The box keeps its natural size unless it would end past the page
@@ -79,28 +92,36 @@ bool SuccessFinalPage::IsOpenDescriptionChecked() const {
   return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(checkBox));
 }
 
-DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture)
+DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture,
+                             const AccessKeySet& taken)
     : WizardDialogPage(layout) {
   image = AddImage(picture);
   promptLabel = AddTextLabel();
   gtk_label_set_text(
       GTK_LABEL(promptLabel),
       MessageCatalog::GetNarrowText(IDS_DESTINATION_PROMPT).CStr());
-  dirLabel =
-      gtk_label_new(MessageCatalog::GetNarrowText(IDS_TEMPLATE_CATALOG).CStr());
+  AccessKeySet keys = taken;
+  dirLabel = gtk_label_new_with_mnemonic(
+      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_TEMPLATE_CATALOG))).CStr());
   AddWidget(dirLabel, kTextX, 255);
   entry = gtk_entry_new();
+  // Also what tells assistive technology that the caption names the entry.
+  gtk_label_set_mnemonic_widget(GTK_LABEL(dirLabel), entry);
   // Return in the entry presses the window's default button, Next.
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
   gtk_widget_set_size_request(entry, Scaled(280), Scaled(30));
   AddWidget(entry, kTextX, 275);
   browseButton = gtk_button_new_with_label("...");
+  const NarrowString chooseTitle =
+      MessageCatalog::GetNarrowText(IDS_CHOOSEDIR_TITLE);
+  gtk_widget_set_tooltip_text(browseButton, chooseTitle.CStr());
+  atk_object_set_name(Accessible(browseButton), chooseTitle.CStr());
   gtk_widget_set_size_request(browseButton, Scaled(30), Scaled(30));
   AddWidget(browseButton, 460, 275);
   g_signal_connect(browseButton, "clicked", G_CALLBACK(OnBrowseClicked), this);
 }
 
-void DirSelectPage::OnShow() {}
+void DirSelectPage::OnShow() { gtk_widget_grab_focus(entry); }
 
 void DirSelectPage::SetDirectory(const TextString& text) {
   // A path is bytes; the entry takes only UTF-8.
@@ -120,10 +141,30 @@ TextString DirSelectPage::GetDirectory() const {
 }
 
 void DirSelectPage::Browse() {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(layout));
+  GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
-      nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, GTK_STOCK_CANCEL,
+      MessageCatalog::GetNarrowText(IDS_CHOOSEDIR_TITLE).CStr(), parent,
+      GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, GTK_STOCK_CANCEL,
       GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
+  LabelDialogButtons(
+      GTK_DIALOG(chooser),
+      {{GTK_RESPONSE_CANCEL, GTK_STOCK_CANCEL,
+        MessageCatalog::GetText(IDS_BROWSE_CANCEL)},
+       {GTK_RESPONSE_ACCEPT, GTK_STOCK_OPEN,
+        MessageCatalog::GetText(IDS_BROWSE_OK)}});
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
+  gtk_window_set_position(GTK_WINDOW(chooser), parent != nullptr
+                                                   ? GTK_WIN_POS_CENTER_ON_PARENT
+                                                   : GTK_WIN_POS_CENTER);
+  NarrowString workingDir;
+  GetWorkingDirectory(&workingDir);
+  const TextString start =
+      ChooserStartFolder(GetDirectory(), FromNarrow(workingDir));
+  if (!start.Empty()) {
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
+                                        ToNarrow(start).CStr());
+  }
   if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
     gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
     if (folder != nullptr) {
@@ -147,6 +188,11 @@ ProgressPage::ProgressPage(GtkFixed* layout, int barWidth)
   progressBar = gtk_progress_bar_new();
   gtk_widget_set_size_request(progressBar, Scaled(barWidth), Scaled(20));
   AddWidget(progressBar, 10, 150);
+  atk_object_add_relationship(Accessible(progressBar),
+                              ATK_RELATION_LABELLED_BY,
+                              Accessible(statusLabel));
+  atk_object_add_relationship(Accessible(statusLabel), ATK_RELATION_LABEL_FOR,
+                              Accessible(progressBar));
   SetProgress(0);
 }
 
@@ -155,9 +201,30 @@ void ProgressPage::SetProgress(int percent) {
   const bool wasFinished = shownPercent == 100;
   const bool finished = percent == 100;
   if (shownPercent < 0 || wasFinished != finished) {
-    gtk_label_set_text(GTK_LABEL(statusLabel),
-                       (finished ? finishText : startText).CStr());
+    const NarrowString& text = finished ? finishText : startText;
+    gtk_label_set_text(GTK_LABEL(statusLabel), text.CStr());
+    atk_object_set_name(Accessible(progressBar), text.CStr());
   }
   shownPercent = percent;
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), percent / 100.0);
+}
+
+TextString ChooserStartFolder(const TextString& typed,
+                              const TextString& workingDir) {
+  TextString path = typed;
+  path.ReplaceAll(TextString(u"\\"), TextString(u"/"));
+  if (path.Empty() || path[0] != u'/') {
+    if (workingDir.Empty()) return TextString();
+    path = workingDir + u"/" + path;
+  }
+  for (;;) {
+    size_t length = path.Length();
+    while (length > 1 && path[length - 1] == u'/') --length;
+    path.Resize(length, u'\0');
+    // The final slash looks through a link to a directory.
+    if (QueryPathKind(path + u"/") == PathKind::kDirectory) return path;
+    if (length == 1) return path;  // "/" itself
+    while (length > 1 && path[length - 1] != u'/') --length;
+    path.Resize(length, u'\0');
+  }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text_string.h"
+#include "ui/access_keys.h"
 
 // The wizard's pages. Every page puts its widgets, hidden, on the window's
 // one GtkFixed and remembers them in creation order so that the controller
@@ -35,7 +36,8 @@ class WizardDialogPage {
   // The wrapped, top-left aligned 320 x 250 text label at (170, 10): it
   // ends 10 units short of the window's right edge.
   GtkWidget* AddTextLabel();
-  // An image of the side picture added to the layout as a plain child.
+  // An image of the side picture added to the layout as a plain child. It
+  // only decorates, so assistive technology is told to pass over it.
   GtkWidget* AddImage(GdkPixbuf* picture);
 
   GtkFixed* layout;
@@ -59,11 +61,13 @@ class MessagePage : public WizardDialogPage {
 };
 
 // The last page after a successful installation, with the check box that
-// asks to open the kit's description (checked at creation).
+// asks to open the kit's description (checked at creation). The box's
+// access key is one that `taken` (the window's buttons) does not hold.
 class SuccessFinalPage : public MessagePage {
  public:
   SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
-                   const TextString& text);
+                   const TextString& text,
+                   const AccessKeySet& taken = AccessKeySet());
 
   bool IsOpenDescriptionChecked() const;
 
@@ -75,11 +79,15 @@ class SuccessFinalPage : public MessagePage {
 
 // The choice of the target directory: a prompt, a caption, an entry that
 // activates the window's default button on Return, and a "..." button that
-// opens a folder chooser.
+// opens a folder chooser. The caption labels the entry (its access key,
+// one that `taken` does not hold, moves the focus there); the "..." button
+// is named and tooltipped with IDS_CHOOSEDIR_TITLE.
 class DirSelectPage : public WizardDialogPage {
  public:
-  DirSelectPage(GtkFixed* layout, GdkPixbuf* picture);
+  DirSelectPage(GtkFixed* layout, GdkPixbuf* picture,
+                const AccessKeySet& taken = AccessKeySet());
 
+  // Puts the keyboard focus into the entry.
   void OnShow() override;
 
   // Shows the directory `text` in the entry. The entry holds UTF-8, so a
@@ -90,12 +98,15 @@ class DirSelectPage : public WizardDialogPage {
   // still shows its text; otherwise the entry's text, unchanged (no
   // trimming); empty for an empty entry.
   TextString GetDirectory() const;
-  // Runs a modal select-folder chooser; on Open the chosen folder replaces
-  // the entry's directory, any other answer leaves it alone.
+  // Runs a modal select-folder chooser titled IDS_CHOOSEDIR_TITLE,
+  // transient for the page's window and centred on it, starting at
+  // ChooserStartFolder of GetDirectory(). On Open the chosen folder
+  // replaces the entry's directory, any other answer leaves it alone.
   void Browse();
 
   GtkWidget* Entry() const { return entry; }
   GtkWidget* BrowseButton() const { return browseButton; }
+  GtkWidget* CaptionLabel() const { return dirLabel; }
 
  private:
   static void OnBrowseClicked(GtkButton* button, gpointer page);
@@ -110,7 +121,9 @@ class DirSelectPage : public WizardDialogPage {
   NarrowString shownText;
 };
 
-// The installation under way: a status label and a progress bar.
+// The installation under way: a status label and a progress bar. The bar
+// is labelled by the status label and named with its text, and reports its
+// value (the percent) to assistive technology.
 class ProgressPage : public WizardDialogPage {
  public:
   // `barWidth` in layout units.
@@ -132,5 +145,13 @@ class ProgressPage : public WizardDialogPage {
   const NarrowString finishText;
   int shownPercent = -1;
 };
+
+// The folder a folder chooser opens in for the typed directory `typed`:
+// with backslashes read as slashes and a relative path taken from
+// `workingDir`, the directory itself when it exists (a link to one counts),
+// else its nearest existing parent. Empty when a relative path meets an
+// empty `workingDir`.
+TextString ChooserStartFolder(const TextString& typed,
+                              const TextString& workingDir);
 
 #endif  // UI_WIZARD_PAGES_H_

@@ -1,8 +1,10 @@
 #include "ui/wizard_pages.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,25 @@
 #include "ui/wizard_test_support.h"
 
 namespace {
+
+AtkObject* Accessible(GtkWidget* widget) {
+  return gtk_widget_get_accessible(widget);
+}
+
+// Whether `widget`'s accessible has a relation of `type` to `target`'s.
+bool HasRelation(GtkWidget* widget, AtkRelationType type, GtkWidget* target) {
+  AtkRelationSet* relations = atk_object_ref_relation_set(Accessible(widget));
+  AtkRelation* relation = atk_relation_set_get_relation_by_type(relations, type);
+  bool found = false;
+  if (relation != nullptr) {
+    GPtrArray* targets = atk_relation_get_target(relation);
+    for (guint i = 0; i < targets->len; ++i) {
+      if (g_ptr_array_index(targets, i) == Accessible(target)) found = true;
+    }
+  }
+  g_object_unref(relations);
+  return found;
+}
 
 struct Placement {
   int x, y, width, height;
@@ -83,6 +104,9 @@ TEST_F(PagesTest, MessagePageLayoutAndHiddenCreation) {
   // The text ends 10 px short of the window's right edge.
   ExpectPlacement(page.TextLabel(), {170, 10, 320, 250});
   EXPECT_STREQ("Hello", gtk_label_get_text(GTK_LABEL(page.TextLabel())));
+  // The picture only decorates; screen readers pass over it.
+  EXPECT_EQ(ATK_ROLE_REDUNDANT_OBJECT,
+            atk_object_get_role(Accessible(page.Widgets()[0])));
   EXPECT_TRUE(gtk_label_get_line_wrap(GTK_LABEL(page.TextLabel())));
   gfloat xalign = 1, yalign = 1;
   gtk_misc_get_alignment(GTK_MISC(page.TextLabel()), &xalign, &yalign);
@@ -98,7 +122,7 @@ TEST_F(PagesTest, SuccessPageHasCheckedBox) {
   Show(page);
   ExpectPlacement(page.CheckBox(), {170, 170, 0, 0});
   EXPECT_EQ(CatalogText(IDS_SUCCESS_OPENDESCR),
-            gtk_button_get_label(GTK_BUTTON(page.CheckBox())));
+            gtk_label_get_text(ButtonLabel(page.CheckBox())));
   EXPECT_TRUE(page.IsOpenDescriptionChecked());
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(page.CheckBox()), FALSE);
   EXPECT_FALSE(page.IsOpenDescriptionChecked());
@@ -119,6 +143,22 @@ TEST_F(PagesTest, DirSelectPageLayoutAndEntry) {
             gtk_label_get_text(GTK_LABEL(page.Widgets()[2])));
   EXPECT_STREQ("...", gtk_button_get_label(GTK_BUTTON(page.BrowseButton())));
   EXPECT_TRUE(gtk_entry_get_activates_default(GTK_ENTRY(page.Entry())));
+  EXPECT_EQ(ATK_ROLE_REDUNDANT_OBJECT,
+            atk_object_get_role(Accessible(page.Widgets()[0])));
+
+  // The caption labels the entry, and its access key leads there.
+  EXPECT_EQ(page.Entry(),
+            gtk_label_get_mnemonic_widget(GTK_LABEL(page.CaptionLabel())));
+  EXPECT_NE(GDK_VoidSymbol,
+            gtk_label_get_mnemonic_keyval(GTK_LABEL(page.CaptionLabel())));
+  // "..." says nothing to a screen reader or a new user.
+  gchar* tooltip = gtk_widget_get_tooltip_text(page.BrowseButton());
+  EXPECT_EQ(CatalogText(IDS_CHOOSEDIR_TITLE), tooltip ? tooltip : "");
+  g_free(tooltip);
+  EXPECT_EQ(CatalogText(IDS_CHOOSEDIR_TITLE),
+            atk_object_get_name(Accessible(page.BrowseButton())));
+  page.OnShow();
+  EXPECT_EQ(page.Entry(), gtk_window_get_focus(GTK_WINDOW(window)));
 
   EXPECT_TRUE(page.GetDirectory().Empty());
   page.SetDirectory(TextString(u" /a\\b/ "));
@@ -196,6 +236,79 @@ TEST_F(PagesTest, DirectoryNotInUtf8ComesBackWhole) {
   EXPECT_EQ("/typed/\xC3\xA9", Narrow(page.GetDirectory()));
 }
 
+// Responds once the chooser shows the folder given as context.
+bool ShowsFolder(GtkDialog* dialog, void* folder) {
+  gchar* current =
+      gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+  const bool there =
+      current != nullptr && std::string(current) == static_cast<char*>(folder);
+  g_free(current);
+  return there;
+}
+
+// The chooser belongs to the wizard: its title, centred on the window, and
+// it opens where the entry points, or at the nearest folder that exists.
+TEST_F(PagesTest, ChooserStartsAtTheEntrysFolderOnTheWindow) {
+  DirSelectPage page(layout, picture);
+  Show(page);
+  // Away from the screen's corner, so that the larger chooser fits around
+  // the window's centre.
+  gtk_window_move(GTK_WINDOW(window), 262, 204);
+  gdk_display_sync(gdk_display_get_default());
+  DrainEvents();
+  ScratchDirectory dir;
+  std::string start = dir.Path("exists");
+  g_mkdir(start.c_str(), 0755);
+  page.SetDirectory(Text(start + "/missing/deeper/"));
+  DialogScript script({GTK_RESPONSE_CANCEL});
+  script.prepare = ShowsFolder;
+  script.prepareContext = &start[0];
+  page.Browse();
+  ASSERT_EQ(1u, script.AnsweredCount());
+  EXPECT_EQ(0, script.unexpected);
+  const DialogAnswer& chooser = script.Answer(0);
+  EXPECT_EQ(CatalogText(IDS_CHOOSEDIR_TITLE), chooser.title);
+  EXPECT_EQ(GTK_WINDOW(window), chooser.parent);
+  const GdkRectangle frame = ScreenFrame(window);
+  EXPECT_NEAR(frame.x + frame.width / 2,
+              chooser.frame.x + chooser.frame.width / 2, 1);
+  EXPECT_NEAR(frame.y + frame.height / 2,
+              chooser.frame.y + chooser.frame.height / 2, 1);
+}
+
+TEST(ChooserStartFolderTest, TheFolderOrItsNearestExistingParent) {
+  ScratchDirectory dir;
+  const std::string root = dir.Path();
+  g_mkdir(dir.Path("a").c_str(), 0755);
+  WriteFileCreatingDirs(dir.Path("a/file.txt"), "x");
+  std::filesystem::create_directory_symlink(dir.Path("a"), dir.Path("link"));
+  std::string backslashed = dir.Path("a/missing");
+  for (char& c : backslashed) {
+    if (c == '/') c = '\\';
+  }
+  const struct {
+    std::string typed;
+    std::string workingDir;
+    std::string start;
+  } cases[] = {
+      {root + "/a", "/", root + "/a"},
+      {root + "/a//", "/", root + "/a"},
+      {root + "/a/missing/deeper", "/", root + "/a"},
+      {root + "/a/file.txt", "/", root + "/a"},
+      {root + "/link", "/", root + "/link"},
+      {backslashed, "/", root + "/a"},
+      {"a/missing", root, root + "/a"},
+      {"", root, root},
+      {"/nowhere-" + std::to_string(g_random_int()) + "/x", root, "/"},
+      {"relative", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(c.start,
+              Narrow(ChooserStartFolder(Text(c.typed), Text(c.workingDir))));
+  }
+}
+
 TEST_F(PagesTest, ProgressPageTextsAndBar) {
   ProgressPage page(layout, 480);
   ASSERT_EQ(2u, page.Widgets().size());
@@ -205,12 +318,19 @@ TEST_F(PagesTest, ProgressPageTextsAndBar) {
   GtkLabel* label = GTK_LABEL(page.StatusLabel());
   GtkProgressBar* bar = GTK_PROGRESS_BAR(page.ProgressBar());
   EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
+  // The bar is named by the status label, and follows its text.
+  EXPECT_TRUE(HasRelation(page.ProgressBar(), ATK_RELATION_LABELLED_BY,
+                          page.StatusLabel()));
+  EXPECT_EQ(CatalogText(IDS_PROGRESS_START),
+            atk_object_get_name(Accessible(page.ProgressBar())));
   EXPECT_EQ(0.0, gtk_progress_bar_get_fraction(bar));
   page.SetProgress(99);
   EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
   EXPECT_DOUBLE_EQ(0.99, gtk_progress_bar_get_fraction(bar));
   page.SetProgress(100);
   EXPECT_EQ(CatalogText(IDS_INSTALL_FINISH), gtk_label_get_text(label));
+  EXPECT_EQ(CatalogText(IDS_INSTALL_FINISH),
+            atk_object_get_name(Accessible(page.ProgressBar())));
   EXPECT_DOUBLE_EQ(1.0, gtk_progress_bar_get_fraction(bar));
   page.SetProgress(40);
   EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));

@@ -1,5 +1,6 @@
 #include "ui/wizard_test_support.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -165,8 +166,18 @@ gboolean DialogScript::Tick(gpointer self) {
   answer.answered = true;
   const gchar* title = gtk_window_get_title(GTK_WINDOW(dialog));
   answer.title = title ? title : "";
-  answer.hasParent =
-      gtk_window_get_transient_for(GTK_WINDOW(dialog)) != nullptr;
+  answer.parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+  answer.hasParent = answer.parent != nullptr;
+  answer.frame = ScreenFrame(GTK_WIDGET(dialog));
+  GList* buttons = gtk_container_get_children(
+      GTK_CONTAINER(gtk_dialog_get_action_area(dialog)));
+  for (GList* item = buttons; item != nullptr; item = item->next) {
+    GtkLabel* label = ButtonLabel(GTK_WIDGET(item->data));
+    answer.buttonTexts.push_back(label ? gtk_label_get_text(label) : "");
+    answer.buttonKeys.push_back(label ? gtk_label_get_mnemonic_keyval(label)
+                                      : GDK_VoidSymbol);
+  }
+  g_list_free(buttons);
   if (GTK_IS_MESSAGE_DIALOG(dialog)) {
     gchar* text = nullptr;
     g_object_get(dialog, "text", &text, "message-type", &answer.type, nullptr);
@@ -205,4 +216,34 @@ void SendCloseRequest(GtkWidget* window) {
 
 void DrainEvents() {
   while (gtk_events_pending()) gtk_main_iteration();
+}
+
+namespace {
+
+void FindLabel(GtkWidget* widget, gpointer found) {
+  GtkLabel** label = static_cast<GtkLabel**>(found);
+  if (*label != nullptr) return;
+  if (GTK_IS_LABEL(widget)) {
+    *label = GTK_LABEL(widget);
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), FindLabel, found);
+  }
+}
+
+}  // namespace
+
+GtkLabel* ButtonLabel(GtkWidget* button) {
+  GtkLabel* label = nullptr;
+  FindLabel(button, &label);
+  return label;
+}
+
+GdkRectangle ScreenFrame(GtkWidget* window) {
+  GdkRectangle frame = {0, 0, 0, 0};
+  GdkWindow* gdkWindow = gtk_widget_get_window(window);
+  if (gdkWindow == nullptr) return frame;
+  gdk_window_get_origin(gdkWindow, &frame.x, &frame.y);
+  frame.width = gdk_window_get_width(gdkWindow);
+  frame.height = gdk_window_get_height(gdkWindow);
+  return frame;
 }

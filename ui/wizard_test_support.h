@@ -29,6 +29,14 @@ struct DialogAnswer {
   bool hasYesNo = false;
   bool hasOk = false;
   bool hasParent = false;
+  // The window the dialog is transient for; null for none.
+  GtkWindow* parent = nullptr;
+  // Where the dialog's window is on the screen.
+  GdkRectangle frame = {0, 0, 0, 0};
+  // The shown text of each button of the action area, in packing order,
+  // and its access key (GDK_VoidSymbol for none).
+  std::vector<std::string> buttonTexts;
+  std::vector<guint> buttonKeys;
 };
 
 // Answers the modal dialogs that appear from now on, in order, one answer
@@ -93,5 +101,11 @@ void SendKey(GtkWidget* window, guint keyval);
 void SendCloseRequest(GtkWidget* window);
 // Handles every pending event.
 void DrainEvents();
+
+// The label that shows a button's text (inside the stock image box too);
+// null when there is none.
+GtkLabel* ButtonLabel(GtkWidget* button);
+// Where `window` is on the screen, from the X server.
+GdkRectangle ScreenFrame(GtkWidget* window);
 
 #endif  // UI_WIZARD_TEST_SUPPORT_H_
