@@ -1,6 +1,8 @@
 #!/bin/bash
-# -Lru, -Lde and -Lzh (and the folded /lde) give the window, its buttons and
-# its message boxes the texts of that language.
+# -Lru, -Lde, -Lzh (and the folded /lde), -Lhy and -Lka give the window, its
+# buttons and its message boxes the texts of that language. The toolkit
+# labels Yes and No where it has a translation (its stock buttons); for
+# Armenian and Georgian, where it has none, the catalog does.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
@@ -8,9 +10,10 @@ start_x
 "$KIT_WRITER" "$T/kit/qrn5.pkz" -s "Product" "Vendor" "" \
   -f 'a.tpl' "$T2021" 'a'
 
-# language OPTION TITLE BACK NEXT QUESTION
+# language OPTION TITLE BACK NEXT QUESTION [BUTTONS]
 language() {
   local option=$1 title=$2 back=$3 next=$4 question=$5
+  local buttons=${6:-gtk-yes,gtk-no}
   log "case: $option"
   fresh_dirs "lang$option"
   SEEN_WINDOWS=" "
@@ -21,7 +24,7 @@ language() {
   expect_widget "$option: Back" GtkButton "label=$back"
   expect_widget "$option: Next" GtkButton "label=$next"
   press Escape
-  EXPECT_TITLE=$title expect_dialog 1 question gtk-yes,gtk-no "$question"
+  EXPECT_TITLE=$title expect_dialog 1 question "$buttons" "$question"
   answer_dialog Tab Return
   wait_setup_exit
 }
@@ -33,4 +36,8 @@ language -Lde "Installation der Konfiguration" "< Zurück" "Weiter >" \
 language /lde "Installation der Konfiguration" "< Zurück" "Weiter >" \
   "Möchten Sie die Installation wirklich abbrechen?"
 language -Lzh "安装配置" "<退回" "继续>" "确实要取消安装吗？"
+language -Lhy "Կոնֆիգուրացիայի տեղադրում" "< Հետ" "Առաջ >" \
+  "Իսկապե՞ս ցանկանում եք չեղարկել տեղադրումը։" "Այո,Ոչ"
+language -Lka "კონფიგურაციის ინსტალაცია" "< უკან" "შემდეგი >" \
+  "ნამდვილად გსურთ ინსტალაციის გაუქმება?" "დიახ,არა"
 echo "PASS"

@@ -12,7 +12,8 @@
 //   state    rewritten on each SIGUSR1 (renamed into place when complete):
 //            one line per mapped widget of every mapped top-level window,
 //            depth first, fields separated by tabs: depth, class, then
-//            name=value pairs
+//            name=value pairs; a button's label is its shown text (a stock
+//            id as such) and key= names its access key
 // Tabs, line feeds and backslashes in texts are written as \t, \n and \\.
 #include <dlfcn.h>
 #include <gdk/gdkx.h>
@@ -68,6 +69,38 @@ static const char* MessageTypeName(int type) {
   return "unknown";
 }
 
+// A button's label as shown: a stock id stays as it is; otherwise the
+// underscore that marks the access key goes ("_Next >" is "Next >").
+static std::string ButtonText(GtkButton* button) {
+  const char* label = gtk_button_get_label(button);
+  if (gtk_button_get_use_stock(button) || !gtk_button_get_use_underline(button))
+    return label;
+  std::string text;
+  for (const char* p = label; *p != '\0'; ++p) {
+    if (*p == '_' && p[1] != '\0') ++p;
+    text += *p;
+  }
+  return text;
+}
+
+// The name of a button's access key ("b", "Cyrillic_de"), or null.
+static const char* AccessKey(GtkButton* button) {
+  if (gtk_button_get_use_stock(button) || !gtk_button_get_use_underline(button))
+    return nullptr;
+  const char* label = gtk_button_get_label(button);
+  for (const char* p = label; *p != '\0'; ++p) {
+    if (*p != '_') continue;
+    if (p[1] == '_') {
+      ++p;
+      continue;
+    }
+    if (p[1] == '\0') return nullptr;
+    return gdk_keyval_name(gdk_keyval_to_lower(
+        gdk_unicode_to_keyval(g_utf8_get_char(p + 1))));
+  }
+  return nullptr;
+}
+
 static void Describe(GtkWidget* widget, int depth, std::string& out);
 
 static void DescribeChild(GtkWidget* child, gpointer data) {
@@ -109,7 +142,9 @@ static void Describe(GtkWidget* widget, int depth, std::string& out) {
     out += "\ttext=" + Escaped(gtk_label_get_text(GTK_LABEL(widget)));
   }
   if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget))) {
-    out += "\tlabel=" + Escaped(gtk_button_get_label(GTK_BUTTON(widget)));
+    out += "\tlabel=" + Escaped(ButtonText(GTK_BUTTON(widget)).c_str());
+    const char* key = AccessKey(GTK_BUTTON(widget));
+    if (key != nullptr) out += std::string("\tkey=") + key;
   }
   if (GTK_IS_TOGGLE_BUTTON(widget)) {
     out +=
@@ -218,7 +253,7 @@ extern "C" gint gtk_dialog_run(GtkDialog* dialog) {
       GTK_CONTAINER(gtk_dialog_get_action_area(dialog)));
   for (GList* item = buttons; item != nullptr; item = item->next) {
     if (GTK_IS_BUTTON(item->data)) {
-      line += Escaped(gtk_button_get_label(GTK_BUTTON(item->data)));
+      line += Escaped(ButtonText(GTK_BUTTON(item->data)).c_str());
       if (item->next != nullptr) line += ",";
     }
   }
