@@ -131,13 +131,14 @@ wait_setup_exit() {
 
 window_size() { xdotool getwindowgeometry "$1" | awk '/Geometry:/ {print $2}'; }
 
-# main_window: waits for the 500 x 360 wizard window, focuses it and sets
-# MAIN_WIN to its X id.
+# main_window: waits for the wizard window (MAIN_SIZE, 500x360 at the
+# default font), focuses it and sets MAIN_WIN to its X id.
 MAIN_WIN=""
+MAIN_SIZE=500x360
 find_main() {
   local w
   for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    if [ "$(window_size "$w")" = "500x360" ]; then
+    if [ "$(window_size "$w")" = "$MAIN_SIZE" ]; then
       MAIN_WIN=$w
       return 0
     fi
