@@ -40,7 +40,10 @@ GdkPixbuf* SidePicture(double scale) {
 // The button row is drawn for 80 x 30 buttons ending 10 units short of the
 // window's right edge: Back and Next side by side, 20 units before Cancel.
 // A label wider than its button at the theme's font widens the button
-// instead, and the row stays aligned on the right.
+// instead, keeping some room on either side of the text beyond the bare
+// frame, and the row stays aligned on the right.
+constexpr int kButtonTextRoom = 6;
+
 void LayOutButtonRow(CInstallerDlg& dlg) {
   const double scale = dlg.scale;
   int right = Scaled(dlg.width - 10, scale);
@@ -51,7 +54,8 @@ void LayOutButtonRow(CInstallerDlg& dlg) {
   for (const auto& item : row) {
     right -= Scaled(item.gapAfter, scale);
     const GtkRequisition natural = NaturalSize(item.button);
-    const int width = std::max(Scaled(80, scale), natural.width);
+    const int width = std::max(Scaled(80, scale),
+                               natural.width + 2 * Scaled(kButtonTextRoom, scale));
     const int height = std::max(Scaled(30, scale), natural.height);
     gtk_widget_set_size_request(item.button, width, height);
     right -= width;

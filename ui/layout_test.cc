@@ -201,6 +201,21 @@ TEST(LayoutScaleTest, EveryPositionAndSizeScalesByOneFactor) {
       EXPECT_EQ(px(c.expected.width), area.width);
       EXPECT_EQ(px(c.expected.height), area.height);
     }
+
+    // The check box's indicator, sized in pixels by the theme, too.
+    dlg.ShowSuccessPage();
+    GtkWidget* plain = gtk_check_button_new();
+    gtk_fixed_put(dlg.layout, plain, 0, 0);
+    gint themeSize = 0;
+    gint themeSpacing = 0;
+    gtk_widget_style_get(plain, "indicator-size", &themeSize,
+                         "indicator-spacing", &themeSpacing, nullptr);
+    gint size = 0;
+    gint spacing = 0;
+    gtk_widget_style_get(dlg.successPage->CheckBox(), "indicator-size", &size,
+                         "indicator-spacing", &spacing, nullptr);
+    EXPECT_EQ(px(themeSize), size);
+    EXPECT_EQ(px(themeSpacing), spacing);
     gtk_widget_destroy(dlg.window);
     DrainEvents();
   }

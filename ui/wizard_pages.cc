@@ -17,6 +17,28 @@ AtkObject* Accessible(GtkWidget* widget) {
   return gtk_widget_get_accessible(widget);
 }
 
+// The theme gives the check box's indicator a size in pixels that does not
+// follow the font; at a larger scale the box gets a style of its own with
+// the indicator and its spacing scaled like everything else.
+void ScaleIndicator(GtkWidget* checkBox, double scale) {
+  if (scale == 1.0) return;
+  gint size = 0;
+  gint spacing = 0;
+  gtk_widget_style_get(checkBox, "indicator-size", &size, "indicator-spacing",
+                       &spacing, nullptr);
+  gchar* name = g_strdup_printf("setup-check-%d-%d", Scaled(size, scale),
+                                Scaled(spacing, scale));
+  gchar* rc = g_strdup_printf(
+      "style \"%s\" { GtkCheckButton::indicator-size = %d\n"
+      "GtkCheckButton::indicator-spacing = %d }\n"
+      "widget \"*.%s\" style \"%s\"\n",
+      name, Scaled(size, scale), Scaled(spacing, scale), name, name);
+  gtk_rc_parse_string(rc);
+  gtk_widget_set_name(checkBox, name);
+  g_free(rc);
+  g_free(name);
+}
+
 }  // namespace
 
 WizardDialogPage::WizardDialogPage(GtkFixed* layout)
@@ -76,6 +98,7 @@ SuccessFinalPage::SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
           .CStr());
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkBox), TRUE);
   AddWidget(checkBox, kTextX, 170);
+  ScaleIndicator(checkBox, scale);
   // The box keeps its natural size unless it would end past the page
   // texts' right edge (long in some languages); then its text wraps.
   GtkWidget* label = gtk_bin_get_child(GTK_BIN(checkBox));
