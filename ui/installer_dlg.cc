@@ -125,6 +125,14 @@ CInstallerDlg::~CInstallerDlg() {
   // The worker may still be leaving the channel after its final status;
   // the channel and the kit must outlive it.
   worker.Wait();
+  ReleaseButtons();
+}
+
+void CInstallerDlg::ReleaseButtons() {
+  for (GtkWidget** button : {&backButton, &nextButton, &cancelButton}) {
+    if (*button != nullptr) g_object_unref(*button);
+    *button = nullptr;
+  }
 }
 
 void CInstallerDlg::Init(int argc, char** argv, bool silent,
@@ -203,6 +211,7 @@ void CInstallerDlg::CreateMainWindow() {
                               Scaled(5, scale));
   gtk_fixed_put(layout, separator, Scaled(10, scale), Scaled(310, scale));
 
+  ReleaseButtons();
   buttonKeys = AccessKeySet();
   backButton = gtk_button_new_with_mnemonic(
       ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_BACK)))
@@ -218,6 +227,14 @@ void CInstallerDlg::CreateMainWindow() {
   gtk_fixed_put(layout, backButton, 0, 0);
   gtk_fixed_put(layout, nextButton, 0, 0);
   gtk_fixed_put(layout, cancelButton, 0, 0);
+  // A screen reader presses a button from an idle callback that goes on
+  // sending the button events after its "clicked" handler has returned, and
+  // Finish or a confirmed cancel destroys the window in that handler. Our
+  // own references keep the destroyed buttons valid objects until the
+  // controller goes.
+  g_object_ref(backButton);
+  g_object_ref(nextButton);
+  g_object_ref(cancelButton);
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
   // After the default flag, which widens the frame around Next's label.

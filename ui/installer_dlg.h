@@ -176,6 +176,11 @@ class CInstallerDlg : public CWnd {
   // How many times the polling loop of StartInstall waited for an event; a
   // loop that neither stalls nor spins wakes about once per posted status.
   int pollWakeups = 0;
+
+ private:
+  // Drops the controller's references to the three buttons (taken by
+  // CreateMainWindow) and clears the pointers.
+  void ReleaseButtons();
 };
 
 #endif  // UI_INSTALLER_DLG_H_

@@ -128,8 +128,11 @@ DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture,
       ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_TEMPLATE_CATALOG))).CStr());
   AddWidget(dirLabel, kTextX, 255);
   entry = gtk_entry_new();
-  // Also what tells assistive technology that the caption names the entry.
+  // Also what tells assistive technology that the caption labels the
+  // entry; screen readers take the entry's name from the caption as well.
   gtk_label_set_mnemonic_widget(GTK_LABEL(dirLabel), entry);
+  atk_object_set_name(Accessible(entry),
+                      gtk_label_get_text(GTK_LABEL(dirLabel)));
   // Return in the entry presses the window's default button, Next.
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
   gtk_widget_set_size_request(entry, Scaled(280), Scaled(30));

@@ -18,6 +18,12 @@ AtkObject* Accessible(GtkWidget* widget) {
   return gtk_widget_get_accessible(widget);
 }
 
+// What a screen reader calls `widget`; empty when it has no name.
+std::string AccessibleName(GtkWidget* widget) {
+  const gchar* name = atk_object_get_name(Accessible(widget));
+  return name != nullptr ? name : "";
+}
+
 // Whether `widget`'s accessible has a relation of `type` to `target`'s.
 bool HasRelation(GtkWidget* widget, AtkRelationType type, GtkWidget* target) {
   AtkRelationSet* relations = atk_object_ref_relation_set(Accessible(widget));
@@ -149,6 +155,8 @@ TEST_F(PagesTest, DirSelectPageLayoutAndEntry) {
   // The caption labels the entry, and its access key leads there.
   EXPECT_EQ(page.Entry(),
             gtk_label_get_mnemonic_widget(GTK_LABEL(page.CaptionLabel())));
+  EXPECT_EQ(CatalogText(IDS_TEMPLATE_CATALOG),
+            AccessibleName(page.Entry()));
   EXPECT_NE(GDK_VoidSymbol,
             gtk_label_get_mnemonic_keyval(GTK_LABEL(page.CaptionLabel())));
   // "..." says nothing to a screen reader or a new user.
@@ -156,7 +164,7 @@ TEST_F(PagesTest, DirSelectPageLayoutAndEntry) {
   EXPECT_EQ(CatalogText(IDS_CHOOSEDIR_TITLE), tooltip ? tooltip : "");
   g_free(tooltip);
   EXPECT_EQ(CatalogText(IDS_CHOOSEDIR_TITLE),
-            atk_object_get_name(Accessible(page.BrowseButton())));
+            AccessibleName(page.BrowseButton()));
   page.OnShow();
   EXPECT_EQ(page.Entry(), gtk_window_get_focus(GTK_WINDOW(window)));
 
@@ -322,7 +330,7 @@ TEST_F(PagesTest, ProgressPageTextsAndBar) {
   EXPECT_TRUE(HasRelation(page.ProgressBar(), ATK_RELATION_LABELLED_BY,
                           page.StatusLabel()));
   EXPECT_EQ(CatalogText(IDS_PROGRESS_START),
-            atk_object_get_name(Accessible(page.ProgressBar())));
+            AccessibleName(page.ProgressBar()));
   EXPECT_EQ(0.0, gtk_progress_bar_get_fraction(bar));
   page.SetProgress(99);
   EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
@@ -330,7 +338,7 @@ TEST_F(PagesTest, ProgressPageTextsAndBar) {
   page.SetProgress(100);
   EXPECT_EQ(CatalogText(IDS_INSTALL_FINISH), gtk_label_get_text(label));
   EXPECT_EQ(CatalogText(IDS_INSTALL_FINISH),
-            atk_object_get_name(Accessible(page.ProgressBar())));
+            AccessibleName(page.ProgressBar()));
   EXPECT_DOUBLE_EQ(1.0, gtk_progress_bar_get_fraction(bar));
   page.SetProgress(40);
   EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
