@@ -7,8 +7,8 @@ and walks the wizard with the accessibility actions alone: welcome page, a
 question box, directory page, success page, Finish. On each page it prints the
 role and name of every control shown and checks that every control a user
 acts on has a name, that the directory entry is labelled by its caption, that
-the side picture is passed over, and that the progress bar has a name and a
-value.
+the side picture is passed over, that the progress bar has a name and
+announces its value, and that the toolkit reported no warning.
 
 Every process the bus starts is a descendant of this one: the script makes
 itself a child subreaper, so the detached bus daemons become its children
@@ -160,6 +160,12 @@ def main():
         walk_the_wizard(pyatspi, setup, values)
         status = setup.wait(timeout=WAIT)
         expect(status == 0, "exit status %d" % status)
+        # The toolkit reports a signal sent to a freed widget, for one, only
+        # as a warning.
+        with open(os.path.join(scratch, "setup.out")) as output:
+            for line in output:
+                expect("-WARNING **" not in line and "-CRITICAL **" not in line,
+                       "the installer said: " + line.strip())
     finally:
         if setup.poll() is None:
             setup.kill()
