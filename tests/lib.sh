@@ -38,6 +38,7 @@ unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 # runtime in the library list, which is harmless here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/tsan.supp"
 
 # fresh_dirs NAME: a new home, temporary and configuration directory under
 # $T/NAME, for a test that runs the installer several times.
