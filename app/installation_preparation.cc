@@ -62,7 +62,12 @@ std::optional<CatalogKey> PrepareInstallationWith(
     return IDS_ERROR_NOSPACE;
   }
 
-  if (plan->kitArchive.Unpack(plan->kitPath) != RESULT_OK) {
+  // The estimate above cannot know what the kit really holds: an unpack that
+  // runs out of room is a space problem, not a damaged kit. Anything that is
+  // not a regular file (a directory, a pipe, a device) is not a kit.
+  const ResultCode unpacked = plan->kitArchive.Unpack(plan->kitPath);
+  if (unpacked == RESULT_DISK_FULL) return IDS_ERROR_NOSPACE;
+  if (unpacked != RESULT_OK) {
     return IDS_ERROR_DAMAGEDSOURCE;
   }
   return std::nullopt;

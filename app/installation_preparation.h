@@ -22,10 +22,12 @@ using FreeSpaceQuery = int (*)(uint64_t* bytes);
 // templateLocations, locationsFromAltConfig), chooses and normalises
 // templateDir (the first location that is an absolute path once normalised
 // and passes CanCreateFileIn, else the default directory), checks that the
-// temporary location holds three times the kit's size and unpacks the kit into plan->kitArchive. Returns nothing when
-// the installation may start; otherwise the catalog key of the error to show
-// (IDS_ERROR_NOSOURCE, IDS_ERROR_NOSPACE or IDS_ERROR_DAMAGEDSOURCE), and no
-// staging file is left then. Shows nothing itself.
+// temporary location holds three times the kit's size and unpacks the kit
+// into plan->kitArchive. Returns nothing when the installation may start;
+// otherwise the catalog key of the error to show (IDS_ERROR_NOSOURCE;
+// IDS_ERROR_NOSPACE, also when the unpacked kit does not fit into the
+// temporary location; or IDS_ERROR_DAMAGEDSOURCE, also for a kit that is not
+// a regular file), and no staging file is left then. Shows nothing itself.
 std::optional<CatalogKey> PrepareInstallation(InstallationPlan* plan);
 
 // PrepareInstallation with the free space of the temporary location taken

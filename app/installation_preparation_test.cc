@@ -3,14 +3,19 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/result_codes.h"
+#include "base/scratch_test_util.h"
+#include "base/testing/scoped_tmpfs.h"
 #include "config/template_locations.h"
 #include "i18n/message_catalog.h"
+#include "kit/testing/kit_encoder.h"
 #include "ui/plan_test_support.h"
 
 namespace {
@@ -106,11 +111,12 @@ TEST_F(PreparationTest, WithoutLauncherFilesUsesTheDefaultDirectory) {
   EXPECT_FALSE(plan.locationsFromAltConfig);
   EXPECT_TRUE(plan.templateLocations.empty());
   EXPECT_EQ(2u, plan.kitArchive.EntryCount());
-  // The unpacked container waits in the temporary location until the run
-  // ends.
-  EXPECT_EQ(1u, ListNames(home.Temp()).size());
-  plan.kitArchive.Release();
+  // The unpacked container waits in a file of the temporary location that
+  // has no name, so that even a killed run leaves nothing there.
+  EXPECT_NE(kNoFile, plan.kitArchive.StagingFile());
   EXPECT_TRUE(ListNames(home.Temp()).empty());
+  plan.kitArchive.Release();
+  EXPECT_EQ(kNoFile, plan.kitArchive.StagingFile());
 }
 
 TEST_F(PreparationTest, TakesTheFirstLocationThatAcceptsAFile) {
@@ -219,6 +225,37 @@ TEST_F(PreparationTest, DamagedKitLeavesNoStagingFile) {
   g_freeBytes = 1ULL << 40;
   EXPECT_FALSE(Prepare(IDS_ERROR_DAMAGEDSOURCE));
   EXPECT_TRUE(ListNames(home.Temp()).empty());
+}
+
+// A pipe (without a writer, where a plain open would wait for ever), a
+// directory or a device in the kit's place is refused at once.
+TEST_F(PreparationTest, KitThatIsNotARegularFileIsDamaged) {
+  g_freeBytes = 1ULL << 40;
+  ASSERT_EQ(0, mkfifo(KitPath().c_str(), 0600));
+  EXPECT_FALSE(Prepare(IDS_ERROR_DAMAGEDSOURCE));
+  ASSERT_EQ(0, unlink(KitPath().c_str()));
+  ASSERT_EQ(0, mkdir(KitPath().c_str(), 0700));
+  EXPECT_FALSE(Prepare(IDS_ERROR_DAMAGEDSOURCE));
+  ASSERT_EQ(0, rmdir(KitPath().c_str()));
+  ASSERT_EQ(0, symlink("/dev/zero", KitPath().c_str()));
+  EXPECT_FALSE(Prepare(IDS_ERROR_DAMAGEDSOURCE));
+  EXPECT_TRUE(ListNames(home.Temp()).empty());
+}
+
+// A small kit passes the estimate of three times its size, but its container
+// does not fit into the temporary location: a space problem, and nothing is
+// left there.
+TEST_F(PreparationTest, ContainerLargerThanTheFreeSpaceIsNoSpace) {
+  ScopedTmpfs small(1048576);
+  if (!small.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  ScopedEnvironment tmpdir("TMPDIR", small.Path().c_str());
+  WriteFileCreatingDirs(
+      KitPath(), RawDeflate(SingleProductContainer(
+                                u"P", u"V", u"",
+                                {{u"zeros", 1, std::string(8 << 20, '\0')}}),
+                            1));
+  EXPECT_FALSE(Prepare(IDS_ERROR_NOSPACE, QueryTempFreeSpace));
+  EXPECT_TRUE(ListNames(small.Path()).empty());
 }
 
 TEST_F(PreparationTest, RealFreeSpaceQuery) {

@@ -23,6 +23,12 @@ constexpr ResultCode RESULT_BAD_DATA = 13;
 // Any other platform error, a missing required output argument, a utility
 // that could not be started, or a kit entry whose target is a directory.
 constexpr ResultCode RESULT_BAD_PARAMETER = 87;
+// The file system has no room left (or the user's quota is used up), or a
+// file about to be written would not fit into the free space that is left.
+constexpr ResultCode RESULT_DISK_FULL = 112;
+// A file that must be a regular file is something else: a directory, a
+// named pipe, a device or a socket. Nothing was read from it.
+constexpr ResultCode RESULT_BAD_FILE_TYPE = 222;
 // A temporary file could not be created.
 constexpr ResultCode RESULT_CANNOT_WRITE = 1013;
 // The user cancelled the installation.

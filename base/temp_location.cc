@@ -1,5 +1,7 @@
 #include "base/temp_location.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,5 +37,31 @@ ResultCode CreateTempFile(const TextString& directory, const TextString& prefix,
   *out = FromNarrow(NarrowString(generated.data()));
   if (fd < 0) return RESULT_CANNOT_WRITE;
   close(fd);
+  return RESULT_OK;
+}
+
+ResultCode CreateUnlinkedTempFile(const TextString& directory,
+                                  const TextString& prefix,
+                                  FileHandle* handle) {
+  const NarrowString narrowDirectory = ToNarrow(directory);
+  int fd = open(narrowDirectory.CStr(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int err = fd < 0 ? errno : 0;
+  // File systems without unnamed files answer EOPNOTSUPP; kernels that do not
+  // know the flag take it for O_DIRECTORY and answer EISDIR.
+  if (fd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
+    NarrowString name = narrowDirectory;
+    if (!name.Empty() && name[name.Length() - 1] != '/') name.Append("/", 1);
+    name.Append(ToNarrow(prefix));
+    name.Append("XXXXXX");
+    std::vector<char> generated(name.CStr(), name.CStr() + name.Length() + 1);
+    fd = mkostemp(generated.data(), O_CLOEXEC);
+    err = fd < 0 ? errno : 0;
+    if (fd >= 0) unlink(generated.data());
+  }
+  if (fd < 0) {
+    return PosixError(err) == RESULT_DISK_FULL ? RESULT_DISK_FULL
+                                               : RESULT_CANNOT_WRITE;
+  }
+  *handle = fd;
   return RESULT_OK;
 }

@@ -2,6 +2,7 @@
 #ifndef BASE_TEMP_LOCATION_H_
 #define BASE_TEMP_LOCATION_H_
 
+#include "base/file_io.h"
 #include "base/result_codes.h"
 #include "base/text_string.h"
 
@@ -19,5 +20,16 @@ ResultCode GetTempDirectory(TextString* out);
 // is closed again; the caller removes it when done.
 ResultCode CreateTempFile(const TextString& directory, const TextString& prefix,
                           TextString* out);
+
+// Creates a file in `directory` that has no name from the start (or, where
+// the file system cannot make such a file, whose fresh name made from
+// `prefix` is removed right after its exclusive creation), opened for reading
+// and writing with the permission bits 0600. It disappears with its last
+// handle, so nothing is left behind however the process ends. On success
+// writes the handle to *handle (the caller closes it) and returns RESULT_OK;
+// otherwise returns RESULT_DISK_FULL when the file system has no room for a
+// new file, or RESULT_CANNOT_WRITE, with *handle untouched.
+ResultCode CreateUnlinkedTempFile(const TextString& directory,
+                                  const TextString& prefix, FileHandle* handle);
 
 #endif  // BASE_TEMP_LOCATION_H_

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/scratch_test_util.h"
+#include "base/testing/scoped_tmpfs.h"
 
 namespace {
 
@@ -100,6 +101,36 @@ TEST(TempLocationTest, CreateTempFileFailures) {
     EXPECT_EQ(expectedStart, Narrow(generated).substr(0, expectedStart.size()));
     EXPECT_FALSE(PathExists(Narrow(generated)));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TempLocationTest, UnlinkedTempFileLeavesNoName) {
+  ScratchDirectory scratch;
+  FileHandle handle = kNoFile;
+  ASSERT_EQ(RESULT_OK, CreateUnlinkedTempFile(Text(scratch.Path()),
+                                              TextString(u"pzk"), &handle));
+  uint32_t count = 0;
+  EXPECT_EQ(RESULT_OK, FileWrite(handle, "abc", 3, &count));
+  char buffer[4];
+  EXPECT_EQ(RESULT_OK, FileReadAt(handle, 0, buffer, 4, &count));
+  EXPECT_EQ("abc", std::string(buffer, count));
+  struct stat status;
+  ASSERT_EQ(0, fstat(handle, &status));
+  EXPECT_EQ(0600u, status.st_mode & 07777);
+  EXPECT_EQ(0u, status.st_nlink);
+  // Nothing in the directory, even while the file is open.
+  EXPECT_EQ(0, rmdir(scratch.Path().c_str()));
+  FileClose(handle);
+  mkdir(scratch.Path().c_str(), 0700);
+
+  handle = kNoFile;
+  EXPECT_EQ(RESULT_CANNOT_WRITE,
+            CreateUnlinkedTempFile(Text(scratch.Path("missing")),
+                                   TextString(u"pzk"), &handle));
+  EXPECT_EQ(kNoFile, handle);
 }
 
 }  // namespace

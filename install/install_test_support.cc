@@ -6,32 +6,19 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <sstream>
 
 #include "base/shell_ops.h"
 #include "install/progress_channel.h"
 #include "kit/kit_archive.h"
+#include "kit/testing/kit_encoder.h"
 
 namespace {
 
 [[noreturn]] void Die(const std::string& what) {
   fprintf(stderr, "test fixture: %s\n", what.c_str());
   abort();
-}
-
-void PutU32(std::string* out, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out->push_back(static_cast<char>(value >> (8 * i)));
-}
-
-void PutCounted(std::string* out, const std::u16string& text) {
-  PutU32(out, static_cast<uint32_t>(text.size()));
-  for (char16_t unit : text) {
-    out->push_back(static_cast<char>(unit & 0xFF));
-    out->push_back(static_cast<char>(unit >> 8));
-  }
 }
 
 void Snapshot(const std::string& root, const std::string& relative,
@@ -151,46 +138,13 @@ std::vector<std::string> NamesStartingWith(const std::string& dirPath,
 
 void WriteTestKit(const std::string& path,
                   const std::vector<TestKitEntry>& entries) {
-  std::string container;
-  PutU32(&container, 0);
-  PutCounted(&container, u"Product");
-  PutCounted(&container, u"Vendor");
-  PutCounted(&container, u"");
-  PutU32(&container, static_cast<uint32_t>(entries.size()));
-  uint32_t offset = 0;
+  std::vector<KitTestFile> files;
   for (const TestKitEntry& entry : entries) {
-    std::string body;
-    PutCounted(&body, entry.name);
-    PutU32(&body, static_cast<uint32_t>(entry.time));
-    PutU32(&body, static_cast<uint32_t>(entry.time >> 32));
-    PutU32(&body, offset);
-    PutU32(&body, static_cast<uint32_t>(entry.data.size()));
-    PutU32(&container, static_cast<uint32_t>(body.size() + 4));
-    container += body;
-    offset += static_cast<uint32_t>(entry.data.size());
+    files.push_back({entry.name, entry.time, entry.data});
   }
-  for (const TestKitEntry& entry : entries) container += entry.data;
-
-  z_stream stream{};
-  if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
-      Z_OK) {
-    Die("deflateInit2");
-  }
-  std::string packed(deflateBound(&stream, container.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(container.data());
-  stream.avail_in = static_cast<uInt>(container.size());
-  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-  stream.avail_out = static_cast<uInt>(packed.size());
-  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) Die("deflate");
-  packed.resize(stream.total_out);
-  deflateEnd(&stream);
-
-  FILE* file = fopen(path.c_str(), "wb");
-  if (file == nullptr ||
-      fwrite(packed.data(), 1, packed.size(), file) != packed.size()) {
-    Die("cannot write kit " + path);
-  }
-  fclose(file);
+  const std::string kit = RawDeflate(
+      SingleProductContainer(u"Product", u"Vendor", u"", files), 1);
+  if (!WriteWholeFile(path, kit)) Die("cannot write kit " + path);
 }
 
 void UnpackTestKit(const std::string& scratchDir,

@@ -1,21 +1,15 @@
 #include "kit/kit_archive.h"
 
-#include "base/shell_ops.h"
 #include "base/temp_location.h"
 
 KitArchive::KitArchive() : copyBuffer(new unsigned char[kCopyBufferSize]) {}
 
 KitArchive::~KitArchive() { Release(); }
 
-ResultCode KitArchive::CreateStagingFile(TextString* path) {
+ResultCode KitArchive::CreateStagingFile(ScopedFile* file) {
   TextString directory;
   GetTempDirectory(&directory);
-  TextString generated;
-  ResultCode result = CreateTempFile(directory, TextString(u"pzk"), &generated);
-  // On failure the generated name belongs to whoever got there first, so it
-  // is not handed back for later removal.
-  *path = result == RESULT_OK ? generated : TextString();
-  return result;
+  return CreateUnlinkedTempFile(directory, TextString(u"pzk"), file->Receive());
 }
 
 ResultCode KitArchive::Unpack(const TextString& kitPath,
@@ -26,60 +20,42 @@ ResultCode KitArchive::Unpack(const TextString& kitPath,
   KitDiagnosis& report = diagnosis != nullptr ? *diagnosis : scratch;
   report = KitDiagnosis();
 
-  ResultCode result = CreateStagingFile(&stagingPath);
-  if (result != RESULT_OK) report.fault = KitFault::kPlatform;
-  if (result == RESULT_OK) result = InflateKit(kitPath, stagingPath, &report);
-  if (result == RESULT_OK) {
-    result = FileOpen(stagingPath, ACCESS_READ | ACCESS_WRITE, 0,
-                      DISPOSITION_OPEN, &handle, ATTRIBUTE_NORMAL);
-    if (result != RESULT_OK) report.fault = KitFault::kPlatform;
+  ScopedFile kit;
+  ResultCode result = FileOpenRegular(kitPath, kit.Receive());
+  if (result != RESULT_OK) {
+    report.fault = result == RESULT_BAD_FILE_TYPE ? KitFault::kNotRegularFile
+                                                  : KitFault::kPlatform;
+    return result;
   }
-  if (result == RESULT_OK) {
-    result = ReadKitContainer(handle, &catalogue, &entries, &report);
+  result = CreateStagingFile(&staging);
+  if (result != RESULT_OK) {
+    report.fault = result == RESULT_DISK_FULL ? KitFault::kNoSpace
+                                              : KitFault::kPlatform;
+    return result;
   }
-  if (result == RESULT_OK) return RESULT_OK;
-
-  entries.clear();
-  CloseStagingFile();
+  result = UnpackKit(kit.Get(), staging.Get(), &catalogue, &entries, &report);
+  if (result != RESULT_OK) Release();
   return result;
 }
 
 ResultCode KitArchive::ExtractEntry(size_t index,
                                     const TextString& destination) {
-  if (index >= entries.size()) return RESULT_BAD_PARAMETER;
-  const KitEntry& entry = entries[index];
-  FileHandle out = kNoFile;
+  if (index >= entries.Count()) return RESULT_BAD_PARAMETER;
+  ScopedFile out;
   ResultCode result = FileOpen(destination, ACCESS_WRITE, 0, DISPOSITION_CREATE,
-                               &out, ATTRIBUTE_NORMAL);
-  if (out == kNoFile) return result;
+                               out.Receive(), ATTRIBUTE_NORMAL);
+  if (!out.IsOpen()) return result;
 
-  if (FileSeek(handle, static_cast<int32_t>(entry.offset), SEEK_ORIGIN_START) ==
-      kSeekFailed) {
-    result = static_cast<ResultCode>(FileLastResult());
-    FileClose(out);
-    return result;
-  }
-  uint32_t remaining = entry.size;
-  while (remaining > 0) {
-    // Only what the entry still needs: a small entry costs a small read.
-    uint32_t want = remaining < kCopyBufferSize ? remaining : kCopyBufferSize;
-    uint32_t got = 0;
-    result = FileRead(handle, copyBuffer.get(), want, &got);
-    if (result == RESULT_OK && got == 0) result = RESULT_BAD_DATA;
-    if (result == RESULT_OK) {
-      uint32_t written = 0;
-      result = FileWrite(out, copyBuffer.get(), got, &written);
-    }
-    if (result != RESULT_OK) {
-      FileClose(out);
-      return result;
-    }
-    remaining -= got;
-  }
+  const uint32_t size = entries.Size(index);
+  uint32_t copied = 0;
+  result = FileCopyRange(staging.Get(), entries.Offset(index), out.Get(), size,
+                         copyBuffer.get(), kCopyBufferSize, &copied);
+  if (result != RESULT_OK) return result;
+  if (copied < size) return RESULT_BAD_DATA;
   // An older, longer file ends where the entry's data ends.
-  FileTruncate(out);
-  FileSetTimes(out, nullptr, nullptr, &entry.time);
-  FileClose(out);
+  FileTruncate(out.Get());
+  const FileTime time = entries.Time(index);
+  FileSetTimes(out.Get(), nullptr, nullptr, &time);
   return RESULT_OK;
 }
 
@@ -114,17 +90,6 @@ TextString KitArchive::GetDescription(const TextString& language) const {
 }
 
 void KitArchive::Release() {
-  CloseStagingFile();
-  entries.clear();
-}
-
-void KitArchive::CloseStagingFile() {
-  if (handle != kNoFile) {
-    FileClose(handle);
-    handle = kNoFile;
-  }
-  if (!stagingPath.Empty()) {
-    RemoveFile(stagingPath);
-    stagingPath = TextString();
-  }
+  staging.Close();
+  entries.Clear();
 }

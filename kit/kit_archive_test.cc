@@ -1,16 +1,23 @@
 #include "kit/kit_archive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/scratch_test_util.h"
-#include "kit/kit_test_support.h"
+#include "base/testing/scoped_tmpfs.h"
+#include "kit/testing/kit_encoder.h"
 
 static TextString Text(const char16_t* units) { return TextString(units); }
 
@@ -29,9 +36,9 @@ class KitArchiveTest : public ::testing::Test {
 
   // Writes `container`, compressed, as the kit file and unpacks it.
   ResultCode UnpackContainer(const std::string& container) {
-    return UnpackKit(RawDeflate(container));
+    return UnpackKitBytes(RawDeflate(container));
   }
-  ResultCode UnpackKit(const std::string& kit) {
+  ResultCode UnpackKitBytes(const std::string& kit) {
     EXPECT_TRUE(WriteWholeFile(kitPath, kit));
     return archive.Unpack(Text(kitPath), &report);
   }
@@ -58,40 +65,37 @@ class KitArchiveTest : public ::testing::Test {
   KitDiagnosis report;
 };
 
-TEST_F(KitArchiveTest, UnpackKeepsAStagingFileUntilReleased) {
+TEST_F(KitArchiveTest, StagingFileHasNoNameAndGoesWithTheArchive) {
   ASSERT_EQ(RESULT_OK, UnpackContainer(WorkedExampleContainer()));
-  std::vector<std::string> files = TempFiles();
-  ASSERT_EQ(1u, files.size());
-  EXPECT_EQ(0u, files[0].rfind("pzk", 0)) << files[0];
-  EXPECT_EQ(tempDir + "/" + files[0], Narrow(archive.StagingPath()));
-  EXPECT_EQ(WorkedExampleContainer(), ReadWholeFile(tempDir + "/" + files[0]));
+  // Nothing in the temporary directory even while the kit is unpacked: a
+  // killed run cannot leave its staging file behind.
+  EXPECT_TRUE(TempFiles().empty());
+  const FileHandle staging = archive.StagingFile();
+  ASSERT_NE(kNoFile, staging);
+  struct stat status;
+  ASSERT_EQ(0, fstat(staging, &status));
+  EXPECT_EQ(0u, status.st_nlink);
+  char container[100];
+  uint32_t count = 0;
+  ASSERT_EQ(RESULT_OK,
+            FileReadAt(staging, 0, container, sizeof(container), &count));
+  EXPECT_EQ(WorkedExampleContainer(), std::string(container, count));
   ASSERT_EQ(1u, archive.EntryCount());
   EXPECT_EQ(Text(u"a.txt"), archive.Entry(0).name);
 
   archive.Release();
-  EXPECT_TRUE(TempFiles().empty());
-  EXPECT_TRUE(archive.StagingPath().Empty());
+  EXPECT_EQ(kNoFile, archive.StagingFile());
+  EXPECT_EQ(-1, fcntl(staging, F_GETFD));
   EXPECT_EQ(0u, archive.EntryCount());
   // The catalogue stays readable for the finish step.
   EXPECT_EQ(1u, archive.Catalogue().size());
   archive.Release();
-}
 
-TEST_F(KitArchiveTest, DestructionRemovesTheStagingFile) {
-  {
-    KitArchive local;
-    ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(WorkedExampleContainer())));
-    ASSERT_EQ(RESULT_OK, local.Unpack(Text(kitPath)));
-    EXPECT_EQ(1u, TempFiles().size());
-  }
-  EXPECT_TRUE(TempFiles().empty());
-}
-
-TEST_F(KitArchiveTest, UnpackingAgainReleasesTheFirstStagingFile) {
+  // Unpacking again starts afresh.
   ASSERT_EQ(RESULT_OK, UnpackContainer(WorkedExampleContainer()));
   ASSERT_EQ(RESULT_OK, UnpackContainer(WorkedExampleContainer()));
-  EXPECT_EQ(1u, TempFiles().size());
   EXPECT_EQ(1u, archive.Catalogue().size());
+  EXPECT_EQ(1u, archive.EntryCount());
 }
 
 TEST_F(KitArchiveTest, FailedUnpacksLeaveNoStagingFile) {
@@ -113,12 +117,11 @@ TEST_F(KitArchiveTest, FailedUnpacksLeaveNoStagingFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(c.result, UnpackKit(c.kit));
+    ASSERT_EQ(c.result, UnpackKitBytes(c.kit));
     EXPECT_TRUE(TempFiles().empty());
-    EXPECT_TRUE(archive.StagingPath().Empty());
+    EXPECT_EQ(kNoFile, archive.StagingFile());
     EXPECT_EQ(0u, archive.EntryCount());
   }
-  // A missing kit file fails after the staging file was made.
   EXPECT_EQ(RESULT_NOT_FOUND, archive.Unpack(Text(scratch.Path("none.pkz"))));
   EXPECT_TRUE(TempFiles().empty());
 }
@@ -129,8 +132,130 @@ TEST_F(KitArchiveTest, UnpackFailsWhenTheStagingFileCannotBeCreated) {
   ScopedEnvironment noRoom("TMPDIR", "/proc");
   EXPECT_EQ(RESULT_CANNOT_WRITE, archive.Unpack(Text(kitPath), &report));
   EXPECT_EQ(KitFault::kPlatform, report.fault);
-  EXPECT_TRUE(archive.StagingPath().Empty());
+  EXPECT_EQ(kNoFile, archive.StagingFile());
   EXPECT_EQ(0u, archive.EntryCount());
+}
+
+// A kit path that names a pipe, a device or a directory is refused before
+// anything is read or created; a pipe without a writer must not make the
+// unpack wait for one.
+TEST_F(KitArchiveTest, KitsThatAreNotRegularFilesAreRefusedAtOnce) {
+  ASSERT_EQ(0, mkfifo(scratch.Path("fifo.pkz").c_str(), 0600));
+  ASSERT_EQ(0, mkdir(scratch.Path("dir.pkz").c_str(), 0700));
+  for (const std::string& path :
+       {scratch.Path("fifo.pkz"), scratch.Path("dir.pkz"),
+        std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(RESULT_BAD_FILE_TYPE, archive.Unpack(Text(path), &report));
+    EXPECT_EQ(KitFault::kNotRegularFile, report.fault);
+    EXPECT_EQ(kNoFile, archive.StagingFile());
+    EXPECT_TRUE(TempFiles().empty());
+  }
+}
+
+// What a child process grew to while running `body`: its peak resident
+// memory minus what it had at the start, in KiB. The child's exit status is
+// body's result.
+static long PeakGrowthKib(const std::function<int()>& body, int* result) {
+  auto field = [](const char* name) -> long {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind(name, 0) == 0) return atol(line.c_str() + strlen(name));
+    }
+    return -1;
+  };
+  int report[2];
+  if (pipe(report) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    const long start = field("VmRSS:");
+    const int code = body();
+    const long growth = field("VmHWM:") - start;
+    const long message[2] = {code, growth};
+    if (write(report[1], message, sizeof(message)) != sizeof(message)) _exit(1);
+    _exit(0);
+  }
+  close(report[1]);
+  long message[2] = {-1, -1};
+  const bool got = read(report[0], message, sizeof(message)) == sizeof(message);
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  *result = static_cast<int>(message[0]);
+  return got ? message[1] : -1;
+}
+
+// A kit at the reader's limits: a million entries whose names fill the name
+// limit. It unpacks, and memory stays far below 256 MB.
+TEST_F(KitArchiveTest, KitAtTheLimitsUnpacksWithinBoundedMemory) {
+  const uint32_t nameLength = kMaxNameUnitsTotal / kMaxEntries;
+  ContainerBytes container;
+  container.U32(0).Str(u"P").Str(u"V").Str(u"").U32(kMaxEntries);
+  std::u16string name(nameLength, u'n');
+  for (uint32_t i = 0; i < kMaxEntries; ++i) {
+    for (uint32_t k = 0; k < 5; ++k) {
+      name[nameLength - 1 - k] = static_cast<char16_t>(u'a' + (i >> (4 * k)) % 16);
+    }
+    container.Entry(name, 1, 0, 1);
+  }
+  container.Raw("x");
+  ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(container.Bytes(), 1)));
+  int result = -1;
+  const long growth = PeakGrowthKib(
+      [&] {
+        KitArchive local;
+        if (local.Unpack(Text(kitPath)) != RESULT_OK) return 1;
+        return local.EntryCount() == kMaxEntries &&
+                       local.Entry(kMaxEntries - 1).name.Length() == nameLength
+                   ? 0
+                   : 2;
+      },
+      &result);
+  EXPECT_EQ(0, result);
+  EXPECT_GT(growth, 0);
+  EXPECT_LT(growth, 256 * 1024);
+  RecordProperty("peak_growth_kib", std::to_string(growth));
+}
+
+// Millions of minimal entries in a small kit: refused at the entry count,
+// after the first piece of the container, not after inflating all of it.
+TEST_F(KitArchiveTest, EntryBombIsRefusedAtItsCount) {
+  ContainerBytes records;
+  for (int i = 0; i < 1000; ++i) records.Entry(u"", 1, 0, 0);
+  ContainerBytes container;
+  container.U32(0).Str(u"").Str(u"").Str(u"").U32(85000000);
+  std::string bytes = container.Bytes();
+  // 24 MB of records; the count claims 2 GB of them.
+  for (int i = 0; i < 1000; ++i) bytes += records.Bytes();
+  ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(bytes, 1)));
+  EXPECT_EQ(RESULT_BAD_DATA, archive.Unpack(Text(kitPath), &report));
+  EXPECT_EQ(KitFault::kCountTooLarge, report.fault);
+  EXPECT_EQ(16u, report.position);
+  EXPECT_LE(report.containerSize, 2u * 1048576u);
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+// A small kit that inflates to far more than the temporary directory holds
+// stops as soon as the staging file would not fit, as a space problem, and
+// leaves the directory as it was.
+TEST_F(KitArchiveTest, InflateBombStopsAtTheFreeSpace) {
+  ScopedTmpfs small(2 * 1048576);
+  if (!small.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  ScopedEnvironment tmp("TMPDIR", small.Path().c_str());
+  ContainerBytes container;
+  container.U32(0).Str(u"P").Str(u"V").Str(u"").U32(1);
+  container.Entry(u"zeros", 1, 0, 64 * 1048576);
+  std::string bytes = container.Bytes();
+  bytes.append(64 * 1048576, '\0');
+  ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(bytes, 1)));
+  EXPECT_EQ(RESULT_DISK_FULL, archive.Unpack(Text(kitPath), &report));
+  EXPECT_EQ(KitFault::kNoSpace, report.fault);
+  EXPECT_LE(report.containerSize, 2u * 1048576u);
+  struct statvfs after;
+  ASSERT_EQ(0, statvfs(small.Path().c_str(), &after));
+  EXPECT_EQ(after.f_blocks, after.f_bfree);
+  EXPECT_TRUE(std::filesystem::is_empty(small.Path()));
 }
 
 // Catalogues and the answers of GetProductInfo and GetDescription.
@@ -279,7 +404,7 @@ TEST_F(KitExtractTest, Failures) {
 
   // A staging file that lost its end after the unpack: the entry cannot be
   // completed.
-  ASSERT_EQ(0, truncate(Narrow(archive.StagingPath()).c_str(), 1000));
+  ASSERT_EQ(0, ftruncate(archive.StagingFile(), 1000));
   EXPECT_EQ(RESULT_BAD_DATA, archive.ExtractEntry(0, Text(Target("big"))));
 
   archive.Release();

@@ -1,200 +1,223 @@
 #include "kit/kit_reader.h"
 
 #include <string.h>
-#include <zlib.h>
 
 #include <memory>
 #include <new>
-#include <string>
 
-#include "base/memory_map.h"
+#include "kit/raw_inflater.h"
 
-// The kit is inflated window by window; window offsets are multiples of this
-// size and therefore page-aligned.
-static constexpr uint32_t kWindowSize = 32768;
-// Container bytes fetched per platform read while parsing the records.
-static constexpr uint32_t kReadAheadSize = 65536;
+namespace {
+
+// The kit is read in blocks of this size, and the container is inflated and
+// written (or read back) in pieces of this size: few system calls, and memory
+// that does not grow with the kit.
+constexpr uint32_t kKitBlockSize = 1048576;
+constexpr uint32_t kContainerPieceSize = 1048576;
 // The least bytes a valid record can take: the length field, then four empty
 // strings (product record) or an empty name and 16 bytes of time, offset and
-// size (entry record). Counts are checked against these before any record is
-// read, so a tiny container claiming billions of records fails at once.
-static constexpr uint32_t kMinProductRecord = 4 + 4 * 4;
-static constexpr uint32_t kMinEntryRecord = 4 + 4 + 16;
+// size (entry record).
+constexpr uint32_t kMinProductRecord = 4 + 4 * 4;
+constexpr uint32_t kMinEntryRecord = 4 + 4 + 16;
+constexpr uint64_t kUnknownSize = UINT64_MAX;
 
-const char* KitFaultText(KitFault fault) {
-  switch (fault) {
-    case KitFault::kNone:
-      return "no fault";
-    case KitFault::kPlatform:
-      return "file could not be opened, mapped, read or written";
-    case KitFault::kBadDeflate:
-      return "not a valid raw deflate stream";
-    case KitFault::kTooLarge:
-      return "kit or container of 2 GiB or more";
-    case KitFault::kTruncated:
-      return "truncated: a field reaches past the end of the container";
-    case KitFault::kStringTooLong:
-      return "string longer than the bytes left for it";
-    case KitFault::kBadRecordLength:
-      return "bad record length";
-    case KitFault::kRecordTooShort:
-      return "record too short for its fields";
-    case KitFault::kCountTooLarge:
-      return "record count larger than the container can hold";
-    case KitFault::kEntryOutOfBounds:
-      return "entry out of bounds";
-  }
-  return "unknown fault";
-}
-
-ResultCode InflateKit(const TextString& kitPath, const TextString& stagingPath,
-                      KitDiagnosis* diagnosis) {
-  KitDiagnosis scratch;
-  KitDiagnosis& report = diagnosis != nullptr ? *diagnosis : scratch;
-  report = KitDiagnosis();
-
-  FileHandle in = kNoFile;
-  ResultCode result = FileOpen(kitPath, ACCESS_READ, 0, DISPOSITION_OPEN, &in,
-                               ATTRIBUTE_NORMAL | ATTRIBUTE_SEQUENTIAL);
-  if (result != RESULT_OK) {
-    report.fault = KitFault::kPlatform;
-    return result;
-  }
-  FileHandle out = kNoFile;
-  result = FileOpen(stagingPath, ACCESS_WRITE, 0, DISPOSITION_CREATE, &out,
-                    ATTRIBUTE_NORMAL);
-  if (result != RESULT_OK) {
-    FileClose(in);
-    report.fault = KitFault::kPlatform;
-    return result;
-  }
-  // The full size, not a 32-bit seek result: a kit of 4 GiB plus a few bytes
-  // must not pass for a few bytes.
-  uint64_t fullSize = 0;
-  result = QueryFileSize(in, &fullSize);
-  if (result == RESULT_OK && fullSize >= kKitSizeLimit) {
-    result = RESULT_BAD_DATA;
-    report.fault = KitFault::kTooLarge;
-  } else if (result != RESULT_OK) {
-    report.fault = KitFault::kPlatform;
-  }
-  const uint32_t size =
-      result == RESULT_OK ? static_cast<uint32_t>(fullSize) : 0;
-  report.kitSize =
-      fullSize > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(fullSize);
-
-  z_stream stream;
-  memset(&stream, 0, sizeof(stream));
-  int status = Z_OK;
-  if (result != RESULT_OK || inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-    if (result == RESULT_OK) {
-      result = RESULT_BAD_PARAMETER;
-      report.fault = KitFault::kPlatform;
-    }
-    FileClose(out);
-    FileClose(in);
-    return result;
-  }
-  std::unique_ptr<unsigned char[]> buffer(new unsigned char[kWindowSize]);
-  uint64_t produced = 0;
-  MappedWindow window;
-  for (uint32_t offset = 0; result == RESULT_OK && offset < size;
-       offset += kWindowSize) {
-    const uint32_t length =
-        size - offset < kWindowSize ? size - offset : kWindowSize;
-    result = window.Map(in, offset, length);
-    if (result != RESULT_OK) {
-      report.fault = KitFault::kPlatform;
-      break;
-    }
-    stream.next_in = const_cast<Bytef*>(window.Data());
-    stream.avail_in = length;
-    do {
-      // Always the whole buffer: a short last window still inflates in full
-      // 32 KiB pieces instead of a few bytes per write.
-      stream.next_out = buffer.get();
-      stream.avail_out = kWindowSize;
-      status = inflate(&stream, Z_NO_FLUSH);
-      // No input left to make progress with: this window is used up.
-      if (status == Z_BUF_ERROR && stream.avail_in == 0) status = Z_OK;
-      const uint32_t have = kWindowSize - stream.avail_out;
-      if (have == 0) continue;
-      if (produced + have >= kKitSizeLimit) {
-        result = RESULT_BAD_DATA;
-        report.fault = KitFault::kTooLarge;
-        break;
-      }
-      uint32_t written = 0;
-      result = FileWrite(out, buffer.get(), have, &written);
-      if (result != RESULT_OK) {
-        report.fault = KitFault::kPlatform;
-        break;
-      }
-      produced += have;
-    } while (status == Z_OK && stream.avail_out == 0);
-    window.Unmap();
-    // Whatever follows the end of the stream is not part of the kit.
-    if (status != Z_OK) break;
-  }
-  report.kitBytesUsed = static_cast<uint32_t>(stream.total_in);
-  report.containerSize = static_cast<uint32_t>(produced);
-  report.streamEnded = status == Z_STREAM_END;
-  inflateEnd(&stream);
-  FileClose(out);
-  FileClose(in);
-  if (result != RESULT_OK) return result;
-  if (status < 0) {
-    report.fault = KitFault::kBadDeflate;
-    return RESULT_BAD_DATA;
-  }
-  return RESULT_OK;
-}
-
-// Raised inside the container reader and turned into its result code at its
-// boundary; never leaves this file.
+// Raised inside the reader and turned into its result code at its boundary;
+// never leaves this file. The diagnosis is filled in before it is raised.
 struct KitReadError {
   ResultCode code;
 };
 
-// Sequential reads of the container through one read-ahead buffer, with every
-// read checked against the container's size before it is attempted.
+[[noreturn]] void Raise(KitDiagnosis* report, KitFault fault,
+                        ResultCode code) {
+  report->fault = fault;
+  throw KitReadError{code};
+}
+
+// Hands the container to the parser piece by piece.
+class ContainerSource {
+ public:
+  virtual ~ContainerSource() = default;
+  // Points *data at the next piece and writes its length, 0 when the
+  // container has ended. Raises KitReadError when it cannot go on.
+  virtual void Next(const unsigned char** data, uint32_t* length) = 0;
+};
+
+// An inflated container in a file.
+class FileSource : public ContainerSource {
+ public:
+  FileSource(FileHandle handle, KitDiagnosis* report)
+      : handle(handle),
+        report(report),
+        buffer(new unsigned char[kContainerPieceSize]) {}
+
+  void Next(const unsigned char** data, uint32_t* length) override {
+    uint32_t got = 0;
+    if (FileReadAt(handle, offset, buffer.get(), kContainerPieceSize, &got) !=
+        RESULT_OK) {
+      Raise(report, KitFault::kPlatform,
+            static_cast<ResultCode>(FileLastResult()));
+    }
+    offset += got;
+    *data = buffer.get();
+    *length = got;
+  }
+
+ private:
+  const FileHandle handle;
+  KitDiagnosis* const report;
+  std::unique_ptr<unsigned char[]> buffer;
+  uint64_t offset = 0;
+};
+
+// The container as it comes out of the kit's deflate stream; every piece is
+// written to the staging file before the parser sees it.
+class InflatingSource : public ContainerSource {
+ public:
+  InflatingSource(FileHandle kit, FileHandle staging, uint64_t room,
+                  KitDiagnosis* report)
+      : kit(kit),
+        staging(staging),
+        room(room),
+        report(report),
+        input(new unsigned char[kKitBlockSize]),
+        output(new unsigned char[kContainerPieceSize]) {}
+
+  void Next(const unsigned char** data, uint32_t* length) override {
+    uint32_t filled = 0;
+    RawInflater::Status status = RawInflater::Status::kMore;
+    // A whole piece per write wherever the stream allows it.
+    while (filled < kContainerPieceSize && status == RawInflater::Status::kMore) {
+      if (inflater.InputLeft() == 0 && !kitDone) ReadKitBlock();
+      uint32_t produced = 0;
+      status = inflater.Inflate(output.get() + filled,
+                                kContainerPieceSize - filled, &produced);
+      filled += produced;
+      if (produced == 0 && inflater.InputLeft() == 0 && kitDone) break;
+    }
+    if (status == RawInflater::Status::kBadData) {
+      Raise(report, KitFault::kBadDeflate, RESULT_BAD_DATA);
+    }
+    if (status == RawInflater::Status::kEnded) ended = true;
+    if (filled > 0) Store(filled);
+    *data = output.get();
+    *length = filled;
+  }
+
+  // Inflates the rest of the stream into the staging file.
+  void Drain() {
+    const unsigned char* data;
+    uint32_t length;
+    do {
+      Next(&data, &length);
+    } while (length > 0);
+  }
+
+  bool Ended() const { return ended; }
+  uint64_t Produced() const { return produced; }
+  uint64_t KitBytesUsed() const { return inflater.InputUsed(); }
+
+ private:
+  void ReadKitBlock() {
+    uint32_t got = 0;
+    if (FileReadAt(kit, kitOffset, input.get(), kKitBlockSize, &got) !=
+        RESULT_OK) {
+      Raise(report, KitFault::kPlatform,
+            static_cast<ResultCode>(FileLastResult()));
+    }
+    kitOffset += got;
+    if (got == 0) {
+      kitDone = true;
+      return;
+    }
+    inflater.SetInput(input.get(), got);
+  }
+
+  void Store(uint32_t length) {
+    if (produced + length >= kKitSizeLimit) {
+      Raise(report, KitFault::kTooLarge, RESULT_BAD_DATA);
+    }
+    // Checked before writing, so that an inflate bomb stops before it has
+    // filled the temporary location for everybody else.
+    if (produced + length > room) {
+      Raise(report, KitFault::kNoSpace, RESULT_DISK_FULL);
+    }
+    const ResultCode result = FileWriteAll(staging, output.get(), length);
+    if (result != RESULT_OK) {
+      Raise(report,
+            result == RESULT_DISK_FULL ? KitFault::kNoSpace
+                                       : KitFault::kPlatform,
+            result);
+    }
+    produced += length;
+  }
+
+  const FileHandle kit;
+  const FileHandle staging;
+  const uint64_t room;
+  KitDiagnosis* const report;
+  RawInflater inflater;
+  std::unique_ptr<unsigned char[]> input;
+  std::unique_ptr<unsigned char[]> output;
+  uint64_t kitOffset = 0;
+  bool kitDone = false;
+  bool ended = false;
+  uint64_t produced = 0;
+};
+
+// Sequential reads of the container from its source. When the container's
+// size is known up front, every read is checked against it before it is
+// attempted, which names the fault precisely; otherwise a read that the
+// container cannot satisfy fails when the container ends.
 class ContainerInput {
  public:
-  ContainerInput(FileHandle handle, uint32_t size, KitDiagnosis* report)
-      : handle(handle),
-        size(size),
-        report(report),
-        buffer(new unsigned char[kReadAheadSize]) {}
+  ContainerInput(ContainerSource* source, uint64_t knownSize,
+                 KitDiagnosis* report)
+      : source(source), knownSize(knownSize), report(report) {}
   ContainerInput(const ContainerInput&) = delete;
   ContainerInput& operator=(const ContainerInput&) = delete;
 
   uint32_t Position() const { return position; }
-  uint32_t Remaining() const { return size - position; }
+  // The end of the container when known, else kUnknownSize.
+  uint64_t Limit() const { return knownSize; }
 
   [[noreturn]] void Fail(KitFault fault, uint32_t at, uint32_t index) {
-    report->fault = fault;
     report->position = at;
     report->index = index;
-    throw KitReadError{RESULT_BAD_DATA};
+    Raise(report, fault, RESULT_BAD_DATA);
   }
 
   // Copies exactly `count` bytes into `out` and advances; a container that
   // ends first is damaged (`index` names the record for the diagnosis).
   void ReadExact(void* out, uint32_t count, uint32_t index) {
-    if (count > Remaining()) Fail(KitFault::kTruncated, position, index);
+    if (position + uint64_t{count} > knownSize) {
+      Fail(KitFault::kTruncated, position, index);
+    }
     unsigned char* target = static_cast<unsigned char*>(out);
     while (count > 0) {
-      if (position < bufferStart || position >= bufferStart + bufferLength) {
-        Fill(index);
+      if (cursor == pieceEnd && !Fill()) {
+        Fail(KitFault::kTruncated, position, index);
       }
-      uint32_t offset = position - bufferStart;
-      uint32_t piece = bufferLength - offset;
+      uint32_t piece = static_cast<uint32_t>(pieceEnd - cursor);
       if (piece > count) piece = count;
-      memcpy(target, buffer.get() + offset, piece);
+      memcpy(target, cursor, piece);
+      cursor += piece;
       target += piece;
       position += piece;
       count -= piece;
     }
+  }
+
+  // Skips `count` bytes; false when the container ends first.
+  bool Skip(uint64_t count) {
+    while (count > 0) {
+      if (cursor == pieceEnd && !Fill()) return false;
+      uint64_t piece = static_cast<uint64_t>(pieceEnd - cursor);
+      if (piece > count) piece = count;
+      cursor += piece;
+      position += static_cast<uint32_t>(piece);
+      count -= piece;
+    }
+    return true;
   }
 
   uint32_t ReadU32(uint32_t index) {
@@ -212,175 +235,308 @@ class ContainerInput {
     return low | high << 32;
   }
 
-  // Reads a counted string whose units must end at or before `limit`, the
-  // end of its record or of the container; `noRoom` is the fault when not
-  // even the count fits.
-  TextString ReadString(uint32_t limit, uint32_t index, KitFault noRoom) {
-    uint32_t start = position;
+  // Reads a counted string whose units must end at or before `limit` (the
+  // end of its record, or of the container when known) into units(); returns
+  // its length. `noRoom` is the fault when not even the count fits.
+  uint32_t ReadString(uint64_t limit, uint32_t index, KitFault noRoom) {
+    const uint32_t start = position;
     if (limit - position < 4) Fail(noRoom, start, index);
-    uint32_t count = ReadU32(index);
-    if (count > (limit - position) / 2) {
+    const uint32_t count = ReadU32(index);
+    if (count > kMaxStringUnits || count > (limit - position) / 2) {
       Fail(KitFault::kStringTooLong, start, index);
     }
-    units.resize(count);
+    ReadExact(bytes, 2 * count, index);
     for (uint32_t i = 0; i < count; ++i) {
-      unsigned char pair[2];
-      ReadExact(pair, 2, index);
-      units[i] = static_cast<char16_t>(pair[0] | pair[1] << 8);
+      units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     }
-    return TextString(units.data(), count);
+    return count;
   }
 
-  // Moves to `target` (not before the current position, not past the end).
-  void SkipTo(uint32_t target) { position = target; }
+  TextString ReadText(uint64_t limit, uint32_t index, KitFault noRoom) {
+    const uint32_t count = ReadString(limit, index, noRoom);
+    return TextString(units, count);
+  }
+
+  const char16_t* Units() const { return units; }
 
  private:
-  void Fill(uint32_t index) {
-    if (filePosition != position) {
-      if (FileSeek(handle, static_cast<int32_t>(position), SEEK_ORIGIN_START) ==
-          kSeekFailed) {
-        ReadFailed();
-      }
-      filePosition = position;
-    }
-    uint32_t want = Remaining() < kReadAheadSize ? Remaining() : kReadAheadSize;
-    uint32_t got = 0;
-    if (FileRead(handle, buffer.get(), want, &got) != RESULT_OK) ReadFailed();
-    // The file shrank under us: what is missing is missing.
-    if (got == 0) Fail(KitFault::kTruncated, position, index);
-    bufferStart = position;
-    bufferLength = got;
-    filePosition += got;
+  bool Fill() {
+    uint32_t length = 0;
+    source->Next(&cursor, &length);
+    pieceEnd = cursor + length;
+    return length > 0;
   }
 
-  [[noreturn]] void ReadFailed() {
-    report->fault = KitFault::kPlatform;
-    report->position = position;
-    throw KitReadError{static_cast<ResultCode>(FileLastResult())};
-  }
-
-  const FileHandle handle;
-  const uint32_t size;
+  ContainerSource* const source;
+  const uint64_t knownSize;
   KitDiagnosis* const report;
-  std::unique_ptr<unsigned char[]> buffer;
-  uint32_t bufferStart = 0;
-  uint32_t bufferLength = 0;
+  const unsigned char* cursor = nullptr;
+  const unsigned char* pieceEnd = nullptr;
   uint32_t position = 0;
-  uint32_t filePosition = 0;
-  std::u16string units;
+  unsigned char bytes[2 * kMaxStringUnits];
+  char16_t units[kMaxStringUnits];
 };
 
-// Reads a record's length field and returns the end of its body; the body
-// must lie inside the container.
-static uint32_t ReadRecordStart(ContainerInput& input, uint32_t index) {
-  uint32_t start = input.Position();
-  uint32_t length = input.ReadU32(index);
-  if (length < 4 || length - 4 > input.Remaining()) {
+// Reads a record's length field and returns the end of its body.
+uint64_t ReadRecordStart(ContainerInput& input, uint32_t index) {
+  const uint32_t start = input.Position();
+  const uint32_t length = input.ReadU32(index);
+  const uint64_t end = uint64_t{input.Position()} + (uint64_t{length} - 4);
+  if (length < 4 || end > input.Limit() || end >= kKitSizeLimit) {
     input.Fail(KitFault::kBadRecordLength, start, index);
   }
-  return input.Position() + (length - 4);
+  return end;
 }
 
-static void ReadContainer(ContainerInput& input, uint32_t size,
-                          std::vector<ProductInfo>* catalogue,
-                          std::vector<KitEntry>* entries) {
-  uint32_t form = input.ReadU32(0);
+// Moves to the end of a record that began at `start`.
+void FinishRecord(ContainerInput& input, uint64_t end, uint32_t start,
+                  uint32_t index) {
+  if (!input.Skip(end - input.Position())) {
+    input.Fail(KitFault::kBadRecordLength, start, index);
+  }
+}
+
+// Reads everything up to the data area. Entry offsets stay relative; the
+// record positions go to *recordStarts for the bounds check.
+void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
+                 KitEntryTable* entries, std::vector<uint32_t>* recordStarts) {
+  const uint64_t limit = input.Limit();
+  const uint32_t form = input.ReadU32(0);
   if (form == 0) {
     ProductInfo product;
     product.language = TextString(u"en");
-    product.productName = input.ReadString(size, 0, KitFault::kTruncated);
-    product.vendorName = input.ReadString(size, 0, KitFault::kTruncated);
-    product.description = input.ReadString(size, 0, KitFault::kTruncated);
+    product.productName = input.ReadText(limit, 0, KitFault::kTruncated);
+    product.vendorName = input.ReadText(limit, 0, KitFault::kTruncated);
+    product.description = input.ReadText(limit, 0, KitFault::kTruncated);
     catalogue->push_back(std::move(product));
   } else {
-    uint32_t countAt = input.Position();
-    uint32_t count = input.ReadU32(0);
-    if (count > input.Remaining() / kMinProductRecord) {
+    const uint32_t countAt = input.Position();
+    const uint32_t count = input.ReadU32(0);
+    if (count > kMaxProductRecords ||
+        count > (limit - input.Position()) / kMinProductRecord) {
       input.Fail(KitFault::kCountTooLarge, countAt, 0);
     }
     for (uint32_t i = 0; i < count; ++i) {
-      uint32_t end = ReadRecordStart(input, i);
+      const uint32_t start = input.Position();
+      const uint64_t end = ReadRecordStart(input, i);
       ProductInfo product;
-      product.language = input.ReadString(end, i, KitFault::kRecordTooShort);
-      product.productName = input.ReadString(end, i, KitFault::kRecordTooShort);
-      product.vendorName = input.ReadString(end, i, KitFault::kRecordTooShort);
-      product.description = input.ReadString(end, i, KitFault::kRecordTooShort);
+      product.language = input.ReadText(end, i, KitFault::kRecordTooShort);
+      product.productName = input.ReadText(end, i, KitFault::kRecordTooShort);
+      product.vendorName = input.ReadText(end, i, KitFault::kRecordTooShort);
+      product.description = input.ReadText(end, i, KitFault::kRecordTooShort);
       catalogue->push_back(std::move(product));
-      input.SkipTo(end);
+      FinishRecord(input, end, start, i);
     }
   }
 
-  uint32_t countAt = input.Position();
-  uint32_t count = input.ReadU32(0);
-  if (count > input.Remaining() / kMinEntryRecord) {
+  const uint32_t countAt = input.Position();
+  const uint32_t count = input.ReadU32(0);
+  if (count > kMaxEntries ||
+      count > (limit - input.Position()) / kMinEntryRecord) {
     input.Fail(KitFault::kCountTooLarge, countAt, 0);
   }
-  std::vector<uint32_t> recordStarts;
+  entries->Reserve(count);
+  recordStarts->reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t start = input.Position();
-    uint32_t end = ReadRecordStart(input, i);
-    KitEntry entry;
-    entry.name = input.ReadString(end, i, KitFault::kRecordTooShort);
+    const uint32_t start = input.Position();
+    const uint64_t end = ReadRecordStart(input, i);
+    const uint32_t nameLength =
+        input.ReadString(end, i, KitFault::kRecordTooShort);
+    if (entries->NameUnits() + nameLength > kMaxNameUnitsTotal) {
+      input.Fail(KitFault::kCountTooLarge, start, i);
+    }
     if (end - input.Position() < 16) {
       input.Fail(KitFault::kRecordTooShort, start, i);
     }
-    entry.time = input.ReadU64(i);
-    entry.offset = input.ReadU32(i);
-    entry.size = input.ReadU32(i);
-    entries->push_back(std::move(entry));
-    recordStarts.push_back(start);
-    input.SkipTo(end);
+    const FileTime time = input.ReadU64(i);
+    const uint32_t offset = input.ReadU32(i);
+    const uint32_t size = input.ReadU32(i);
+    entries->Add(input.Units(), nameLength, time, offset, size);
+    recordStarts->push_back(start);
+    FinishRecord(input, end, start, i);
   }
+}
 
-  const uint32_t dataStart = input.Position();
-  for (uint32_t i = 0; i < entries->size(); ++i) {
-    KitEntry& entry = (*entries)[i];
-    uint64_t end = uint64_t{dataStart} + entry.offset + entry.size;
-    if (end > size) input.Fail(KitFault::kEntryOutOfBounds, recordStarts[i], i);
-    entry.offset += dataStart;
+// Makes the entries' offsets absolute once the container's size is known;
+// every entry's bytes must lie inside the data area.
+void PlaceEntries(ContainerInput& input, uint32_t dataStart,
+                  uint64_t containerSize, KitEntryTable* entries,
+                  const std::vector<uint32_t>& recordStarts) {
+  for (size_t i = 0; i < entries->Count(); ++i) {
+    const uint64_t end =
+        uint64_t{dataStart} + entries->Offset(i) + entries->Size(i);
+    if (end > containerSize) {
+      input.Fail(KitFault::kEntryOutOfBounds, recordStarts[i],
+                 static_cast<uint32_t>(i));
+    }
   }
+  entries->ShiftOffsets(dataStart);
+}
+
+void ResetReport(KitDiagnosis* report) {
+  report->fault = KitFault::kNone;
+  report->position = 0;
+  report->index = 0;
+}
+
+}  // namespace
+
+KitEntry KitEntryTable::Entry(size_t index) const {
+  const Row& row = rows[index];
+  KitEntry entry;
+  entry.name = TextString(names.data() + row.nameStart, row.nameLength);
+  entry.time = row.time;
+  entry.offset = row.offset;
+  entry.size = row.size;
+  return entry;
+}
+
+TextString KitEntryTable::Name(size_t index) const {
+  const Row& row = rows[index];
+  return TextString(names.data() + row.nameStart, row.nameLength);
+}
+
+void KitEntryTable::Clear() {
+  // Gives the memory back: a table of a million entries is not kept around.
+  std::vector<Row>().swap(rows);
+  std::u16string().swap(names);
+}
+
+void KitEntryTable::Reserve(size_t count) { rows.reserve(count); }
+
+void KitEntryTable::Add(const char16_t* name, uint32_t nameLength,
+                        FileTime time, uint32_t offset, uint32_t size) {
+  rows.push_back(Row{static_cast<uint32_t>(names.size()), nameLength, time,
+                     offset, size});
+  names.append(name, nameLength);
+}
+
+void KitEntryTable::ShiftOffsets(uint32_t base) {
+  for (Row& row : rows) row.offset += base;
+}
+
+const char* KitFaultText(KitFault fault) {
+  switch (fault) {
+    case KitFault::kNone:
+      return "no fault";
+    case KitFault::kPlatform:
+      return "file could not be opened, read or written";
+    case KitFault::kNotRegularFile:
+      return "not a regular file";
+    case KitFault::kNoSpace:
+      return "the unpacked kit does not fit into the temporary directory";
+    case KitFault::kBadDeflate:
+      return "not a valid raw deflate stream";
+    case KitFault::kStreamCut:
+      return "truncated: the deflate stream ends before its final block";
+    case KitFault::kTooLarge:
+      return "kit or container of 2 GiB or more";
+    case KitFault::kTruncated:
+      return "truncated: a field reaches past the end of the container";
+    case KitFault::kStringTooLong:
+      return "string longer than the bytes left for it or than 4096 units";
+    case KitFault::kBadRecordLength:
+      return "bad record length";
+    case KitFault::kRecordTooShort:
+      return "record too short for its fields";
+    case KitFault::kCountTooLarge:
+      return "more records or name text than the container or the format's "
+             "limits allow";
+    case KitFault::kEntryOutOfBounds:
+      return "entry out of bounds";
+  }
+  return "unknown fault";
+}
+
+ResultCode UnpackKit(FileHandle kit, FileHandle staging,
+                     std::vector<ProductInfo>* catalogue,
+                     KitEntryTable* entries, KitDiagnosis* diagnosis) {
+  KitDiagnosis scratch;
+  KitDiagnosis& report = diagnosis != nullptr ? *diagnosis : scratch;
+  report = KitDiagnosis();
+  catalogue->clear();
+  entries->Clear();
+
+  ResultCode result = RESULT_OK;
+  std::unique_ptr<InflatingSource> source;
+  try {
+    uint64_t kitSize = 0;
+    uint64_t room = 0;
+    if (QueryFileSize(kit, &kitSize) != RESULT_OK ||
+        QueryFreeBytes(staging, &room) != RESULT_OK) {
+      Raise(&report, KitFault::kPlatform,
+            static_cast<ResultCode>(FileLastResult()));
+    }
+    report.kitSize =
+        kitSize > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(kitSize);
+    if (kitSize >= kKitSizeLimit) {
+      Raise(&report, KitFault::kTooLarge, RESULT_BAD_DATA);
+    }
+    source.reset(new InflatingSource(kit, staging, room, &report));
+    ContainerInput input(source.get(), kUnknownSize, &report);
+    std::vector<uint32_t> recordStarts;
+    ReadRecords(input, catalogue, entries, &recordStarts);
+    const uint32_t dataStart = input.Position();
+    source->Drain();
+    report.containerSize = static_cast<uint32_t>(source->Produced());
+    report.streamEnded = source->Ended();
+    PlaceEntries(input, dataStart, source->Produced(), entries, recordStarts);
+    if (!source->Ended()) {
+      report.position = static_cast<uint32_t>(source->Produced());
+      Raise(&report, KitFault::kStreamCut, RESULT_BAD_DATA);
+    }
+  } catch (const KitReadError& error) {
+    result = error.code;
+  } catch (const std::bad_alloc&) {
+    report.fault = KitFault::kCountTooLarge;
+    result = RESULT_BAD_DATA;
+  }
+  if (source) {
+    report.kitBytesUsed = static_cast<uint32_t>(source->KitBytesUsed());
+    report.containerSize = static_cast<uint32_t>(source->Produced());
+    report.streamEnded = source->Ended();
+  }
+  if (result != RESULT_OK) {
+    catalogue->clear();
+    entries->Clear();
+  }
+  return result;
 }
 
 ResultCode ReadKitContainer(FileHandle handle,
                             std::vector<ProductInfo>* catalogue,
-                            std::vector<KitEntry>* entries,
-                            KitDiagnosis* diagnosis) {
+                            KitEntryTable* entries, KitDiagnosis* diagnosis) {
   KitDiagnosis scratch;
   KitDiagnosis& report = diagnosis != nullptr ? *diagnosis : scratch;
-  report.fault = KitFault::kNone;
-  report.position = 0;
-  report.index = 0;
+  ResetReport(&report);
   catalogue->clear();
-  entries->clear();
+  entries->Clear();
 
-  uint64_t size = 0;
-  ResultCode result = QueryFileSize(handle, &size);
-  if (result != RESULT_OK) {
-    report.fault = KitFault::kPlatform;
-    return result;
-  }
-  if (size >= kKitSizeLimit) {
-    report.fault = KitFault::kTooLarge;
-    return RESULT_BAD_DATA;
-  }
-  report.containerSize = static_cast<uint32_t>(size);
-  if (FileSeek(handle, 0, SEEK_ORIGIN_START) == kSeekFailed) {
-    report.fault = KitFault::kPlatform;
-    return static_cast<ResultCode>(FileLastResult());
-  }
+  ResultCode result = RESULT_OK;
   try {
-    ContainerInput input(handle, static_cast<uint32_t>(size), &report);
-    ReadContainer(input, static_cast<uint32_t>(size), catalogue, entries);
-    return RESULT_OK;
+    uint64_t size = 0;
+    if (QueryFileSize(handle, &size) != RESULT_OK) {
+      Raise(&report, KitFault::kPlatform,
+            static_cast<ResultCode>(FileLastResult()));
+    }
+    if (size >= kKitSizeLimit) {
+      Raise(&report, KitFault::kTooLarge, RESULT_BAD_DATA);
+    }
+    report.containerSize = static_cast<uint32_t>(size);
+    FileSource source(handle, &report);
+    ContainerInput input(&source, size, &report);
+    std::vector<uint32_t> recordStarts;
+    ReadRecords(input, catalogue, entries, &recordStarts);
+    PlaceEntries(input, input.Position(), size, entries, recordStarts);
   } catch (const KitReadError& error) {
     result = error.code;
   } catch (const std::bad_alloc&) {
-    // Every count is bounded by the container's size, but a large container
-    // of tiny records may still hold more than memory can.
     report.fault = KitFault::kCountTooLarge;
     result = RESULT_BAD_DATA;
   }
-  catalogue->clear();
-  entries->clear();
+  if (result != RESULT_OK) {
+    catalogue->clear();
+    entries->Clear();
+  }
   return result;
 }

@@ -1,15 +1,19 @@
-// Reading a distribution kit: the raw deflate outer layer (InflateKit) and the
-// container inside it (ReadKitContainer). The byte layout is described in
+// Reading a distribution kit: the raw deflate outer layer and the container
+// inside it. The byte layout and the reader's limits are described in
 // kit/FORMAT.md.
 //
 // A kit comes from outside the program and is treated as hostile: no count or
-// length read from it makes the reader allocate, loop or seek beyond what the
-// container itself can hold.
+// length read from it makes the reader allocate, loop or write beyond the
+// limits of the format, whatever the kit claims. The container is parsed while
+// it is being inflated, so a kit whose records break a limit is refused after
+// its first block instead of after the whole stream.
 #ifndef KIT_KIT_READER_H_
 #define KIT_KIT_READER_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "base/file_io.h"
@@ -41,29 +45,80 @@ struct KitEntry {
 // Both the kit file and the container stay below this size (2 GiB): positions
 // are 32-bit and are used as signed seek distances.
 constexpr uint32_t kKitSizeLimit = 0x80000000u;
+// Limits of the reader, so that memory stays bounded for any kit: at most
+// this many product records and entries, strings of at most this many units
+// each, and entry names of at most this many units together.
+constexpr uint32_t kMaxProductRecords = 256;
+constexpr uint32_t kMaxEntries = 1048576;
+constexpr uint32_t kMaxStringUnits = 4096;
+constexpr uint32_t kMaxNameUnitsTotal = 16 * 1048576;
+
+// The entry list in compact form: one fixed-size row per entry and all names
+// in one shared block of units. Not thread-safe for writing; const access from
+// any thread once filled.
+class KitEntryTable {
+ public:
+  size_t Count() const { return rows.size(); }
+  bool Empty() const { return rows.empty(); }
+  // Entry `index` (< Count()) as a value, its name copied out.
+  KitEntry Entry(size_t index) const;
+  TextString Name(size_t index) const;
+  FileTime Time(size_t index) const { return rows[index].time; }
+  uint32_t Offset(size_t index) const { return rows[index].offset; }
+  uint32_t Size(size_t index) const { return rows[index].size; }
+
+  void Clear();
+  // Room for `count` rows (<= kMaxEntries), so that filling does not regrow.
+  void Reserve(size_t count);
+  // Appends an entry. The caller keeps within the limits above.
+  void Add(const char16_t* name, uint32_t nameLength, FileTime time,
+           uint32_t offset, uint32_t size);
+  // Adds `base` to every entry's offset.
+  void ShiftOffsets(uint32_t base);
+  // Units of all names together.
+  size_t NameUnits() const { return names.size(); }
+
+ private:
+  struct Row {
+    uint32_t nameStart;
+    uint32_t nameLength;
+    FileTime time;
+    uint32_t offset;
+    uint32_t size;
+  };
+  std::vector<Row> rows;
+  std::u16string names;
+};
 
 // Why a kit was refused; for kit authors' tools and tests. The installer
 // itself only looks at the result code.
 enum class KitFault {
   kNone,
-  // The kit file or the staging file could not be opened, mapped, read or
-  // written; the result code carries the platform's reason.
+  // The kit file or the staging file could not be opened, read or written;
+  // the result code carries the platform's reason.
   kPlatform,
+  // The kit is not a regular file (a directory, a pipe, a device).
+  kNotRegularFile,
+  // The staging file does not fit into the free space of its file system.
+  kNoSpace,
   // The deflate data is invalid.
   kBadDeflate,
+  // The deflate stream stops before its final block.
+  kStreamCut,
   // The kit file or the container would reach kKitSizeLimit.
   kTooLarge,
   // A fixed-size field reaches past the end of the container.
   kTruncated,
   // A counted string announces more units than the container or its record
-  // has bytes left.
+  // has bytes left, or more than kMaxStringUnits.
   kStringTooLong,
   // A record length below 4, or one whose body reaches past the end of the
   // container.
   kBadRecordLength,
   // A record's known fields do not fit into its body.
   kRecordTooShort,
-  // A record count that the rest of the container cannot possibly hold.
+  // A record count beyond the reader's limits or beyond what the rest of the
+  // container can possibly hold, or entry names beyond kMaxNameUnitsTotal.
   kCountTooLarge,
   // An entry's bytes do not lie inside the data area.
   kEntryOutOfBounds,
@@ -86,36 +141,35 @@ struct KitDiagnosis {
   uint32_t kitBytesUsed = 0;
   // Bytes written to the container.
   uint32_t containerSize = 0;
-  // True when the deflate stream reached its final block. A stream cut short
-  // still unpacks (the container is then short and usually refused).
+  // True when the deflate stream reached its final block.
   bool streamEnded = false;
 };
 
-// Decompresses the raw deflate stream of the kit file at `kitPath` into the
-// file at `stagingPath` (created when missing; an existing file is written
-// from the start and not shortened, so callers pass a new empty file). The kit
-// is read through 32 KiB read-only memory-mapped windows and inflated through
-// one 32 KiB buffer, so memory use does not depend on the kit's size. Bytes
-// after the end of the stream are ignored; a stream that stops early is not
-// an error here.
-// Returns RESULT_OK; the platform's code when a file cannot be opened, mapped
-// or written; RESULT_BAD_DATA for invalid deflate data or when the kit file or
-// the container would reach kKitSizeLimit. Fills `diagnosis` when not null.
-// Uses the file layer's last result; one call per thread at a time.
-ResultCode InflateKit(const TextString& kitPath, const TextString& stagingPath,
-                      KitDiagnosis* diagnosis = nullptr);
+// Unpacks the kit read from `kit` (a regular file, read from its start in
+// large blocks) into `staging` (an open, empty, writable file): inflates the
+// raw deflate stream with igzip, writing the container to `staging` while
+// reading its records, and stops at the end of the stream (bytes after it are
+// ignored). On success replaces *catalogue and *entries (offsets absolute,
+// every entry's bytes inside the container) and returns RESULT_OK. Otherwise
+// both lists are left empty and the result is RESULT_BAD_DATA for a damaged
+// kit (including a stream cut short or a limit broken), RESULT_DISK_FULL when
+// the container would not fit into the free space of the staging file's file
+// system or the platform reports it full, or the platform's code when a file
+// cannot be read or written; `staging` then holds part of the container.
+// Memory use is bounded by the limits above, not by the kit. Fills
+// `diagnosis` when not null. One call per thread at a time.
+ResultCode UnpackKit(FileHandle kit, FileHandle staging,
+                     std::vector<ProductInfo>* catalogue,
+                     KitEntryTable* entries, KitDiagnosis* diagnosis = nullptr);
 
-// Reads the container from the open `handle` (readable and seekable; the
-// position is set to 0 first). On success replaces *catalogue and *entries
-// with the records in file order, entry offsets made absolute, every entry's
-// bytes checked to lie inside the container, and returns RESULT_OK. On failure
-// returns RESULT_BAD_DATA for a damaged container or the file layer's last
-// result for a failed read; both lists are then left empty. The handle's
-// position afterwards is unspecified. Fills `diagnosis` (fault, position,
-// index, containerSize) when not null.
+// Reads an inflated container from the open `handle` (readable; read from
+// position 0 in large blocks; its position afterwards is unspecified) with the
+// same rules and results as UnpackKit, except that nothing is inflated or
+// written. Fills `diagnosis` (fault, position, index, containerSize) when not
+// null.
 ResultCode ReadKitContainer(FileHandle handle,
                             std::vector<ProductInfo>* catalogue,
-                            std::vector<KitEntry>* entries,
+                            KitEntryTable* entries,
                             KitDiagnosis* diagnosis = nullptr);
 
 #endif  // KIT_KIT_READER_H_

@@ -6,31 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_file.h"
 #include "base/scratch_test_util.h"
-#include "kit/kit_test_support.h"
+#include "kit/testing/kit_encoder.h"
 
 static TextString Text(const char16_t* units) { return TextString(units); }
 
 class KitReaderTest : public ::testing::Test {
  protected:
-  // Writes `kit` to a file, inflates it into a staging file and reads the
-  // container; returns the reader's result (or the inflater's, when it
-  // fails).
+  // Writes `kit` to a file and unpacks it into a new staging file.
   ResultCode UnpackBytes(const std::string& kit) {
     EXPECT_TRUE(WriteWholeFile(kitPath, kit));
-    ResultCode result = InflateKit(Path(kitPath), Path(stagingPath), &report);
-    if (result != RESULT_OK) return result;
-    return ReadContainerFile(stagingPath);
+    unlink(stagingPath.c_str());
+    ScopedFile kitFile, staging;
+    EXPECT_EQ(RESULT_OK, FileOpenRegular(Path(kitPath), kitFile.Receive()));
+    EXPECT_EQ(RESULT_OK,
+              FileOpen(Path(stagingPath), ACCESS_READ | ACCESS_WRITE, 0,
+                       DISPOSITION_CREATE, staging.Receive(), 0));
+    return UnpackKit(kitFile.Get(), staging.Get(), &catalogue, &entries,
+                     &report);
   }
 
   // Reads the container held in the file at `path`.
   ResultCode ReadContainerFile(const std::string& path) {
-    FileHandle handle = kNoFile;
+    ScopedFile handle;
     EXPECT_EQ(RESULT_OK, FileOpen(Path(path), ACCESS_READ, 0, DISPOSITION_OPEN,
-                                  &handle, ATTRIBUTE_NORMAL));
-    ResultCode result = ReadKitContainer(handle, &catalogue, &entries, &report);
-    FileClose(handle);
-    return result;
+                                  handle.Receive(), ATTRIBUTE_NORMAL));
+    return ReadKitContainer(handle.Get(), &catalogue, &entries, &report);
   }
 
   ResultCode ReadContainer(const std::string& container) {
@@ -46,7 +48,7 @@ class KitReaderTest : public ::testing::Test {
   const std::string kitPath = scratch.Path("kit.pkz");
   const std::string stagingPath = scratch.Path("staging");
   std::vector<ProductInfo> catalogue;
-  std::vector<KitEntry> entries;
+  KitEntryTable entries;
   KitDiagnosis report;
 };
 
@@ -69,11 +71,11 @@ TEST_F(KitReaderTest, WorkedExampleReadsBackExactly) {
   EXPECT_EQ(Text(u"P"), catalogue[0].productName);
   EXPECT_EQ(Text(u"V"), catalogue[0].vendorName);
   EXPECT_TRUE(catalogue[0].description.Empty());
-  ASSERT_EQ(1u, entries.size());
-  EXPECT_EQ(Text(u"a.txt"), entries[0].name);
-  EXPECT_EQ(116444736000000000ULL, entries[0].time);
-  EXPECT_EQ(58u, entries[0].offset);
-  EXPECT_EQ(3u, entries[0].size);
+  ASSERT_EQ(1u, entries.Count());
+  EXPECT_EQ(Text(u"a.txt"), entries.Entry(0).name);
+  EXPECT_EQ(116444736000000000ULL, entries.Entry(0).time);
+  EXPECT_EQ(58u, entries.Entry(0).offset);
+  EXPECT_EQ(3u, entries.Entry(0).size);
 }
 
 TEST_F(KitReaderTest, CatalogueFormReadsEveryRecordInOrder) {
@@ -91,7 +93,7 @@ TEST_F(KitReaderTest, CatalogueFormReadsEveryRecordInOrder) {
   EXPECT_EQ(Text(u"de"), catalogue[1].language);
   EXPECT_EQ(Text(u"\u00dcbung"), catalogue[1].productName);
   EXPECT_EQ(Text(u"docs\\liesmich.htm"), catalogue[1].description);
-  EXPECT_TRUE(entries.empty());
+  EXPECT_TRUE(entries.Empty());
 }
 
 TEST_F(KitReaderTest, AnyNonZeroFormSelectsTheCatalogue) {
@@ -118,14 +120,14 @@ TEST_F(KitReaderTest, SurplusRecordBytesAreSkipped) {
   ASSERT_EQ(2u, catalogue.size());
   EXPECT_EQ(Text(u"d"), catalogue[0].description);
   EXPECT_EQ(Text(u"Q"), catalogue[1].productName);
-  ASSERT_EQ(2u, entries.size());
+  ASSERT_EQ(2u, entries.Count());
   // Data in reverse order of the entries: the reader imposes no order.
-  EXPECT_EQ(Text(u"one"), entries[0].name);
-  EXPECT_EQ(5u, entries[0].time);
-  EXPECT_EQ(dataStart + 3, entries[0].offset);
-  EXPECT_EQ(2u, entries[0].size);
-  EXPECT_EQ(Text(u"two"), entries[1].name);
-  EXPECT_EQ(dataStart, entries[1].offset);
+  EXPECT_EQ(Text(u"one"), entries.Entry(0).name);
+  EXPECT_EQ(5u, entries.Entry(0).time);
+  EXPECT_EQ(dataStart + 3, entries.Entry(0).offset);
+  EXPECT_EQ(2u, entries.Entry(0).size);
+  EXPECT_EQ(Text(u"two"), entries.Entry(1).name);
+  EXPECT_EQ(dataStart, entries.Entry(1).offset);
 }
 
 TEST_F(KitReaderTest, ZeroEntriesLeaveTheDataAreaAfterTheCount) {
@@ -133,7 +135,7 @@ TEST_F(KitReaderTest, ZeroEntriesLeaveTheDataAreaAfterTheCount) {
   container.U32(0).Str(u"P").Str(u"V").Str(u"").U32(0).Raw("unused data");
   ASSERT_EQ(RESULT_OK, ReadContainer(container.Bytes()));
   EXPECT_EQ(1u, catalogue.size());
-  EXPECT_TRUE(entries.empty());
+  EXPECT_TRUE(entries.Empty());
 }
 
 TEST_F(KitReaderTest, BytesAfterTheDeflateStreamAreIgnored) {
@@ -144,8 +146,8 @@ TEST_F(KitReaderTest, BytesAfterTheDeflateStreamAreIgnored) {
   EXPECT_EQ(container, ReadWholeFile(stagingPath));
   EXPECT_TRUE(report.streamEnded);
   EXPECT_EQ(RawDeflate(container).size(), report.kitBytesUsed);
-  ASSERT_EQ(1u, entries.size());
-  EXPECT_EQ(58u, entries[0].offset);
+  ASSERT_EQ(1u, entries.Count());
+  EXPECT_EQ(58u, entries.Entry(0).offset);
 }
 
 TEST_F(KitReaderTest, LargeContainerSpanningManyWindowsInflatesExactly) {
@@ -166,23 +168,28 @@ TEST_F(KitReaderTest, LargeContainerSpanningManyWindowsInflatesExactly) {
   EXPECT_EQ(kit.size(), report.kitSize);
 }
 
-TEST_F(KitReaderTest, StreamCutInTheMiddleInflatesButIsRefused) {
+TEST_F(KitReaderTest, StreamCutShortIsRefusedEvenWhenTheRecordsFit) {
   ContainerBytes container;
   container.U32(0).Str(u"P").Str(u"V").Str(u"").U32(1);
   std::string data(200000, '\0');
   for (size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<char>(i * 7919 >> 3);
-  container.Entry(u"data", 1, 0, static_cast<uint32_t>(data.size())).Raw(data);
+  // The entry covers only the first byte: what is cut off is data that no
+  // entry needs, and still the kit is damaged.
+  container.Entry(u"data", 1, 0, 1).Raw(data);
   std::string kit = RawDeflate(container.Bytes());
   kit.resize(kit.size() / 2);
-  ASSERT_TRUE(WriteWholeFile(kitPath, kit));
-  ASSERT_EQ(RESULT_OK, InflateKit(Path(kitPath), Path(stagingPath), &report));
+  EXPECT_EQ(RESULT_BAD_DATA, UnpackBytes(kit));
+  EXPECT_EQ(KitFault::kStreamCut, report.fault);
   EXPECT_FALSE(report.streamEnded);
   EXPECT_LT(report.containerSize, container.Bytes().size());
-  EXPECT_EQ(RESULT_BAD_DATA, ReadContainerFile(stagingPath));
-  EXPECT_EQ(KitFault::kEntryOutOfBounds, report.fault);
   EXPECT_TRUE(catalogue.empty());
-  EXPECT_TRUE(entries.empty());
+  EXPECT_TRUE(entries.Empty());
+
+  // Cut inside the records: the container ends before a field.
+  kit.resize(6);
+  EXPECT_EQ(RESULT_BAD_DATA, UnpackBytes(kit));
+  EXPECT_EQ(KitFault::kTruncated, report.fault);
 }
 
 TEST_F(KitReaderTest, InvalidDeflateIsBadData) {
@@ -192,18 +199,24 @@ TEST_F(KitReaderTest, InvalidDeflateIsBadData) {
   EXPECT_EQ(KitFault::kBadDeflate, report.fault);
 }
 
-TEST_F(KitReaderTest, MissingKitFileReportsThePlatformCode) {
-  EXPECT_EQ(RESULT_NOT_FOUND, InflateKit(Path(scratch.Path("missing.pkz")),
-                                         Path(stagingPath), &report));
-  EXPECT_EQ(KitFault::kPlatform, report.fault);
-  EXPECT_FALSE(PathExists(stagingPath));
-}
-
-TEST_F(KitReaderTest, ZeroByteKitGivesAnEmptyContainerThatIsDamaged) {
+TEST_F(KitReaderTest, ZeroByteKitIsDamaged) {
   EXPECT_EQ(RESULT_BAD_DATA, UnpackBytes(""));
-  EXPECT_TRUE(PathExists(stagingPath));
   EXPECT_EQ("", ReadWholeFile(stagingPath));
   EXPECT_EQ(KitFault::kTruncated, report.fault);
+}
+
+// A staging file on a full file system: the platform's ENOSPC is a space
+// problem, not damage.
+TEST_F(KitReaderTest, FullStagingFileSystemIsDiskFull) {
+  ScopedFile kit, full;
+  ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(WorkedExampleContainer())));
+  ASSERT_EQ(RESULT_OK, FileOpenRegular(Path(kitPath), kit.Receive()));
+  ASSERT_EQ(RESULT_OK, FileOpen(Text(u"/dev/full"), ACCESS_WRITE, 0,
+                                DISPOSITION_OPEN, full.Receive(), 0));
+  EXPECT_EQ(RESULT_DISK_FULL,
+            UnpackKit(kit.Get(), full.Get(), &catalogue, &entries, &report));
+  EXPECT_EQ(KitFault::kNoSpace, report.fault);
+  EXPECT_TRUE(catalogue.empty());
 }
 
 TEST_F(KitReaderTest, EntryMayEndExactlyAtTheEndButNotOnePast) {
@@ -216,7 +229,7 @@ TEST_F(KitReaderTest, EntryMayEndExactlyAtTheEndButNotOnePast) {
   EXPECT_EQ(RESULT_BAD_DATA, ReadContainer(past.Bytes()));
   EXPECT_EQ(KitFault::kEntryOutOfBounds, report.fault);
   EXPECT_EQ(1u, report.index);
-  EXPECT_TRUE(entries.empty());
+  EXPECT_TRUE(entries.Empty());
 }
 
 TEST_F(KitReaderTest, FilesOf2GiBOrMoreAreRefusedUnread) {
@@ -225,8 +238,12 @@ TEST_F(KitReaderTest, FilesOf2GiBOrMoreAreRefusedUnread) {
     SCOPED_TRACE(size);
     ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(WorkedExampleContainer())));
     ASSERT_EQ(0, truncate(kitPath.c_str(), size));
-    EXPECT_EQ(RESULT_BAD_DATA,
-              InflateKit(Path(kitPath), Path(stagingPath), &report));
+    ScopedFile kit, staging;
+    ASSERT_EQ(RESULT_OK, FileOpenRegular(Path(kitPath), kit.Receive()));
+    ASSERT_EQ(RESULT_OK, FileOpen(Path(stagingPath), ACCESS_WRITE, 0,
+                                  DISPOSITION_CREATE, staging.Receive(), 0));
+    EXPECT_EQ(RESULT_BAD_DATA, UnpackKit(kit.Get(), staging.Get(), &catalogue,
+                                         &entries, &report));
     EXPECT_EQ(KitFault::kTooLarge, report.fault);
     EXPECT_EQ("", ReadWholeFile(stagingPath));
 
@@ -307,6 +324,21 @@ static std::vector<DamagedCase> DamagedCases() {
       {"offset + size wrapping around 2^32",
        header().U32(1).Entry(u"a", 1, 0xFFFFFFFF, 2).Raw("ab").Bytes(),
        KitFault::kEntryOutOfBounds, 20});
+  cases.push_back({"product name of 4097 units, all present",
+                   ContainerBytes()
+                       .U32(0)
+                       .Str(std::u16string(4097, u'x'))
+                       .Raw(std::string(100, '\0'))
+                       .Bytes(),
+                   KitFault::kStringTooLong, 4});
+  {
+    // 257 minimal product records, all present: more than the limit.
+    ContainerBytes many;
+    many.U32(1).U32(257);
+    for (int i = 0; i < 257; ++i) many.Product(u"", u"", u"", u"");
+    cases.push_back({"257 product records", many.U32(0).Bytes(),
+                     KitFault::kCountTooLarge, 4});
+  }
   cases.push_back({"size 2^32-1",
                    header().U32(1).Entry(u"a", 1, 0, 0xFFFFFFFF).Bytes(),
                    KitFault::kEntryOutOfBounds, 20});
@@ -317,12 +349,12 @@ TEST_F(KitReaderTest, DamagedContainersAreRefusedWithTheirFault) {
   for (const DamagedCase& c : DamagedCases()) {
     SCOPED_TRACE(c.what);
     catalogue.assign(1, ProductInfo());
-    entries.assign(1, KitEntry());
+    entries.Add(u"x", 1, 0, 0, 0);
     EXPECT_EQ(RESULT_BAD_DATA, ReadContainer(c.container));
     EXPECT_EQ(c.fault, report.fault) << KitFaultText(report.fault);
     EXPECT_EQ(c.position, report.position);
     EXPECT_TRUE(catalogue.empty());
-    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(entries.Empty());
   }
 }
 
@@ -332,4 +364,21 @@ TEST_F(KitReaderTest, FourByteKitClaimingBillionsOfRecordsFailsFast) {
   std::string kit = RawDeflate(ContainerBytes().U32(7).U32(0xFFFFFFFF).Bytes());
   EXPECT_EQ(RESULT_BAD_DATA, UnpackBytes(kit));
   EXPECT_EQ(KitFault::kCountTooLarge, report.fault);
+}
+
+TEST_F(KitReaderTest, EntryNamesBeyondTheirTotalLimitAreRefused) {
+  // 4097 names of 4096 units: one name more than the limit allows in all.
+  const uint32_t count = kMaxNameUnitsTotal / kMaxStringUnits + 1;
+  ContainerBytes container;
+  container.U32(0).Str(u"").Str(u"").Str(u"").U32(count);
+  const std::u16string name(kMaxStringUnits, u'n');
+  uint32_t lastRecord = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    lastRecord = static_cast<uint32_t>(container.Bytes().size());
+    container.Entry(name, 1, 0, 0);
+  }
+  EXPECT_EQ(RESULT_BAD_DATA, UnpackBytes(RawDeflate(container.Bytes(), 1)));
+  EXPECT_EQ(KitFault::kCountTooLarge, report.fault);
+  EXPECT_EQ(count - 1, report.index);
+  EXPECT_EQ(lastRecord, report.position);
 }

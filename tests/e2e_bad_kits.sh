@@ -8,6 +8,7 @@ start_x
 
 DAMAGED="Distribution kit file qrn5.pkz corrupted or not designed for this installation program."
 MISSING="Distribution kit file qrn5.pkz not found."
+NOSPACE="Insufficient space available in the directory Temp."
 
 mkdir -p "$T/kits"
 "$KIT_WRITER" "$T/kits/good.pkz" -s "Product" "Vendor" "" \
@@ -18,13 +19,30 @@ head -c $(($(stat -c %s "$T/kits/good.pkz") / 2)) "$T/kits/good.pkz" \
   >"$T/kits/truncated.pkz"
 "$KIT_WRITER" "$T/kits/out-of-bounds.pkz" -s "Product" "Vendor" "" \
   -f 'a.tpl' "$T2021" 'aaaa' -r 'b.tpl' "$T2021" 2 3
+# A few kilobytes that inflate to 64 MB.
+"$KIT_WRITER" "$T/kits/bomb.pkz" -s "Product" "Vendor" "" \
+  -r 'zeros' "$T2021" 0 67108864 -z 67108864
+
+# Unmounts the small temporary file system of the bomb case, also when the
+# test fails half-way.
+SMALL_TMP=""
+unmount_small_tmp() {
+  if [ -n "$SMALL_TMP" ]; then
+    umount -l "$SMALL_TMP" 2>/dev/null || true
+    SMALL_TMP=""
+  fi
+}
+trap 'unmount_small_tmp; cleanup' EXIT
 
 mkdir -p "$T/app"
 cp "$SETUP" "$T/app/setup"
 
 # run_case NAME KIT TEXT HOW ARG...: HOW is "cwd" (the kit in the current
 # directory, the program run with usecwd) or "beside" (the program copy in
-# $T/app, the kit, if any, only in the current directory).
+# $T/app, the kit, if any, only in the current directory). KIT is a file of
+# $T/kits, empty for none, or @fifo or @dir for a named pipe (no writer) or a
+# directory in the kit's place. With SMALL_TMP_SIZE set, the temporary
+# directory is a tmpfs of that size (root only).
 run_case() {
   local name=$1 kit=$2 text=$3 how=$4
   shift 4
@@ -32,7 +50,16 @@ run_case() {
   fresh_dirs "$name"
   local dir=$T/$name/run
   mkdir -p "$dir"
-  [ -z "$kit" ] || cp "$T/kits/$kit" "$dir/qrn5.pkz"
+  case $kit in
+    "") ;;
+    @fifo) mkfifo "$dir/qrn5.pkz" ;;
+    @dir) mkdir "$dir/qrn5.pkz" ;;
+    *) cp "$T/kits/$kit" "$dir/qrn5.pkz" ;;
+  esac
+  if [ -n "${SMALL_TMP_SIZE:-}" ]; then
+    mount -t tmpfs -o "size=$SMALL_TMP_SIZE" tmpfs "$TMPDIR"
+    SMALL_TMP=$TMPDIR
+  fi
   SEEN_WINDOWS=" "
   if [ "$how" = cwd ]; then
     run_setup "$dir" usecwd "$@"
@@ -50,7 +77,8 @@ run_case() {
   expect_eq "$name: dialogs shown" 1 "$(dialog_count)"
   expect_eq "$name: files in the home" "" "$(find "$HOME" -mindepth 1)"
   expect_eq "$name: files in TMPDIR" "" "$(find "$TMPDIR" -mindepth 1)"
-  if [ -n "$kit" ]; then
+  unmount_small_tmp
+  if [ -f "$T/kits/$kit" ]; then
     cmp -s "$T/kits/$kit" "$dir/qrn5.pkz" || fail "$name: the kit was changed"
   fi
   expect_eq "$name: files beside the program" "setup" "$(ls "$T/app")"
@@ -65,4 +93,13 @@ run_case missing "" "$MISSING" cwd
 # Without usecwd the kit is looked for beside the program only.
 run_case only-in-cwd good.pkz "$MISSING" beside
 run_case missing-silent "" "$MISSING" beside -S
+# Not regular files: refused at once, a pipe without a writer included.
+run_case fifo-silent @fifo "$DAMAGED" cwd -S
+run_case fifo @fifo "$DAMAGED" cwd
+run_case directory @dir "$DAMAGED" cwd -S
+if [ "$(id -u)" -eq 0 ]; then
+  SMALL_TMP_SIZE=2m run_case bomb-small-tmp bomb.pkz "$NOSPACE" cwd -S
+else
+  log "skipped: bomb-small-tmp (mounting a tmpfs needs root)"
+fi
 echo "PASS"

@@ -1,7 +1,7 @@
 // Writes distribution kits for the end-to-end tests, including kits that the
 // kit authors' tool refuses to make: entry names with ".." components, entries
-// whose bytes lie outside the data area. It is a second, independent writer of
-// the kit format, so a test kit does not share a fault with the reader.
+// whose bytes lie outside the data area. It encodes through the tests' own kit
+// encoder, so a test kit does not share a fault with the reader or the tool.
 //
 // Usage: e2e-kit-writer OUT.pkz ITEM...
 //   -s PRODUCT VENDOR DESCRIPTION      single-product header (form 0)
@@ -14,14 +14,14 @@
 //                                      area
 // Without -s or -p the kit has a catalogue of no records. Strings are taken
 // as UTF-8 and stored as UTF-16 (characters of the basic plane only).
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "kit/testing/kit_encoder.h"
 
 struct WriterInput {
   bool singleProduct = false;
@@ -38,18 +38,10 @@ struct WriterInput {
   size_t padding = 0;
 };
 
-static void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-static void PutU64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-// Appends `utf8` as a counted UTF-16LE string. Returns false on a sequence
-// that is not UTF-8 of the basic plane.
-static bool PutString(std::string& out, const std::string& utf8) {
-  std::vector<uint16_t> units;
+// UTF-16 of `utf8`. Returns false on a sequence that is not UTF-8 of the
+// basic plane.
+static bool Utf16(const std::string& utf8, std::u16string& units) {
+  units.clear();
   for (size_t i = 0; i < utf8.size();) {
     unsigned char c = utf8[i];
     uint32_t code;
@@ -66,87 +58,55 @@ static bool PutString(std::string& out, const std::string& utf8) {
     } else {
       return false;
     }
-    if (i + extra >= utf8.size()) return false;
+    if (i + extra >= utf8.size() && extra > 0) return false;
     for (size_t k = 1; k <= extra; ++k) {
       unsigned char d = utf8[i + k];
       if ((d & 0xC0) != 0x80) return false;
       code = (code << 6) | (d & 0x3F);
     }
-    units.push_back(static_cast<uint16_t>(code));
+    units.push_back(static_cast<char16_t>(code));
     i += extra + 1;
   }
-  PutU32(out, static_cast<uint32_t>(units.size()));
-  for (uint16_t u : units) {
-    out.push_back(static_cast<char>(u & 0xFF));
-    out.push_back(static_cast<char>(u >> 8));
-  }
   return true;
-}
-
-// Wraps a record body with its length field.
-static void PutRecord(std::string& out, const std::string& body) {
-  PutU32(out, static_cast<uint32_t>(body.size() + 4));
-  out += body;
 }
 
 static bool BuildContainer(const WriterInput& in, std::string& container) {
+  ContainerBytes out;
+  std::u16string text[4];
   if (in.singleProduct) {
-    PutU32(container, 0);
+    out.U32(0);
     for (const std::string& field : in.products[0]) {
-      if (!PutString(container, field)) return false;
+      if (!Utf16(field, text[0])) return false;
+      out.Str(text[0]);
     }
   } else {
-    PutU32(container, 1);
-    PutU32(container, static_cast<uint32_t>(in.products.size()));
+    out.U32(1).U32(static_cast<uint32_t>(in.products.size()));
     for (const auto& product : in.products) {
-      std::string body;
-      for (const std::string& field : product) {
-        if (!PutString(body, field)) return false;
+      for (size_t k = 0; k < 4; ++k) {
+        if (!Utf16(product[k], text[k])) return false;
       }
-      PutRecord(container, body);
+      out.Product(text[0], text[1], text[2], text[3]);
     }
   }
   std::string data;
-  PutU32(container, static_cast<uint32_t>(in.entries.size()));
+  out.U32(static_cast<uint32_t>(in.entries.size()));
   for (const WriterInput::Entry& entry : in.entries) {
-    std::string body;
-    if (!PutString(body, entry.name)) return false;
+    if (!Utf16(entry.name, text[0])) return false;
     // File times count 100 ns steps from 1601; the Unix epoch lies
     // 11644473600 seconds later.
-    PutU64(body, (entry.seconds + 11644473600ULL) * 10000000ULL);
+    const uint64_t time = (entry.seconds + 11644473600ULL) * 10000000ULL;
     if (entry.explicitBounds) {
-      PutU32(body, entry.offset);
-      PutU32(body, entry.size);
+      out.Entry(text[0], time, entry.offset, entry.size);
     } else {
-      PutU32(body, static_cast<uint32_t>(data.size()));
-      PutU32(body, static_cast<uint32_t>(entry.content.size()));
+      out.Entry(text[0], time, static_cast<uint32_t>(data.size()),
+                static_cast<uint32_t>(entry.content.size()));
       data += entry.content;
     }
-    PutRecord(container, body);
   }
   data.append(in.padding, '\0');
-  container += data;
+  out.Raw(data);
+  container = out.Bytes();
   return true;
-}
-
-// Compresses `container` as one raw deflate stream.
-static bool Deflate(const std::string& container, std::string& kit) {
-  z_stream stream;
-  std::memset(&stream, 0, sizeof stream);
-  if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
-      Z_OK) {
-    return false;
-  }
-  kit.resize(deflateBound(&stream, container.size()));
-  stream.next_in =
-      reinterpret_cast<Bytef*>(const_cast<char*>(container.data()));
-  stream.avail_in = static_cast<uInt>(container.size());
-  stream.next_out = reinterpret_cast<Bytef*>(kit.data());
-  stream.avail_out = static_cast<uInt>(kit.size());
-  int status = deflate(&stream, Z_FINISH);
-  kit.resize(stream.total_out);
-  deflateEnd(&stream);
-  return status == Z_STREAM_END;
 }
 
 static int Usage() {
@@ -204,10 +164,7 @@ int main(int argc, char** argv) {
                  "basic plane\n");
     return 1;
   }
-  if (!Deflate(container, kit)) {
-    std::fprintf(stderr, "e2e-kit-writer: compression failed\n");
-    return 1;
-  }
+  kit = RawDeflate(container);
   FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) {
     std::perror(argv[1]);

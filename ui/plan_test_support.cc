@@ -6,17 +6,16 @@
 
 #include <algorithm>
 
+#include "kit/testing/kit_encoder.h"
+
 namespace {
 
-void AppendLittleEndian(std::string* out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i)
-    out->push_back(static_cast<char>(value >> (8 * i)));
-}
-
-// Kit strings are UTF-16LE; the tests use ASCII names only.
-void AppendKitString(std::string* out, const std::string& text) {
-  AppendLittleEndian(out, text.size(), 4);
-  for (char c : text) AppendLittleEndian(out, static_cast<unsigned char>(c), 2);
+// Each byte of the narrow test texts becomes one unit; the tests use ASCII
+// names only.
+std::u16string Units(const std::string& text) {
+  std::u16string units;
+  for (char c : text) units.push_back(static_cast<unsigned char>(c));
+  return units;
 }
 
 }  // namespace
@@ -28,38 +27,15 @@ WizardHome::WizardHome()
 void WriteSimpleKit(const std::string& path, const std::string& product,
                     const std::string& vendor, const std::string& description,
                     const std::vector<TestKitFile>& files) {
-  std::string container;
-  AppendLittleEndian(&container, 0, 4);  // single-product form
-  AppendKitString(&container, product);
-  AppendKitString(&container, vendor);
-  AppendKitString(&container, description);
-  AppendLittleEndian(&container, files.size(), 4);
-  uint64_t offset = 0;
+  std::vector<KitTestFile> encoded;
   for (const TestKitFile& file : files) {
-    std::string body;
-    AppendKitString(&body, file.name);
-    AppendLittleEndian(&body, file.time, 8);
-    AppendLittleEndian(&body, offset, 4);
-    AppendLittleEndian(&body, file.content.size(), 4);
-    AppendLittleEndian(&container, body.size() + 4, 4);
-    container += body;
-    offset += file.content.size();
+    encoded.push_back({Units(file.name), file.time, file.content});
   }
-  for (const TestKitFile& file : files) container += file.content;
-
-  // Stored deflate blocks: header bits, then LEN and its complement.
-  std::string kit;
-  size_t done = 0;
-  do {
-    const size_t chunk = std::min<size_t>(65535, container.size() - done);
-    const bool last = done + chunk == container.size();
-    kit.push_back(last ? 1 : 0);
-    AppendLittleEndian(&kit, chunk, 2);
-    AppendLittleEndian(&kit, ~chunk & 0xffff, 2);
-    kit.append(container, done, chunk);
-    done += chunk;
-  } while (done < container.size());
-  WriteFileCreatingDirs(path, kit);
+  // Level 0: stored blocks, cheap for the large kits of some tests.
+  WriteFileCreatingDirs(
+      path, RawDeflate(SingleProductContainer(Units(product), Units(vendor),
+                                              Units(description), encoded),
+                       0));
 }
 
 void WriteFileCreatingDirs(const std::string& path,

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "base/file_io.h"
+#include "base/scoped_file.h"
 #include "base/source_tree.h"
 #include "base/text_string.h"
 #include "i18n/language_tables.h"
@@ -125,21 +128,17 @@ static std::string FormatFileTime(FileTime time) {
 
 // Reads the whole (small) file at `path`.
 static bool ReadSmallFile(const TextString& path, std::string* data) {
-  FileHandle handle = kNoFile;
-  if (FileOpen(path, ACCESS_READ, 0, DISPOSITION_OPEN, &handle,
-               ATTRIBUTE_NORMAL) != RESULT_OK) {
+  ScopedFile file;
+  if (FileOpenRegular(path, file.Receive()) != RESULT_OK) return false;
+  uint64_t size = 0;
+  if (QueryFileSize(file.Get(), &size) != RESULT_OK || size > kCatalogLimit) {
     return false;
   }
-  uint32_t size = FileSeek(handle, 0, SEEK_ORIGIN_END);
-  bool ok = size != kSeekFailed && size <= kCatalogLimit &&
-            FileSeek(handle, 0, SEEK_ORIGIN_START) == 0;
-  if (ok) {
-    data->assign(size, '\0');
-    uint32_t got = 0;
-    ok = FileRead(handle, &(*data)[0], size, &got) == RESULT_OK && got == size;
-  }
-  FileClose(handle);
-  return ok;
+  data->assign(size, '\0');
+  uint32_t got = 0;
+  return FileRead(file.Get(), &(*data)[0], static_cast<uint32_t>(size), &got) ==
+             RESULT_OK &&
+         got == size;
 }
 
 static void ToBackslashes(TextString* path) {
@@ -425,8 +424,7 @@ static const char* NameProblem(const TextString& name) {
 static bool UnpackForTool(const std::string& kit, KitArchive* archive,
                           KitDiagnosis* report, FILE* err) {
   ResultCode result = archive->Unpack(FromArgument(kit), report);
-  bool damaged = result != RESULT_OK || !report->streamEnded;
-  if (!damaged) return true;
+  if (result == RESULT_OK) return true;
   if (report->fault == KitFault::kPlatform) {
     if (result == RESULT_NOT_FOUND) {
       fprintf(err, "setup-kit: %s: no such file\n", kit.c_str());
@@ -436,32 +434,33 @@ static bool UnpackForTool(const std::string& kit, KitArchive* archive,
     }
     return false;
   }
-  std::string reason;
-  if (!report->streamEnded && report->fault != KitFault::kBadDeflate) {
-    reason = "truncated: the deflate stream ends before its final block";
-    if (report->fault != KitFault::kNone) reason += "; ";
+  if (report->fault == KitFault::kNotRegularFile ||
+      report->fault == KitFault::kNoSpace) {
+    fprintf(err, "setup-kit: %s: %s\n", kit.c_str(),
+            KitFaultText(report->fault));
+    return false;
   }
+  std::string reason;
+  if (!report->streamEnded && report->fault != KitFault::kBadDeflate &&
+      report->fault != KitFault::kStreamCut) {
+    reason = "truncated: the deflate stream ends before its final block; ";
+  }
+  reason += KitFaultText(report->fault);
   switch (report->fault) {
-    case KitFault::kNone:
-      break;
-    case KitFault::kBadDeflate:
-    case KitFault::kTooLarge:
-      reason += KitFaultText(report->fault);
-      break;
     case KitFault::kEntryOutOfBounds:
     case KitFault::kBadRecordLength:
     case KitFault::kRecordTooShort:
     case KitFault::kStringTooLong:
     case KitFault::kTruncated:
-    case KitFault::kCountTooLarge:
-    case KitFault::kPlatform: {
+    case KitFault::kCountTooLarge: {
       char where[96];
       snprintf(where, sizeof(where), " (record %u, container offset %u of %u)",
                report->index, report->position, report->containerSize);
-      reason += KitFaultText(report->fault);
       reason += where;
       break;
     }
+    default:
+      break;
   }
   fprintf(err, "setup-kit: %s: damaged: %s\n", kit.c_str(), reason.c_str());
   return false;
@@ -476,7 +475,8 @@ static int List(const std::string& kit, FILE* out, FILE* err) {
             Utf8(record.productName).c_str(), Utf8(record.vendorName).c_str(),
             Utf8(record.description).c_str());
   }
-  for (const KitEntry& entry : archive.Entries()) {
+  for (size_t i = 0; i < archive.EntryCount(); ++i) {
+    const KitEntry entry = archive.Entry(i);
     fprintf(out, "entry\t%u\t%s\t%s\n", entry.size,
             FormatFileTime(entry.time).c_str(), Utf8(entry.name).c_str());
   }
@@ -488,12 +488,15 @@ static int Verify(const std::string& kit, FILE* out, FILE* err) {
   KitDiagnosis report;
   if (!UnpackForTool(kit, &archive, &report, err)) return kToolRefused;
   uint64_t dataBytes = 0;
+  std::unordered_set<std::u16string> names;
   for (size_t i = 0; i < archive.EntryCount(); ++i) {
-    const KitEntry& entry = archive.Entry(i);
+    const KitEntry entry = archive.Entry(i);
     dataBytes += entry.size;
     const char* problem = NameProblem(entry.name);
-    for (size_t k = 0; problem == nullptr && k < i; ++k) {
-      if (archive.Entry(k).name == entry.name) problem = "duplicate entry name";
+    if (problem == nullptr &&
+        !names.insert(std::u16string(entry.name.CStr(), entry.name.Length()))
+             .second) {
+      problem = "duplicate entry name";
     }
     if (problem != nullptr) {
       fprintf(err, "setup-kit: %s: damaged: %s: entry %zu, %s\n", kit.c_str(),

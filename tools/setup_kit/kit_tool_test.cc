@@ -18,7 +18,7 @@
 #include "base/scratch_test_util.h"
 #include "i18n/language_tables.h"
 #include "kit/kit_archive.h"
-#include "kit/kit_test_support.h"
+#include "kit/testing/kit_encoder.h"
 #include "tools/setup_kit/kit_writer.h"
 
 // One run of the tool with its exit status and both outputs.

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/scoped_file.h"
 #include "base/shell_ops.h"
 
 static constexpr uint32_t kChunkSize = 1048576;
@@ -106,9 +107,8 @@ class KitOutput {
         *error = "the kit file would reach 2 GiB: " + Narrow(path);
         return RESULT_BAD_DATA;
       }
-      uint32_t count = 0;
       if (have > 0) {
-        ResultCode result = FileWrite(handle, buffer.get(), have, &count);
+        ResultCode result = FileWriteAll(handle, buffer.get(), have);
         if (result != RESULT_OK) {
           *error = "cannot write " + Narrow(path);
           return result;
@@ -133,9 +133,8 @@ class KitOutput {
 // file ends there.
 static ResultCode PackFile(const KitSourceFile& file, unsigned char* chunk,
                            KitOutput* output, std::string* error) {
-  FileHandle in = kNoFile;
-  ResultCode result = FileOpen(file.path, ACCESS_READ, 0, DISPOSITION_OPEN, &in,
-                               ATTRIBUTE_NORMAL | ATTRIBUTE_SEQUENTIAL);
+  ScopedFile in;
+  ResultCode result = FileOpenRegular(file.path, in.Receive());
   if (result != RESULT_OK) {
     *error = "cannot open " + Narrow(file.path);
     return result;
@@ -146,7 +145,7 @@ static ResultCode PackFile(const KitSourceFile& file, unsigned char* chunk,
     uint32_t want = remaining < kChunkSize ? remaining : kChunkSize;
     if (want == 0) want = 1;
     uint32_t got = 0;
-    result = FileRead(in, chunk, want, &got);
+    result = FileRead(in.Get(), chunk, want, &got);
     if (result != RESULT_OK) {
       *error = "cannot read " + Narrow(file.path);
       break;
@@ -160,20 +159,19 @@ static ResultCode PackFile(const KitSourceFile& file, unsigned char* chunk,
     remaining -= got;
     result = output->Put(chunk, got, false, error);
   }
-  FileClose(in);
   return result;
 }
 
 ResultCode WriteKit(const KitLayout& layout, const TextString& outPath,
                     uint64_t* kitSize, std::string* error) {
-  FileHandle out = kNoFile;
-  ResultCode result = FileCreateForSharing(outPath, &out);
+  ScopedFile out;
+  ResultCode result = FileCreateForSharing(outPath, out.Receive());
   if (result != RESULT_OK) {
     *error = "cannot create " + Narrow(outPath);
     return result;
   }
   {
-    KitOutput output(out, outPath);
+    KitOutput output(out.Get(), outPath);
     std::string header = EncodeContainerHeader(layout);
     result = output.Put(header.data(), static_cast<uint32_t>(header.size()),
                         false, error);
@@ -184,7 +182,11 @@ ResultCode WriteKit(const KitLayout& layout, const TextString& outPath,
     if (result == RESULT_OK) result = output.Put(nullptr, 0, true, error);
     *kitSize = output.Written();
   }
-  FileClose(out);
+  const ResultCode closed = out.Close();
+  if (result == RESULT_OK && closed != RESULT_OK) {
+    *error = "cannot write " + Narrow(outPath);
+    result = closed;
+  }
   if (result != RESULT_OK) RemoveFile(outPath);
   return result;
 }

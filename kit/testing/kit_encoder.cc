@@ -1,4 +1,4 @@
-#include "kit/kit_test_support.h"
+#include "kit/testing/kit_encoder.h"
 
 #include <string.h>
 #include <zlib.h>
@@ -51,6 +51,23 @@ ContainerBytes& ContainerBytes::Product(const std::u16string& language,
   return Record(
       ContainerBytes().Str(language).Str(product).Str(vendor).Str(description),
       surplus);
+}
+
+std::string SingleProductContainer(const std::u16string& product,
+                                   const std::u16string& vendor,
+                                   const std::u16string& description,
+                                   const std::vector<KitTestFile>& files) {
+  ContainerBytes container;
+  container.U32(0).Str(product).Str(vendor).Str(description);
+  container.U32(static_cast<uint32_t>(files.size()));
+  uint32_t offset = 0;
+  for (const KitTestFile& file : files) {
+    const uint32_t size = static_cast<uint32_t>(file.data.size());
+    container.Entry(file.name, file.time, offset, size);
+    offset += size;
+  }
+  for (const KitTestFile& file : files) container.Raw(file.data);
+  return container.Bytes();
 }
 
 std::string WorkedExampleContainer() {

@@ -1,10 +1,15 @@
-// Building kit containers and kit files for the kit tests.
-#ifndef KIT_KIT_TEST_SUPPORT_H_
-#define KIT_KIT_TEST_SUPPORT_H_
+// An encoder of the kit format for tests: containers field by field (also
+// damaged ones), whole single-product containers and raw deflate. It is
+// written apart from the installer's reader and from the kit tool's writer,
+// so that a test kit does not share a fault with either. Depends on zlib and
+// the standard library only.
+#ifndef KIT_TESTING_KIT_ENCODER_H_
+#define KIT_TESTING_KIT_ENCODER_H_
 
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 // Appends little-endian container fields to a byte string.
 class ContainerBytes {
@@ -33,11 +38,25 @@ class ContainerBytes {
   std::string bytes;
 };
 
+// One file of a test kit.
+struct KitTestFile {
+  std::u16string name;  // backslash-separated
+  uint64_t time;        // file time
+  std::string data;
+};
+
+// A single-product container (form 0) holding `files`, their data laid out in
+// order without gaps.
+std::string SingleProductContainer(const std::u16string& product,
+                                   const std::u16string& vendor,
+                                   const std::u16string& description,
+                                   const std::vector<KitTestFile>& files);
+
 // The container of the format description's worked example, 61 bytes: product
 // P, vendor V, no description, one entry a.txt holding "abc" at 1970-01-01.
 std::string WorkedExampleContainer();
 
-// `data` compressed as one raw deflate stream.
+// `data` compressed as one raw deflate stream at `level`.
 std::string RawDeflate(const std::string& data, int level = 9);
 
-#endif  // KIT_KIT_TEST_SUPPORT_H_
+#endif  // KIT_TESTING_KIT_ENCODER_H_
