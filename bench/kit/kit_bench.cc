@@ -2,19 +2,24 @@
 //
 //   kit_bench make MEGABYTES KIT   writes a kit whose container holds about
 //                                  MEGABYTES of mixed text-like and random data
-//   kit_bench unpack KIT           unpacks it with KitArchive (inflate into the
-//                                  staging file, then read the container) and,
-//                                  as the baseline, with a plain zlib raw
-//                                  inflate loop from one stdio stream to
-//                                  another; prints MB/s of container output,
-//                                  the ratio and the peak RSS after unpacking.
-//                                  The same loop with its input read through
-//                                  32 KiB mapped windows shows what the
-//                                  windows themselves cost.
+//   kit_bench unpack KIT [ROUNDS]  unpacks it with KitArchive::Unpack (igzip
+//                                  inflate into the staging file while the
+//                                  container is read) and, as baselines run in
+//                                  the same process on the same kit, with a
+//                                  plain igzip raw-inflate loop and a plain
+//                                  zlib raw-inflate loop, each reading the kit
+//                                  in 1 MiB blocks and writing 1 MiB blocks to
+//                                  a file in TMPDIR. The three alternate for
+//                                  ROUNDS rounds (default 7); prints the
+//                                  medians in MB/s of container output, the
+//                                  ratios and the peak RSS of the process.
+#include <fcntl.h>
+#include <isa-l/igzip_lib.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,9 +27,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/file_io.h"
-#include "base/memory_map.h"
 #include "base/temp_location.h"
 #include "kit/kit_archive.h"
 #include "tools/setup_kit/kit_writer.h"
@@ -137,113 +142,107 @@ static double Seconds(std::chrono::steady_clock::time_point since) {
       .count();
 }
 
-// The baseline: raw inflate from one stdio stream into another through two
-// 32 KiB buffers. Returns the bytes produced, or 0 on failure.
-static uint64_t PlainInflate(const char* kitPath, const std::string& outPath) {
+constexpr size_t kBlock = 1 << 20;
+
+// The plain loops' output goes to a file like the staging file, through one
+// write per block.
+static bool WriteBlock(int fd, const unsigned char* data, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(fd, data, length);
+    if (written <= 0) return false;
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Baseline 1: zlib raw inflate. Returns the bytes produced, 0 on failure.
+static uint64_t ZlibLoop(const char* kitPath, const std::string& outPath) {
   FILE* in = fopen(kitPath, "rb");
-  FILE* out = fopen(outPath.c_str(), "wb");
-  if (in == nullptr || out == nullptr) return 0;
-  static unsigned char input[32768], output[32768];
+  int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in == nullptr || out < 0) return 0;
+  std::vector<unsigned char> input(kBlock), output(kBlock);
   z_stream stream;
   memset(&stream, 0, sizeof(stream));
   inflateInit2(&stream, -MAX_WBITS);
   int status = Z_OK;
   while (status == Z_OK) {
-    stream.avail_in = static_cast<uInt>(fread(input, 1, sizeof(input), in));
+    stream.avail_in = static_cast<uInt>(fread(input.data(), 1, kBlock, in));
     if (stream.avail_in == 0) break;
-    stream.next_in = input;
+    stream.next_in = input.data();
     do {
-      stream.next_out = output;
-      stream.avail_out = sizeof(output);
+      stream.next_out = output.data();
+      stream.avail_out = kBlock;
       status = inflate(&stream, Z_NO_FLUSH);
-      fwrite(output, 1, sizeof(output) - stream.avail_out, out);
+      if (!WriteBlock(out, output.data(), kBlock - stream.avail_out)) {
+        status = Z_ERRNO;
+      }
     } while (status == Z_OK && stream.avail_out == 0);
   }
   uint64_t produced = stream.total_out;
   inflateEnd(&stream);
   fclose(in);
-  fclose(out);
+  close(out);
   return status == Z_STREAM_END ? produced : 0;
 }
 
-// The same loop, but reading the kit through 32 KiB mapped windows as the
-// kit reader does: tells the cost of the windows from the cost of the rest.
-static uint64_t MappedInflate(const char* kitPath, const std::string& outPath) {
-  FileHandle in = kNoFile;
-  if (FileOpen(FromNarrow(NarrowString(kitPath)), ACCESS_READ, 0,
-               DISPOSITION_OPEN, &in, ATTRIBUTE_NORMAL) != RESULT_OK) {
-    return 0;
+// Baseline 2: igzip raw inflate, the same loop.
+static uint64_t IgzipLoop(const char* kitPath, const std::string& outPath) {
+  FILE* in = fopen(kitPath, "rb");
+  int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in == nullptr || out < 0) return 0;
+  std::vector<unsigned char> input(kBlock), output(kBlock);
+  std::unique_ptr<inflate_state> state(new inflate_state);
+  isal_inflate_init(state.get());
+  state->crc_flag = ISAL_DEFLATE;
+  bool ok = true;
+  while (ok && state->block_state != ISAL_BLOCK_FINISH) {
+    if (state->avail_in == 0) {
+      state->avail_in = static_cast<uint32_t>(fread(input.data(), 1, kBlock, in));
+      state->next_in = input.data();
+      if (state->avail_in == 0) break;
+    }
+    state->next_out = output.data();
+    state->avail_out = kBlock;
+    ok = isal_inflate(state.get()) == ISAL_DECOMP_OK &&
+         WriteBlock(out, output.data(), kBlock - state->avail_out);
   }
-  uint64_t size = 0;
-  QueryFileSize(in, &size);
-  FILE* out = fopen(outPath.c_str(), "wb");
-  if (out == nullptr) return 0;
-  static unsigned char output[32768];
-  z_stream stream;
-  memset(&stream, 0, sizeof(stream));
-  inflateInit2(&stream, -MAX_WBITS);
-  int status = Z_OK;
-  MappedWindow window;
-  for (uint64_t offset = 0; status == Z_OK && offset < size; offset += 32768) {
-    uint32_t length =
-        static_cast<uint32_t>(std::min<uint64_t>(32768, size - offset));
-    if (window.Map(in, static_cast<uint32_t>(offset), length) != RESULT_OK)
-      break;
-    stream.next_in = const_cast<Bytef*>(window.Data());
-    stream.avail_in = length;
-    do {
-      stream.next_out = output;
-      stream.avail_out = sizeof(output);
-      status = inflate(&stream, Z_NO_FLUSH);
-      if (status == Z_BUF_ERROR && stream.avail_in == 0) status = Z_OK;
-      fwrite(output, 1, sizeof(output) - stream.avail_out, out);
-    } while (status == Z_OK && stream.avail_out == 0);
-    window.Unmap();
-  }
-  uint64_t produced = stream.total_out;
-  inflateEnd(&stream);
-  FileClose(in);
-  fclose(out);
-  return status == Z_STREAM_END ? produced : 0;
+  fclose(in);
+  close(out);
+  return ok && state->block_state == ISAL_BLOCK_FINISH ? state->total_out : 0;
 }
 
-static int Unpack(const char* kitPath) {
+static double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+static int Unpack(const char* kitPath, int rounds) {
   TextString kit = FromNarrow(NarrowString(kitPath));
   TextString tempDirectory;
   GetTempDirectory(&tempDirectory);
   const std::string baselineOut =
       std::string(ToNarrow(tempDirectory).CStr()) + "kit_bench_baseline";
 
-  // Alternate the two, best of three each, so that neither profits alone
-  // from a warm cache.
-  double kitBest = 1e30, baselineBest = 1e30, mappedBest = 1e30;
-  uint64_t containerBytes = 0, baselineBytes = 0;
-  long peakAfterUnpack = 0;
+  std::vector<double> unpackTimes, igzipTimes, zlibTimes;
+  uint64_t containerBytes = 0;
   size_t entryCount = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
-    baselineBytes = PlainInflate(kitPath, baselineOut);
-    baselineBest = std::min(baselineBest, Seconds(start));
+    uint64_t zlibBytes = ZlibLoop(kitPath, baselineOut);
+    zlibTimes.push_back(Seconds(start));
     remove(baselineOut.c_str());
-    if (baselineBytes == 0) {
-      fprintf(stderr, "baseline inflate failed\n");
-      return 1;
-    }
 
     start = std::chrono::steady_clock::now();
-    uint64_t mappedBytes = MappedInflate(kitPath, baselineOut);
-    mappedBest = std::min(mappedBest, Seconds(start));
+    uint64_t igzipBytes = IgzipLoop(kitPath, baselineOut);
+    igzipTimes.push_back(Seconds(start));
     remove(baselineOut.c_str());
-    if (mappedBytes != baselineBytes) {
-      fprintf(stderr, "mapped inflate failed\n");
-      return 1;
-    }
 
     KitArchive archive;
     KitDiagnosis report;
     start = std::chrono::steady_clock::now();
     ResultCode result = archive.Unpack(kit, &report);
-    kitBest = std::min(kitBest, Seconds(start));
+    unpackTimes.push_back(Seconds(start));
     if (result != RESULT_OK) {
       fprintf(stderr, "unpack failed: %u (%s)\n", static_cast<unsigned>(result),
               KitFaultText(report.fault));
@@ -251,21 +250,26 @@ static int Unpack(const char* kitPath) {
     }
     containerBytes = report.containerSize;
     entryCount = archive.EntryCount();
-    if (round == 0) peakAfterUnpack = PeakRssKib();
+    if (zlibBytes != containerBytes || igzipBytes != containerBytes) {
+      fprintf(stderr, "a baseline produced %llu / %llu bytes, unpack %llu\n",
+              static_cast<unsigned long long>(zlibBytes),
+              static_cast<unsigned long long>(igzipBytes),
+              static_cast<unsigned long long>(containerBytes));
+      return 1;
+    }
   }
   const double megabytes = containerBytes / 1e6;
-  printf("%s: container %.1f MB, %zu entries\n", kitPath, megabytes,
-         entryCount);
-  printf("  KitArchive::Unpack     %8.1f MB/s\n", megabytes / kitBest);
-  printf(
-      "  baseline raw inflate   %8.1f MB/s (same stream, stdio in and out)\n",
-      baselineBytes / 1e6 / baselineBest);
-  printf("  ratio unpack/baseline  %8.2f\n", baselineBest / kitBest);
-  printf(
-      "  same loop, input through 32 KiB mapped windows %8.1f MB/s"
-      " (ratio unpack/this %.2f)\n",
-      baselineBytes / 1e6 / mappedBest, mappedBest / kitBest);
-  printf("  peak RSS after first unpack %ld KiB\n", peakAfterUnpack);
+  const double unpack = Median(unpackTimes);
+  const double igzip = Median(igzipTimes);
+  const double zlib = Median(zlibTimes);
+  printf("%s: container %.1f MB, %zu entries, %d rounds, medians\n", kitPath,
+         megabytes, entryCount, rounds);
+  printf("  KitArchive::Unpack        %8.1f MB/s\n", megabytes / unpack);
+  printf("  plain igzip inflate loop  %8.1f MB/s\n", megabytes / igzip);
+  printf("  plain zlib inflate loop   %8.1f MB/s\n", megabytes / zlib);
+  printf("  ratio Unpack/igzip loop   %8.2f (goal >= 0.85)\n", igzip / unpack);
+  printf("  ratio Unpack/zlib loop    %8.2f (goal >= 2)\n", zlib / unpack);
+  printf("  peak RSS of the process   %8ld KiB\n", PeakRssKib());
   return 0;
 }
 
@@ -273,7 +277,9 @@ int main(int argc, char** argv) {
   if (argc == 4 && strcmp(argv[1], "make") == 0) {
     return Make(strtoull(argv[2], nullptr, 10), argv[3]);
   }
-  if (argc == 3 && strcmp(argv[1], "unpack") == 0) return Unpack(argv[2]);
-  fprintf(stderr, "usage: kit_bench make MEGABYTES KIT | unpack KIT\n");
+  if ((argc == 3 || argc == 4) && strcmp(argv[1], "unpack") == 0) {
+    return Unpack(argv[2], argc == 4 ? atoi(argv[3]) : 7);
+  }
+  fprintf(stderr, "usage: kit_bench make MEGABYTES KIT | unpack KIT [ROUNDS]\n");
   return 2;
 }

@@ -16,17 +16,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
   std::vector<ProductInfo> catalogue;
-  std::vector<KitEntry> entries;
+  KitEntryTable entries;
   KitDiagnosis report;
   ResultCode result = ReadKitContainer(file, &catalogue, &entries, &report);
   if (result == RESULT_OK) {
     // What the reader promises its callers. (A catalogue of no records is
     // valid.)
     if (report.fault != KitFault::kNone) __builtin_trap();
-    for (const KitEntry& entry : entries) {
-      if (uint64_t{entry.offset} + entry.size > size) __builtin_trap();
+    if (entries.Count() > kMaxEntries || catalogue.size() > kMaxProductRecords ||
+        entries.NameUnits() > kMaxNameUnitsTotal) {
+      __builtin_trap();
     }
-  } else if (!catalogue.empty() || !entries.empty() ||
+    for (size_t i = 0; i < entries.Count(); ++i) {
+      if (uint64_t{entries.Offset(i)} + entries.Size(i) > size) {
+        __builtin_trap();
+      }
+      if (entries.Name(i).Length() > kMaxStringUnits) __builtin_trap();
+    }
+  } else if (!catalogue.empty() || !entries.Empty() ||
              report.fault == KitFault::kNone) {
     __builtin_trap();
   }

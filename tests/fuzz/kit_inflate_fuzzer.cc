@@ -1,16 +1,18 @@
-// Fuzzes the whole unpack path: the input is a kit file, inflated into a
-// staging file whose container is then read and whose entries are extracted.
+// Fuzzes the whole unpack path: the input is a kit file, unpacked by
+// KitArchive (igzip inflate into the staging file while the container is
+// read), after which every entry is extracted. Whatever the inflater lets
+// through, the container layer must bound what the archive yields: entries
+// inside the staging file, within the format's limits, each extracted in full.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
-#include "base/file_io.h"
-#include "kit/kit_reader.h"
+#include "kit/kit_archive.h"
 
 static std::string WorkDirectory() {
   char name[] = "/tmp/kit-fuzz-XXXXXX";
@@ -25,44 +27,46 @@ static TextString Text(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string directory = WorkDirectory();
   static const std::string kitPath = directory + "/kit";
-  static const std::string stagingPath = directory + "/staging";
-  static std::vector<unsigned char> copy(1 << 20);
+  static const std::string outPath = directory + "/out";
+  static KitArchive* archive = [] {
+    setenv("TMPDIR", directory.c_str(), 1);
+    return new KitArchive;
+  }();
 
   FILE* kit = fopen(kitPath.c_str(), "wb");
   if (kit == nullptr || fwrite(data, 1, size, kit) != size) __builtin_trap();
   fclose(kit);
-  unlink(stagingPath.c_str());
 
   KitDiagnosis report;
-  if (InflateKit(Text(kitPath), Text(stagingPath), &report) != RESULT_OK) {
+  const ResultCode result = archive->Unpack(Text(kitPath), &report);
+  if (result != RESULT_OK) {
+    if (archive->EntryCount() != 0 || archive->StagingFile() != kNoFile ||
+        report.fault == KitFault::kNone) {
+      __builtin_trap();
+    }
     return 0;
   }
-  FileHandle staging = kNoFile;
-  if (FileOpen(Text(stagingPath), ACCESS_READ, 0, DISPOSITION_OPEN, &staging,
-               ATTRIBUTE_NORMAL) != RESULT_OK) {
+  if (!report.streamEnded || archive->EntryCount() > kMaxEntries ||
+      archive->Catalogue().size() > kMaxProductRecords) {
     __builtin_trap();
   }
-  std::vector<ProductInfo> catalogue;
-  std::vector<KitEntry> entries;
-  if (ReadKitContainer(staging, &catalogue, &entries, &report) == RESULT_OK) {
-    // Every entry's bytes must be readable in full where the reader says.
-    for (const KitEntry& entry : entries) {
-      if (FileSeek(staging, static_cast<int32_t>(entry.offset),
-                   SEEK_ORIGIN_START) != entry.offset) {
-        __builtin_trap();
-      }
-      uint32_t remaining = entry.size;
-      while (remaining > 0) {
-        uint32_t want = remaining < copy.size() ? remaining : copy.size();
-        uint32_t got = 0;
-        if (FileRead(staging, copy.data(), want, &got) != RESULT_OK ||
-            got != want) {
-          __builtin_trap();
-        }
-        remaining -= got;
-      }
+  struct stat status;
+  if (fstat(archive->StagingFile(), &status) != 0 ||
+      static_cast<uint64_t>(status.st_size) != report.containerSize) {
+    __builtin_trap();
+  }
+  for (size_t i = 0; i < archive->EntryCount(); ++i) {
+    const KitEntry entry = archive->Entry(i);
+    if (uint64_t{entry.offset} + entry.size > report.containerSize ||
+        entry.name.Length() > kMaxStringUnits) {
+      __builtin_trap();
+    }
+    if (archive->ExtractEntry(i, Text(outPath)) != RESULT_OK ||
+        stat(outPath.c_str(), &status) != 0 ||
+        static_cast<uint64_t>(status.st_size) != entry.size) {
+      __builtin_trap();
     }
   }
-  FileClose(staging);
+  archive->Release();
   return 0;
 }

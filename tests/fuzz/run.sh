@@ -2,11 +2,14 @@
 # Builds the kit reader's fuzz targets with clang (libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer) and runs each for SECONDS on one core.
 #
-#   tests/fuzz/run.sh SECONDS [container|inflate|all]
+#   tests/fuzz/run.sh SECONDS [container|inflate|differential|all]
 #
-# container: the container reader on arbitrary container bytes.
-# inflate:   a whole kit file: InflateKit, the container reader and a read of
-#            every entry's bytes.
+# container:    the container reader on arbitrary container bytes.
+# inflate:      a whole kit file: KitArchive::Unpack and a copy of every
+#               entry's bytes.
+# differential: the kit's inflater (igzip) against zlib on arbitrary raw
+#               deflate streams; inputs on which they differ within the rules
+#               are collected in build-fuzz/differences/.
 # The committed seeds in tests/fuzz/corpus/ are copied into build-fuzz/, where
 # the growing corpora, the logs and any crash inputs stay. A single allocation
 # above 64 MB counts as a finding: no count in a kit may cause one.
@@ -30,7 +33,8 @@ flags="-std=c++17 -g -O1 -fno-omit-frame-pointer -I$root \
 
 # The kit reader and the base layer it stands on.
 objects=""
-for src in "$root"/base/*.cc "$root"/kit/kit_reader.cc "$root"/kit/kit_archive.cc; do
+for src in "$root"/base/*.cc "$root"/kit/raw_inflater.cc \
+  "$root"/kit/kit_reader.cc "$root"/kit/kit_archive.cc; do
   case $src in *_test.cc) continue ;; esac
   obj=$out/obj/$(basename "$(dirname "$src")")_$(basename "$src" .cc).o
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
@@ -44,13 +48,15 @@ run_target() {
   max_len=$2
   binary=$out/kit_${name}_fuzzer
   $CXX $flags -fsanitize=fuzzer "$root/tests/fuzz/kit_${name}_fuzzer.cc" \
-    $objects -lz -lpthread -o "$binary"
+    $objects -lisal -lz -lpthread -o "$binary"
   corpus=$out/corpus-$name
   mkdir -p "$corpus"
   cp -n "$root"/tests/fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
   log=$out/kit_${name}_fuzzer.log
   echo "fuzzing $name for $seconds s (log: $log)"
   status=0
+  mkdir -p "$out/differences"
+  KIT_DIFF_DIR=$out/differences \
   "$binary" "$corpus" -max_total_time="$seconds" -max_len="$max_len" \
     -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/${name}-" >"$log" 2>&1 || status=$?
@@ -67,9 +73,11 @@ result=0
 case $which in
   container) run_target container 65536 || result=1 ;;
   inflate) run_target inflate 8192 || result=1 ;;
+  differential) run_target differential 8192 || result=1 ;;
   all)
     run_target container 65536 || result=1
     run_target inflate 8192 || result=1
+    run_target differential 8192 || result=1
     ;;
   *) echo "unknown target $which" >&2; exit 2 ;;
 esac
