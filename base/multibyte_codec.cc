@@ -1,7 +1,9 @@
 #include "base/multibyte_codec.h"
 
+#include <ctype.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <stdint.h>
 #include <string.h>
 #include <wchar.h>
 
@@ -99,6 +101,21 @@ void AppendUtf8(char32_t code, std::string* out) {
 
 }  // namespace
 
+void FoldBytes(std::string* bytes, size_t from) {
+#ifdef __GLIBC__
+  // The calling thread's table, the one strcasecmp folds with.
+  const int32_t* lower = *__ctype_tolower_loc();
+  for (size_t i = from; i < bytes->size(); ++i) {
+    (*bytes)[i] = static_cast<char>(lower[static_cast<unsigned char>((*bytes)[i])]);
+  }
+#else
+  for (size_t i = from; i < bytes->size(); ++i) {
+    (*bytes)[i] =
+        static_cast<char>(tolower(static_cast<unsigned char>((*bytes)[i])));
+  }
+#endif
+}
+
 void EnsureConversionLocale() {
   static const bool initialised = [] {
     setlocale(LC_ALL, "");
@@ -171,6 +188,17 @@ bool EncodeUnits(const char16_t* units, size_t count, std::string* out) {
   const Encoding encoding = CurrentEncoding();
   out->reserve(out->size() + count);
   for (size_t i = 0; i < count && units[i] != 0; ++i) {
+    if (encoding != kOtherLocale && units[i] < 0x80) {
+      // A run of ASCII, the bulk of every path and key, goes in one step.
+      size_t end = i;
+      while (end < count && units[end] != 0 && units[end] < 0x80) ++end;
+      const size_t at = out->size();
+      out->resize(at + (end - i));
+      char* bytes = &(*out)[at];
+      for (size_t k = i; k < end; ++k) *bytes++ = static_cast<char>(units[k]);
+      i = end - 1;
+      continue;
+    }
     const char16_t unit = units[i];
     if (IsEscapeUnit(unit)) {
       out->push_back(static_cast<char>(unit & 0xFF));

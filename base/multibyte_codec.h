@@ -77,4 +77,8 @@ class MultibyteDecoder {
 // bytes for; what came before that unit is appended all the same.
 bool EncodeUnits(const char16_t* units, size_t count, std::string* out);
 
+// Folds the bytes of *bytes from `from` on to lower case byte by byte, as
+// strcasecmp does in the calling thread's locale.
+void FoldBytes(std::string* bytes, size_t from);
+
 #endif  // BASE_MULTIBYTE_CODEC_H_

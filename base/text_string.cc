@@ -1,6 +1,5 @@
 #include "base/text_string.h"
 
-#include <ctype.h>
 #include <limits.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -460,9 +459,7 @@ int CompareNoCase(const TextString& a, const TextString& b) {
 NarrowString FoldCase(const TextString& text) {
   std::string bytes;
   EncodeUnits(text.CStr(), text.Length(), &bytes);
-  for (char& byte : bytes) {
-    byte = static_cast<char>(tolower(static_cast<unsigned char>(byte)));
-  }
+  FoldBytes(&bytes, 0);
   return NarrowString(bytes.data(), bytes.size());
 }
 

@@ -1,6 +1,5 @@
 #include "config/config_file.h"
 
-#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -23,9 +22,7 @@ typedef std::unique_ptr<FILE, StreamCloser> StreamPtr;
 void AppendFolded(const TextString& text, std::string* out) {
   const size_t start = out->size();
   EncodeUnits(text.CStr(), text.Length(), out);
-  for (size_t i = start; i < out->size(); ++i) {
-    (*out)[i] = static_cast<char>(tolower(static_cast<unsigned char>((*out)[i])));
-  }
+  FoldBytes(out, start);
 }
 
 std::string Folded(const TextString& text) {
@@ -60,19 +57,22 @@ size_t ConfigEntryList::AppendEntry(const TextString& key, bool changed) {
 size_t ConfigEntryList::AppendEntry(const TextString& key,
                                     std::string foldedKey, bool changed) {
   entries.push_back(ConfigEntry{key, {}});
-  states.push_back(EntryState{nextId++, changed});
+  const uint32_t id = nextId++;
+  states.push_back(EntryState{id, id, changed});
   positions.emplace(std::move(foldedKey), entries.size() - 1);
   return entries.size() - 1;
 }
 
-std::string ConfigEntryList::ValueKey(uint32_t id, const TextString& value) {
-  std::string key(reinterpret_cast<const char*>(&id), sizeof id);
+std::string ConfigEntryList::ValueKey(uint32_t valueSet,
+                                      const TextString& value) {
+  std::string key(reinterpret_cast<const char*>(&valueSet), sizeof valueSet);
   AppendFolded(value, &key);
   return key;
 }
 
 bool ConfigEntryList::AddToEntry(size_t position, const TextString& value) {
-  if (!foldedValues.insert(ValueKey(states[position].id, value)).second) {
+  if (!foldedValues.insert(ValueKey(states[position].valueSet, value))
+           .second) {
     return false;
   }
   entries[position].values.push_back(value);
@@ -80,9 +80,6 @@ bool ConfigEntryList::AddToEntry(size_t position, const TextString& value) {
 }
 
 void ConfigEntryList::RemoveEntry(size_t position) {
-  for (const TextString& value : entries[position].values) {
-    foldedValues.erase(ValueKey(states[position].id, value));
-  }
   entries.erase(entries.begin() + static_cast<ptrdiff_t>(position));
   states.erase(states.begin() + static_cast<ptrdiff_t>(position));
   Reindex();
@@ -129,11 +126,9 @@ void SetValues(ConfigEntryList* list, const TextString& key,
   }
   ConfigEntryList::EntryState& state = list->states[position];
   state.changed = true;
-  for (const TextString& value : list->entries[position].values) {
-    list->foldedValues.erase(ConfigEntryList::ValueKey(state.id, value));
-  }
+  state.valueSet = list->nextId++;
   for (const TextString& value : values) {
-    list->foldedValues.insert(ConfigEntryList::ValueKey(state.id, value));
+    list->foldedValues.insert(ConfigEntryList::ValueKey(state.valueSet, value));
   }
   list->entries[position].values = values;
 }

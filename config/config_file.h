@@ -62,6 +62,9 @@ class ConfigEntryList {
   struct EntryState {
     // Stable name of the entry, which the lines refer to.
     uint32_t id;
+    // Names the entry's current values in `foldedValues`; replacing the
+    // values takes a fresh name instead of erasing the old ones.
+    uint32_t valueSet;
     // True when its values are no longer those of the lines read for it.
     bool changed;
   };
@@ -88,9 +91,11 @@ class ConfigEntryList {
                      bool changed);
   // Adds `value` to the entry at `position` unless it holds an equal one.
   bool AddToEntry(size_t position, const TextString& value);
-  // The key under which `foldedValues` holds a value of the entry `id`.
-  static std::string ValueKey(uint32_t id, const TextString& value);
-  // Removes the entry at `position`; its lines are no longer written.
+  // The key under which `foldedValues` holds a value of the value set
+  // `valueSet`.
+  static std::string ValueKey(uint32_t valueSet, const TextString& value);
+  // Removes the entry at `position`; its lines are no longer written and its
+  // values no longer count.
   void RemoveEntry(size_t position);
   void Reindex();
 
@@ -107,8 +112,8 @@ class ConfigEntryList {
   std::vector<EntryState> states;
   // The CompareNoCase form of each key -> its position in `entries`.
   std::unordered_map<std::string, size_t> positions;
-  // The values of every entry: the entry's id followed by the CompareNoCase
-  // form of the value (ValueKey).
+  // The values of every entry: its value set's name followed by the
+  // CompareNoCase form of the value (ValueKey).
   std::unordered_set<std::string> foldedValues;
   // The lines of the files read into the list, in order, and their bytes.
   std::vector<Line> lines;

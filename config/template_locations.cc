@@ -2,11 +2,14 @@
 
 #include <stddef.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "base/file_finder.h"
 #include "base/home_dir.h"
+#include "base/multibyte_codec.h"
 #include "base/shell_ops.h"
 
 namespace {
@@ -40,8 +43,10 @@ bool Contains(const TextString& text, const char16_t* pattern) {
 }
 
 std::string Folded(const TextString& text) {
-  NarrowString folded = FoldCase(text);
-  return std::string(folded.CStr(), folded.Length());
+  std::string folded;
+  EncodeUnits(text.CStr(), text.Length(), &folded);
+  FoldBytes(&folded, 0);
+  return folded;
 }
 
 bool PathExists(const TextString& path) {
@@ -143,9 +148,14 @@ void LauncherConfig::RemoveDuplicateDirs(std::vector<TextString>* list) {
   // empty.
   std::unordered_set<std::string> keptForms;
   for (const TextString& dir : *list) {
-    TextString form =
-        dir.Empty() || EndsWithSeparator(dir) ? dir : dir + kSlash;
-    if (keptForms.insert(Folded(form)).second) kept.push_back(dir);
+    std::string form = Folded(dir);
+    // The folded form of dir + "/", unless a zero unit ended the conversion.
+    if (!dir.Empty() && !EndsWithSeparator(dir) &&
+        std::find(dir.CStr(), dir.CStr() + dir.Length(), u'\0') ==
+            dir.CStr() + dir.Length()) {
+      form += '/';
+    }
+    if (keptForms.insert(std::move(form)).second) kept.push_back(dir);
   }
   list->swap(kept);
 }
