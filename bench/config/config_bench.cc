@@ -10,12 +10,14 @@
 //                      and the baseline, copy: the file read whole with stdio
 //                      and written to a temporary file that is flushed to disk
 //                      and renamed over it, as the rewrite does.
-//                      Ratios are against that copy. Doubling the size of a
+//                      Each is shown as wall/processor milliseconds; ratios
+//                      are of wall times against that copy. Doubling the size of a
 //                      file should double the times: the reading and writing
 //                      are linear.
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,20 +35,37 @@ namespace {
 constexpr int kRuns = 7;
 const char kKey[] = "ConfigurationTemplatesLocation";
 
-// The median time of `action`, each run after an untimed `setup`.
-double MedianMilliseconds(const std::function<void()>& setup,
-                          const std::function<void()>& action) {
-  std::vector<double> times;
+// Median wall and processor times of `action` in milliseconds, each run
+// after an untimed `setup`. On a shared machine the processor time shows the
+// work itself when other processes stretch the wall time.
+struct Timing {
+  double wall;
+  double cpu;
+};
+
+double CpuMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+Timing Measure(const std::function<void()>& setup,
+               const std::function<void()>& action) {
+  std::vector<double> walls;
+  std::vector<double> cpus;
   for (int run = 0; run < kRuns; ++run) {
     setup();
+    const double cpuStart = CpuMilliseconds();
     auto start = std::chrono::steady_clock::now();
     action();
     std::chrono::duration<double, std::milli> took =
         std::chrono::steady_clock::now() - start;
-    times.push_back(took.count());
+    walls.push_back(took.count());
+    cpus.push_back(CpuMilliseconds() - cpuStart);
   }
-  std::sort(times.begin(), times.end());
-  return times[kRuns / 2];
+  std::sort(walls.begin(), walls.end());
+  std::sort(cpus.begin(), cpus.end());
+  return Timing{walls[kRuns / 2], cpus[kRuns / 2]};
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -128,34 +147,36 @@ int main(int argc, char** argv) {
       {"20,000 location values", ManyLocations(20000)},
       {"40,000 location values", ManyLocations(40000)},
   };
-  printf("%-26s %9s %10s %10s %10s %8s %8s %8s\n", "file", "bytes", "copy ms",
-         "read ms", "rewrite ms", "save ms", "read/cp", "save/cp");
+  printf("%-24s %8s %13s %13s %13s %13s %8s %8s\n", "file (wall/cpu ms)",
+         "bytes", "copy", "read", "rewrite", "save", "read/cp",
+         "save/cp");
   for (const Shape& shape : shapes) {
     // Every run starts from the original file.
     auto restore = [&] {
       if (!WriteFile(path, shape.content)) abort();
     };
-    const double copy = MedianMilliseconds(restore, [&] { CopyInPlace(path); });
-    const double read = MedianMilliseconds(restore, [&] {
+    const Timing copy = Measure(restore, [&] { CopyInPlace(path); });
+    const Timing read = Measure(restore, [&] {
       ConfigEntryList list;
       ReadConfigFile(textPath, &list);
       if (list.empty()) abort();
     });
-    const double rewrite = MedianMilliseconds(restore, [&] {
+    const Timing rewrite = Measure(restore, [&] {
       ConfigEntryList list;
       ReadConfigFile(textPath, &list);
       SetValues(&list, Text(kKey), {Text("/srv/new"), Text("/srv/templates")});
       WriteConfigFile(textPath, list);
     });
-    const double save = MedianMilliseconds(restore, [&] {
+    const Timing save = Measure(restore, [&] {
       std::vector<TextString> dirs;
       GetTemplateDirs(&dirs, kNormalMode);
       dirs.insert(dirs.begin(), Text("/srv/new"));
       SaveTemplateDirs(dirs, kNormalMode);
     });
-    printf("%-26s %9zu %10.2f %10.2f %10.2f %8.2f %8.1f %8.1f\n", shape.name,
-           shape.content.size(), copy, read, rewrite, save, read / copy,
-           save / copy);
+    printf("%-24s %8zu %6.1f/%6.1f %6.1f/%6.1f %6.1f/%6.1f %6.1f/%6.1f %8.1f %8.1f\n",
+           shape.name, shape.content.size(), copy.wall, copy.cpu, read.wall,
+           read.cpu, rewrite.wall, rewrite.cpu, save.wall, save.cpu,
+           read.wall / copy.wall, save.wall / copy.wall);
   }
   return 0;
 }
