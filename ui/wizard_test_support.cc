@@ -12,10 +12,13 @@
 namespace {
 
 // Starts Xvfb on a free display when there is no display, initialises the
-// thread support and GTK, and turns GLib warnings into test failures.
+// thread support and GTK, and turns GLib warnings into test failures. With
+// SETUP_TESTS_WITHOUT_DISPLAY set it does none of this, for a run of the
+// tests that must need neither (a toolkit call there then fails the run).
 class GtkTestEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    if (g_getenv("SETUP_TESTS_WITHOUT_DISPLAY") != nullptr) return;
     if (g_getenv("DISPLAY") == nullptr) StartServer();
     // As in the program: threads, but no GDK lock.
     g_thread_init(nullptr);
