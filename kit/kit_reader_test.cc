@@ -1,7 +1,9 @@
 #include "kit/kit_reader.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -381,4 +383,35 @@ TEST_F(KitReaderTest, EntryNamesBeyondTheirTotalLimitAreRefused) {
   EXPECT_EQ(KitFault::kCountTooLarge, report.fault);
   EXPECT_EQ(count - 1, report.index);
   EXPECT_EQ(lastRecord, report.position);
+}
+
+// igzip accepts some streams that zlib refuses, such as one whose distance
+// code set is incomplete. Whatever such a stream yields still passes through
+// the container checks: a good container unpacks, a damaged one is refused.
+TEST_F(KitReaderTest, StreamsOnlyIgzipAcceptsAreStillCheckedByTheContainer) {
+  const std::string good = WorkedExampleContainer();
+  const std::string kit = LiteralsWithIncompleteDistanceCodes(good);
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  ASSERT_EQ(Z_OK, inflateInit2(&stream, -MAX_WBITS));
+  char out[256];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kit.data()));
+  stream.avail_in = static_cast<uInt>(kit.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out);
+  stream.avail_out = sizeof(out);
+  EXPECT_EQ(Z_DATA_ERROR, inflate(&stream, Z_FINISH));
+  EXPECT_STREQ("invalid distances set", stream.msg);
+  inflateEnd(&stream);
+
+  ASSERT_EQ(RESULT_OK, UnpackBytes(kit));
+  EXPECT_EQ(good, ReadWholeFile(stagingPath));
+  ASSERT_EQ(1u, entries.Count());
+  EXPECT_EQ(58u, entries.Offset(0));
+
+  std::string outOfBounds = good;
+  outOfBounds.resize(outOfBounds.size() - 1);
+  EXPECT_EQ(RESULT_BAD_DATA,
+            UnpackBytes(LiteralsWithIncompleteDistanceCodes(outOfBounds)));
+  EXPECT_EQ(KitFault::kEntryOutOfBounds, report.fault);
+  EXPECT_TRUE(entries.Empty());
 }

@@ -1,7 +1,11 @@
 // Kit unpacking throughput and memory.
 //
-//   kit_bench make MEGABYTES KIT   writes a kit whose container holds about
-//                                  MEGABYTES of mixed text-like and random data
+//   kit_bench make MEGABYTES KIT [text|mixed]
+//                                  writes a kit whose container holds about
+//                                  MEGABYTES of text-like data, as templates
+//                                  are (default), or of mixed data: entries
+//                                  alternately text-like and random, about
+//                                  three quarters of the bytes random
 //   kit_bench unpack KIT [ROUNDS]  unpacks it with KitArchive::Unpack (igzip
 //                                  inflate into the staging file while the
 //                                  container is read) and, as baselines run in
@@ -51,15 +55,16 @@ class Random {
   uint64_t state;
 };
 
-// Entry `index`'s bytes: even entries text-like, odd ones random.
-static void FillEntry(uint32_t index, std::string* data, uint32_t size) {
+// Entry `index`'s bytes: text-like, or random for odd entries when `mixed`.
+static void FillEntry(uint32_t index, bool mixed, std::string* data,
+                      uint32_t size) {
   static const char* const kWords[] = {
       "template",  "the",    "launcher", "field",  "name", "value", "of",
       "and",       "report", "weekly",   "letter", "a",    "to",    "date",
       "recipient", "total",  "invoice",  "=",      "{",    "}",     "\n"};
   Random random(index);
   data->clear();
-  if (index % 2 == 1) {
+  if (mixed && index % 2 == 1) {
     while (data->size() < size) {
       uint64_t bits = random.Next();
       data->append(reinterpret_cast<const char*>(&bits), sizeof(bits));
@@ -89,7 +94,7 @@ static bool Compress(z_stream* stream, const std::string& in, bool finish,
   return true;
 }
 
-static int Make(uint64_t megabytes, const char* path) {
+static int Make(uint64_t megabytes, const char* path, bool mixed) {
   KitLayout layout;
   ProductInfo product;
   product.language = TextString(u"en");
@@ -115,7 +120,7 @@ static int Make(uint64_t megabytes, const char* path) {
   bool ok = Compress(&stream, EncodeContainerHeader(layout), false, out);
   std::string data;
   for (uint32_t i = 0; ok && i < layout.files.size(); ++i) {
-    FillEntry(i, &data, layout.files[i].size);
+    FillEntry(i, mixed, &data, layout.files[i].size);
     ok = Compress(&stream, data, false, out);
   }
   ok = ok && Compress(&stream, std::string(), true, out);
@@ -274,12 +279,13 @@ static int Unpack(const char* kitPath, int rounds) {
 }
 
 int main(int argc, char** argv) {
-  if (argc == 4 && strcmp(argv[1], "make") == 0) {
-    return Make(strtoull(argv[2], nullptr, 10), argv[3]);
+  if ((argc == 4 || argc == 5) && strcmp(argv[1], "make") == 0) {
+    return Make(strtoull(argv[2], nullptr, 10), argv[3],
+                argc == 5 && strcmp(argv[4], "mixed") == 0);
   }
   if ((argc == 3 || argc == 4) && strcmp(argv[1], "unpack") == 0) {
     return Unpack(argv[2], argc == 4 ? atoi(argv[3]) : 7);
   }
-  fprintf(stderr, "usage: kit_bench make MEGABYTES KIT | unpack KIT [ROUNDS]\n");
+  fprintf(stderr, "usage: kit_bench make MEGABYTES KIT [text|mixed] | unpack KIT [ROUNDS]\n");
   return 2;
 }

@@ -102,3 +102,71 @@ std::string RawDeflate(const std::string& data, int level) {
   deflateEnd(&stream);
   return out;
 }
+
+namespace {
+
+// Deflate's bit order: fields from the least significant bit up, Huffman
+// codes from their most significant bit.
+class BitWriter {
+ public:
+  void Field(uint32_t value, int bits) {
+    for (int i = 0; i < bits; ++i) Bit((value >> i) & 1);
+  }
+  void Code(uint32_t code, int bits) {
+    for (int i = bits - 1; i >= 0; --i) Bit((code >> i) & 1);
+  }
+  std::string Finish() {
+    if (used > 0) bytes.push_back(static_cast<char>(current));
+    return bytes;
+  }
+
+ private:
+  void Bit(uint32_t bit) {
+    current |= bit << used;
+    if (++used == 8) {
+      bytes.push_back(static_cast<char>(current));
+      current = 0;
+      used = 0;
+    }
+  }
+  std::string bytes;
+  uint32_t current = 0;
+  int used = 0;
+};
+
+}  // namespace
+
+std::string LiteralsWithIncompleteDistanceCodes(const std::string& data) {
+  BitWriter out;
+  out.Field(1, 1);  // final block
+  out.Field(2, 2);  // dynamic Huffman codes
+  out.Field(257 - 257, 5);  // literal/length codes: 0..256
+  out.Field(2 - 1, 5);      // distance codes: 2
+  // Code length codes in their transmission order; lengths 0, 2, 8 and 9 are
+  // used, each with a 2-bit code (a complete set).
+  static const int kOrder[] = {16, 17, 18, 0, 8, 7, 9, 6,
+                               10, 5,  11, 4, 12, 3, 13, 2};
+  out.Field(16 - 4, 4);
+  for (int symbol : kOrder) {
+    const bool used = symbol == 0 || symbol == 2 || symbol == 8 || symbol == 9;
+    out.Field(used ? 2 : 0, 3);
+  }
+  // Canonical codes of that set: 0 -> 00, 2 -> 01, 8 -> 10, 9 -> 11.
+  auto length = [&out](int value) {
+    out.Code(value == 0 ? 0 : value == 2 ? 1 : value == 8 ? 2 : 3, 2);
+  };
+  // Literals 0..254 of 8 bits, 255 and end-of-block of 9: complete.
+  for (int symbol = 0; symbol < 257; ++symbol) length(symbol < 255 ? 8 : 9);
+  // Two distance codes of 2 bits: half the code space unused.
+  length(2);
+  length(2);
+  for (unsigned char byte : data) {
+    if (byte < 255) {
+      out.Code(byte, 8);
+    } else {
+      out.Code(510, 9);
+    }
+  }
+  out.Code(511, 9);  // end of block
+  return out.Finish();
+}

@@ -59,4 +59,10 @@ std::string WorkedExampleContainer();
 // `data` compressed as one raw deflate stream at `level`.
 std::string RawDeflate(const std::string& data, int level = 9);
 
+// `data` as one final dynamic deflate block of literals only, whose distance
+// code set is incomplete (two codes of length 2). No distance is ever used,
+// so the stream decodes to `data` by the letter of RFC 1951; zlib refuses it
+// ("invalid distances set"), igzip accepts it.
+std::string LiteralsWithIncompleteDistanceCodes(const std::string& data);
+
 #endif  // KIT_TESTING_KIT_ENCODER_H_

@@ -316,6 +316,34 @@ static void CompleteCatalogue(std::vector<ProductInfo>* catalogue, FILE* out) {
   }
 }
 
+// Which of the reader's limits (kit/FORMAT.md) `layout` breaks, or null:
+// a kit the installer would refuse is not written.
+static const char* BeyondLimits(const KitLayout& layout) {
+  if (layout.catalogue.size() > kMaxProductRecords) {
+    return "more than 256 catalogue records";
+  }
+  for (const ProductInfo& record : layout.catalogue) {
+    for (const TextString* text : {&record.language, &record.productName,
+                                   &record.vendorName, &record.description}) {
+      if (text->Length() > kMaxStringUnits) {
+        return "a catalogue text longer than 4096 characters";
+      }
+    }
+  }
+  if (layout.files.size() > kMaxEntries) return "more than 1048576 files";
+  size_t nameUnits = 0;
+  for (const KitSourceFile& file : layout.files) {
+    if (file.name.Length() > kMaxStringUnits) {
+      return "a file name longer than 4096 characters";
+    }
+    nameUnits += file.name.Length();
+  }
+  if (nameUnits > kMaxNameUnitsTotal) {
+    return "file names longer than 16777216 characters together";
+  }
+  return nullptr;
+}
+
 static int Pack(const std::vector<std::string>& args, FILE* out, FILE* err) {
   std::string source, output, catalog, product, vendor, description;
   bool singleOptions = false;
@@ -374,6 +402,10 @@ static int Pack(const std::vector<std::string>& args, FILE* out, FILE* err) {
   }
   CompleteCatalogue(&layout.catalogue, out);
   if (!CollectFiles(source, &layout, err)) return kToolRefused;
+  if (const char* problem = BeyondLimits(layout)) {
+    fprintf(err, "setup-kit: %s: %s\n", source.c_str(), problem);
+    return kToolRefused;
+  }
   if (ContainerSize(layout) >= kKitSizeLimit) {
     fprintf(err, "setup-kit: %s: the kit's container would reach 2 GiB\n",
             source.c_str());
