@@ -1,9 +1,11 @@
 #!/bin/bash
 # The wizard driven by the keyboard alone: each page puts the focus on its
 # natural control (Next, the entry, Finish), the access keys of the buttons,
-# the caption and the check box work with Alt, Return in the entry presses
-# Next, and Escape on the success page closes the wizard at once, without a
-# question and without opening the description.
+# the caption, the check box and the question box's buttons work with Alt,
+# Return in the entry presses Next, and Escape on the success page closes the
+# wizard at once, without a question and without opening the description.
+# The wizard is a normal window (which taskbars and window switchers list),
+# and its question box is transient for it.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
@@ -25,6 +27,19 @@ expect_widget "focus on Next" GtkWindow "focus=GtkButton"
 expect_widget "Back's access key" GtkButton "label=< Back" key=b
 expect_widget "Next's access key" GtkButton "label=Next >" key=n
 expect_widget "Cancel's access key" GtkButton label=Cancel key=c
+
+expect_eq "window type" "_NET_WM_WINDOW_TYPE_NORMAL" \
+  "$(xprop -id "$MAIN_WIN" _NET_WM_WINDOW_TYPE | sed 's/.* = //')"
+case $(xprop -id "$MAIN_WIN" _NET_WM_STATE) in
+*MODAL*) fail "the wizard says it is a modal dialog" ;;
+esac
+
+press Escape
+expect_dialog 1 question gtk-yes,gtk-no "Do you really want to cancel installation?"
+expect_eq "the question box's owner" "$(printf '0x%x' "$MAIN_WIN")" \
+  "$(xprop -id "$DIALOG_WIN" WM_TRANSIENT_FOR | sed 's/.*# //')"
+answer_dialog alt+n
+expect_eq "answer No by its access key" -9 "$(last_response)"
 
 press Return
 wait_widget "the directory page" GtkEntry "text=$(default_target)"
@@ -58,7 +73,7 @@ wait_widget "the check box set again" GtkCheckButton active=1
 
 press Escape
 wait_setup_exit
-expect_eq "dialogs shown" "" "$(cat "$E2E_PROBE_DIR/dialogs")"
+expect_eq "dialogs shown" 1 "$(dialog_count)"
 [ ! -e "$T/opened" ] || fail "Escape opened the description"
 expect_eq "installed file" "read me" "$(cat "$target/readme.htm")"
 echo "PASS"
