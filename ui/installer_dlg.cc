@@ -194,8 +194,9 @@ void CInstallerDlg::CreateMainWindow() {
       GTK_WINDOW(window), window, &geometry,
       static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE |
                                   GDK_HINT_BASE_SIZE));
-  // Neither modal nor a menu: both make window managers treat the wizard as
-  // a transient helper and leave it out of the taskbar and the window list.
+  // A normal top-level window: window managers leave a menu out of the
+  // taskbar and the window list, and a modal flag would declare the wizard
+  // a dialog of some other window.
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_NORMAL);
   icon = gdk_pixbuf_new_from_xpm_data(icon_xpm);
   gtk_window_set_icon(GTK_WINDOW(window), icon);
