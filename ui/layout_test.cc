@@ -348,7 +348,7 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     FontSettings, LayoutClipTest,
-    ::testing::Values(kDefault, kSans14, kDpi192),
+    ::testing::Values(kDefault, kSans14, kDpi144, kDpi192),
     [](const ::testing::TestParamInfo<FontSetting>& info) {
       return std::string(info.param.name);
     });
