@@ -176,8 +176,9 @@ wait_end() {
 }
 
 # The window is 500 x 360 layout units at the font's scale; clicks are given
-# in units. Next is clicked near its right edge, which stays put when a long
-# label widens it to the left.
+# in units. Next and Finish move when a long label widens a button, so they
+# are pressed with Return: each page puts the focus on them, or on the
+# entry, which passes Return on to the default button.
 units() { echo $(($1 * win_width / 500)); }
 window_width() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -187,7 +188,7 @@ click() {
   xdotool windowfocus --sync "$main" mousemove --window "$main" \
     "$(units "$1")" "$(units "$2")" click 1
 }
-next() { click 380 335; }
+next() { keys "$main" Return; }
 keys() { xdotool windowfocus --sync "$1" key --clearmodifiers "$2"; }
 answer() {
   keys "$1" "$2"
