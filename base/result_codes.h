@@ -14,21 +14,33 @@ constexpr ResultCode RESULT_OK = 0;
 constexpr ResultCode RESULT_NOT_FOUND = 2;
 // A directory that a tree operation needs does not exist.
 constexpr ResultCode RESULT_PATH_NOT_FOUND = 3;
+// The platform refused the access (EACCES, EPERM).
+constexpr ResultCode RESULT_ACCESS_DENIED = 5;
 // The file handle is -1, or the status of the open file cannot be read.
 constexpr ResultCode RESULT_BAD_HANDLE = 6;
+// A rename or link between two file systems (EXDEV).
+constexpr ResultCode RESULT_NOT_SAME_DEVICE = 17;
+// The file system is mounted read-only (EROFS).
+constexpr ResultCode RESULT_WRITE_PROTECTED = 19;
 // The kit's compressed stream or its container is malformed, an entry cannot
-// be extracted from it, or an entry's name leads outside the target
-// directory ("..").
+// be extracted from it, or an entry's name is refused: it leads outside the
+// target directory (".."), names no file, or is not Unicode the locale can
+// encode.
 constexpr ResultCode RESULT_BAD_DATA = 13;
 // Any other platform error, a missing required output argument, a utility
 // that could not be started, or a kit entry whose target is a directory.
 constexpr ResultCode RESULT_BAD_PARAMETER = 87;
 // The file system has no room left (or the user's quota is used up), or a
-// file about to be written would not fit into the free space that is left.
+// file about to be written would not fit into the free space that is left;
+// also the install job's answer, before it changes anything, when the
+// entries it would write need more than the template directory's file
+// system has available.
 constexpr ResultCode RESULT_DISK_FULL = 112;
 // A file that must be a regular file is something else: a directory, a
 // named pipe, a device or a socket. Nothing was read from it.
 constexpr ResultCode RESULT_BAD_FILE_TYPE = 222;
+// Something already exists under the name (EEXIST).
+constexpr ResultCode RESULT_ALREADY_EXISTS = 183;
 // A temporary file could not be created.
 constexpr ResultCode RESULT_CANNOT_WRITE = 1013;
 // The user cancelled the installation.

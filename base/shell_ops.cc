@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <initializer_list>
 #include <vector>
+
+#include "base/fs_calls.h"
+#include "base/path.h"
+#include "base/path_status.h"
 
 extern char** environ;
 
@@ -30,21 +33,58 @@ int RunUtility(const char* utility, const char* options,
 
 }  // namespace
 
+namespace {
+
+// The failures after which the utility may still succeed: a code that the
+// direct call gives for a path too long or too deep for one call, among
+// other things the utility handles step by step. Refusals (a missing parent,
+// no permission, a read-only or full file system) are final.
+bool UtilityMayHelp(ResultCode code) { return code == RESULT_BAD_PARAMETER; }
+
+ResultCode MakeDirectoriesDirect(const TextString& path) {
+  ResultCode result = MakeDirectory(path);
+  if (result == RESULT_NOT_FOUND) {
+    TextString parent;
+    if (!ParentDirectory(path, &parent)) return RESULT_NOT_FOUND;
+    result = MakeDirectoriesDirect(parent);
+    if (result != RESULT_OK) return result;
+    result = MakeDirectory(path);
+  }
+  if (result == RESULT_ALREADY_EXISTS) {
+    PathInfo info;
+    QueryPathInfo(path, true, &info);
+    return info.kind == PathKind::kDirectory ? RESULT_OK : RESULT_NOT_FOUND;
+  }
+  return result;
+}
+
+}  // namespace
+
 ResultCode MakeDirectories(const TextString& path) {
+  const ResultCode direct = MakeDirectoriesDirect(path);
+  if (direct == RESULT_OK) return RESULT_OK;
+  if (!UtilityMayHelp(direct)) return RESULT_NOT_FOUND;
   const int status = RunUtility("mkdir", "-p", {&path}, true);
   if (status < 0) return RESULT_BAD_PARAMETER;
   return status == 0 ? RESULT_OK : RESULT_NOT_FOUND;
 }
 
 ResultCode RemoveTree(const TextString& path) {
-  RunUtility("rm", "-rf", {&path}, true);
+  if (UtilityMayHelp(RemoveTreeDirect(path))) {
+    RunUtility("rm", "-rf", {&path}, true);
+  }
   return RESULT_OK;
 }
 
 ResultCode MovePath(const TextString& source, const TextString& destination) {
-  // mv would only report the missing source after costing a process start.
-  struct stat status;
-  if (lstat(ToNarrow(source).CStr(), &status) != 0 && errno == ENOENT) {
+  const ResultCode direct = RenamePath(source, destination);
+  if (direct == RESULT_OK) return RESULT_OK;
+  // Without a source mv would only report the same after a process start.
+  if (QueryPathKind(source) == PathKind::kMissing) return RESULT_NOT_FOUND;
+  // mv copies across file systems and moves onto an existing directory by
+  // moving into it; everything else it would refuse as rename did.
+  if (direct != RESULT_NOT_SAME_DEVICE && direct != RESULT_ALREADY_EXISTS &&
+      !UtilityMayHelp(direct)) {
     return RESULT_NOT_FOUND;
   }
   const int exitStatus =
@@ -54,7 +94,9 @@ ResultCode MovePath(const TextString& source, const TextString& destination) {
 }
 
 ResultCode RemoveFile(const TextString& path) {
-  RunUtility("rm", "-f", {&path}, false);
+  // rm -f leaves a directory alone, with a message.
+  if (QueryPathKind(path) == PathKind::kDirectory) return RESULT_OK;
+  if (UtilityMayHelp(UnlinkPath(path))) RunUtility("rm", "-f", {&path}, false);
   return RESULT_OK;
 }
 

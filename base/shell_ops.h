@@ -1,11 +1,16 @@
-// Directory creation, moving and removal through the standard utilities, and
-// the program's entries for running other programs.
+// Directory creation, moving and removal, and the program's entries for
+// running other programs.
 //
-// The utilities are started directly with an argument list (never through a
-// shell), with "--" before the operands, so every path reaches the utility as
-// one literal operand whatever characters it holds, including a leading "-".
-// Each call blocks its thread until the utility has ended; none keeps state,
-// so they may run on any thread.
+// Each operation makes the system calls itself first and starts the standard
+// utility only when the call failed in a way the utility may still handle: a
+// move between file systems (EXDEV), a move onto an existing directory (mv
+// moves into it), or a path too long or too deep for one call (ENAMETOOLONG,
+// ELOOP, and running out of descriptors while removing a tree). Utilities are
+// started directly with an argument list (never through a shell), with "--"
+// before the operands, so every path reaches the utility as one literal
+// operand whatever characters it holds, including a leading "-". Each call
+// blocks its thread until it is done; none keeps state, so they may run on
+// any thread.
 #ifndef BASE_SHELL_OPS_H_
 #define BASE_SHELL_OPS_H_
 
@@ -14,23 +19,26 @@
 #include "base/result_codes.h"
 #include "base/text_string.h"
 
-// mkdir -p: creates the directory and any missing parents; an existing
-// directory is fine. RESULT_OK, RESULT_NOT_FOUND when mkdir reports failure,
-// RESULT_BAD_PARAMETER when it could not be started. Its standard error is
-// discarded.
+// Creates the directory and any missing parents (like mkdir -p); an existing
+// directory is fine. RESULT_OK, RESULT_NOT_FOUND when the creation is
+// refused, RESULT_BAD_PARAMETER when a needed mkdir could not be started.
+// The utility's standard error is discarded.
 ResultCode MakeDirectories(const TextString& path);
 
-// rm -rf: removes the file or directory tree. The outcome is not looked at;
-// always RESULT_OK. Standard error is discarded.
+// Removes the file or directory tree (like rm -rf; a symbolic link goes as a
+// link). The outcome is not reported; always RESULT_OK. The utility's
+// standard error is discarded.
 ResultCode RemoveTree(const TextString& path);
 
-// mv: moves or renames `source` to `destination`. RESULT_NOT_FOUND when the
-// source does not exist (checked first, without starting mv) or mv exits with
-// status 1; RESULT_BAD_PARAMETER when mv could not be started; RESULT_OK for
-// any other exit status. Standard error is discarded.
+// Moves or renames `source` to `destination` (like mv; onto an existing
+// directory it moves into it). RESULT_NOT_FOUND when the source does not
+// exist, when the rename is refused and mv is of no help, or when mv exits
+// with status 1; RESULT_BAD_PARAMETER when a needed mv could not be started;
+// RESULT_OK otherwise. The utility's standard error is discarded.
 ResultCode MovePath(const TextString& source, const TextString& destination);
 
-// rm -f: removes one file; its messages are not redirected. Always RESULT_OK.
+// Removes one file (like rm -f; a directory is left alone); the utility's
+// messages, when it runs, are not redirected. Always RESULT_OK.
 ResultCode RemoveFile(const TextString& path);
 
 // Runs one complete command line through the shell (system()) and returns the

@@ -181,29 +181,64 @@ class FakeUtilitiesTest : public ::testing::Test {
   ScopedEnvironment path{"PATH", scratch.Path("bin").c_str()};
 };
 
-TEST_F(FakeUtilitiesTest, ArgumentListsAndStandardError) {
-  const std::string existing = scratch.Path("log");
-  EXPECT_EQ(RESULT_OK, MakeDirectories(u"-new\ndir"));
-  EXPECT_EQ((std::vector<std::string>{"-p", "--", "-new\ndir"}),
+// A path longer than one system call accepts (ENAMETOOLONG), which the
+// utilities handle step by step.
+std::string OverlongPath(const std::string& base) {
+  std::string path = base;
+  while (path.size() < 5000) path += "/" + std::string(40, 'n');
+  return path;
+}
+
+TEST_F(FakeUtilitiesTest, DirectCallsStartNoUtility) {
+  WriteWholeFile(scratch.Path("file"), "content", 0644);
+  EXPECT_EQ(RESULT_OK, MakeDirectories(Text(scratch.Path("a/b/c"))));
+  EXPECT_TRUE(IsDirectory(scratch.Path("a/b/c")));
+  EXPECT_EQ(RESULT_OK,
+            MovePath(Text(scratch.Path("file")), Text(scratch.Path("a/f"))));
+  EXPECT_EQ("content", ReadWholeFile(scratch.Path("a/f")));
+  EXPECT_EQ(RESULT_OK, RemoveFile(Text(scratch.Path("a/f"))));
+  EXPECT_FALSE(PathExists(scratch.Path("a/f")));
+  EXPECT_EQ(RESULT_OK, RemoveTree(Text(scratch.Path("a"))));
+  EXPECT_FALSE(PathExists(scratch.Path("a")));
+  for (const char* utility : {"mkdir", "mv", "rm"}) {
+    EXPECT_EQ(std::vector<std::string>{"not run"}, Arguments(utility))
+        << utility;
+  }
+}
+
+TEST_F(FakeUtilitiesTest, FallbackArgumentListsAndStandardError) {
+  const std::string longPath = OverlongPath(scratch.Path("-new\ndir"));
+  EXPECT_EQ(RESULT_OK, MakeDirectories(Text(longPath)));
+  EXPECT_EQ((std::vector<std::string>{"-p", "--", longPath}),
             Arguments("mkdir"));
   EXPECT_EQ("/dev/null", StandardError("mkdir"));
 
-  EXPECT_EQ(RESULT_OK, MovePath(Text(existing), u"-to \"x\""));
-  EXPECT_EQ((std::vector<std::string>{"--", existing, "-to \"x\""}),
+  // rename(2) refuses a file onto a directory; mv moves it into it.
+  const std::string file = scratch.Path("file");
+  const std::string directory = scratch.Path("-to \"x\"");
+  WriteWholeFile(file, "content", 0644);
+  ASSERT_EQ(0, mkdir(directory.c_str(), 0755));
+  EXPECT_EQ(RESULT_OK, MovePath(Text(file), Text(directory)));
+  EXPECT_EQ((std::vector<std::string>{"--", file, directory}),
             Arguments("mv"));
   EXPECT_EQ("/dev/null", StandardError("mv"));
 
-  EXPECT_EQ(RESULT_OK, RemoveTree(u"$tree`"));
-  EXPECT_EQ((std::vector<std::string>{"-rf", "--", "$tree`"}), Arguments("rm"));
+  EXPECT_EQ(RESULT_OK, RemoveTree(Text(longPath)));
+  EXPECT_EQ((std::vector<std::string>{"-rf", "--", longPath}),
+            Arguments("rm"));
   EXPECT_EQ("/dev/null", StandardError("rm"));
 
-  EXPECT_EQ(RESULT_OK, RemoveFile(u"-file"));
-  EXPECT_EQ((std::vector<std::string>{"-f", "--", "-file"}), Arguments("rm"));
+  EXPECT_EQ(RESULT_OK, RemoveFile(Text(longPath)));
+  EXPECT_EQ((std::vector<std::string>{"-f", "--", longPath}), Arguments("rm"));
   EXPECT_NE("/dev/null", StandardError("rm"));
 }
 
 TEST_F(FakeUtilitiesTest, ExitStatusesBecomeResultCodes) {
-  const TextString existing = Text(scratch.Path("log"));
+  const std::string longPath = OverlongPath(scratch.Path("dir"));
+  const TextString file = Text(scratch.Path("file"));
+  const TextString directory = Text(scratch.Path("dir"));
+  WriteWholeFile(scratch.Path("file"), "content", 0644);
+  ASSERT_EQ(0, mkdir(scratch.Path("dir").c_str(), 0755));
   struct Case {
     const char* status;
     ResultCode makeDirectories;
@@ -217,27 +252,38 @@ TEST_F(FakeUtilitiesTest, ExitStatusesBecomeResultCodes) {
   };
   for (const Case& c : cases) {
     ScopedEnvironment status("FAKE_STATUS", c.status);
-    EXPECT_EQ(c.makeDirectories, MakeDirectories(u"dir")) << c.status;
-    EXPECT_EQ(c.movePath, MovePath(existing, u"target")) << c.status;
-    EXPECT_EQ(RESULT_OK, RemoveTree(u"tree")) << c.status;
-    EXPECT_EQ(RESULT_OK, RemoveFile(u"file")) << c.status;
+    EXPECT_EQ(c.makeDirectories, MakeDirectories(Text(longPath))) << c.status;
+    EXPECT_EQ(c.movePath, MovePath(file, directory)) << c.status;
+    EXPECT_EQ(RESULT_OK, RemoveTree(Text(longPath))) << c.status;
+    EXPECT_EQ(RESULT_OK, RemoveFile(Text(longPath))) << c.status;
   }
 }
 
-TEST_F(FakeUtilitiesTest, MissingSourceDoesNotStartMv) {
+TEST_F(FakeUtilitiesTest, RefusalsStartNoUtility) {
+  WriteWholeFile(scratch.Path("file"), "x", 0644);
   EXPECT_EQ(RESULT_NOT_FOUND,
             MovePath(Text(scratch.Path("missing")), u"target"));
+  EXPECT_EQ(RESULT_NOT_FOUND,
+            MovePath(Text(scratch.Path("file")), Text(scratch.Path("no/x"))));
   EXPECT_EQ(std::vector<std::string>{"not run"}, Arguments("mv"));
+  EXPECT_EQ(RESULT_NOT_FOUND, MakeDirectories(u""));
+  EXPECT_EQ(RESULT_NOT_FOUND, MakeDirectories(Text(scratch.Path("file"))));
+  EXPECT_EQ(std::vector<std::string>{"not run"}, Arguments("mkdir"));
+  EXPECT_EQ(RESULT_OK, RemoveFile(Text(scratch.Path("missing"))));
+  EXPECT_EQ(std::vector<std::string>{"not run"}, Arguments("rm"));
 }
 
 TEST_F(FakeUtilitiesTest, UtilitiesThatCannotStart) {
   ScopedEnvironment emptyPath("PATH", scratch.Path("log").c_str());
-  EXPECT_EQ(RESULT_BAD_PARAMETER, MakeDirectories(u"dir"));
+  const std::string longPath = OverlongPath(scratch.Path("dir"));
+  WriteWholeFile(scratch.Path("file"), "x", 0644);
+  EXPECT_EQ(RESULT_BAD_PARAMETER, MakeDirectories(Text(longPath)));
   EXPECT_EQ(RESULT_BAD_PARAMETER,
-            MovePath(Text(scratch.Path("bin")), Text(scratch.Path("moved"))));
-  EXPECT_EQ(RESULT_OK, RemoveTree(u"tree"));
-  EXPECT_EQ(RESULT_OK, RemoveFile(u"file"));
+            MovePath(Text(scratch.Path("file")), Text(scratch.Path("bin"))));
+  EXPECT_EQ(RESULT_OK, RemoveTree(Text(longPath)));
+  EXPECT_EQ(RESULT_OK, RemoveFile(Text(longPath)));
   EXPECT_TRUE(IsDirectory(scratch.Path("bin")));
+  EXPECT_TRUE(PathExists(scratch.Path("file")));
 }
 
 TEST(RunProgramTest, ExitStatuses) {

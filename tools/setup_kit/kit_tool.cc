@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/entry_name.h"
 #include "base/file_io.h"
 #include "base/scoped_file.h"
 #include "base/source_tree.h"
@@ -247,6 +248,8 @@ static bool CollectFiles(const std::string& root, KitLayout* layout,
       refusal = "special file (kits hold regular files only)";
     } else if (!ValidInLocale(item.relativePath, &name)) {
       refusal = "name not valid in the current locale";
+    } else if (CheckEntryName(name, nullptr) != EntryNameProblem::kNone) {
+      refusal = EntryNameProblemText(CheckEntryName(name, nullptr));
     } else if (strchr(item.relativePath.CStr(), '\\') != nullptr) {
       refusal = "name holds a backslash, the kit's path separator";
     } else if (item.size >= kKitSizeLimit) {
@@ -435,23 +438,6 @@ static int Pack(const std::vector<std::string>& args, FILE* out, FILE* err) {
   return kToolOk;
 }
 
-// What is wrong with an entry name that the installer would refuse or
-// misplace, or null.
-static const char* NameProblem(const TextString& name) {
-  if (name.Empty()) return "empty entry name";
-  size_t start = 0;
-  for (size_t i = 0; i <= name.Length(); ++i) {
-    if (i < name.Length() && name[i] != u'\\' && name[i] != u'/') continue;
-    size_t length = i - start;
-    if (length == 0) return "entry name with an empty component";
-    if (length == 2 && name[start] == u'.' && name[start + 1] == u'.') {
-      return "entry name leads outside the template directory";
-    }
-    start = i + 1;
-  }
-  return nullptr;
-}
-
 // Unpacks `kit` and reports damage on `err`; false when the kit is damaged.
 static bool UnpackForTool(const std::string& kit, KitArchive* archive,
                           KitDiagnosis* report, FILE* err) {
@@ -520,14 +506,18 @@ static int Verify(const std::string& kit, FILE* out, FILE* err) {
   KitDiagnosis report;
   if (!UnpackForTool(kit, &archive, &report, err)) return kToolRefused;
   uint64_t dataBytes = 0;
-  std::unordered_set<std::u16string> names;
+  // Names that differ only in "." or empty components write one target.
+  std::unordered_set<std::u16string> targets;
   for (size_t i = 0; i < archive.EntryCount(); ++i) {
     const KitEntry entry = archive.Entry(i);
     dataBytes += entry.size;
-    const char* problem = NameProblem(entry.name);
-    if (problem == nullptr &&
-        !names.insert(std::u16string(entry.name.CStr(), entry.name.Length()))
-             .second) {
+    TextString relative;
+    EntryNameProblem nameProblem = CheckEntryName(entry.name, &relative);
+    const char* problem = nameProblem == EntryNameProblem::kNone
+                              ? nullptr
+                              : EntryNameProblemText(nameProblem);
+    if (problem == nullptr && !targets.insert(std::u16string(relative.CStr(), relative.Length()))
+                                .second) {
       problem = "duplicate entry name";
     }
     if (problem != nullptr) {

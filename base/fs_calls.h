@@ -1,0 +1,106 @@
+// Direct file-system calls over text-string paths: one system call each where
+// the platform has one, every failure mapped by PosixError. None keeps state;
+// any thread may call them.
+#ifndef BASE_FS_CALLS_H_
+#define BASE_FS_CALLS_H_
+
+#include <stdint.h>
+
+#include "base/file_io.h"
+#include "base/path_status.h"
+#include "base/result_codes.h"
+#include "base/text_string.h"
+
+// rename(2): atomic within one file system; RESULT_NOT_SAME_DEVICE across.
+ResultCode RenamePath(const TextString& source, const TextString& destination);
+
+// link(2): a second name for the file `existing` (a symbolic link is linked
+// itself, not followed). RESULT_ALREADY_EXISTS when `link` exists.
+ResultCode LinkPath(const TextString& existing, const TextString& link);
+
+// mkdir(2) of one level, permission bits 0777 less the umask.
+ResultCode MakeDirectory(const TextString& path);
+
+// rmdir(2): only an empty directory goes.
+ResultCode RemoveDirectory(const TextString& path);
+
+// unlink(2) of one name that is not a directory.
+ResultCode UnlinkPath(const TextString& path);
+
+// chmod(2) of the permission bits (following a symbolic link).
+ResultCode ChangeMode(const TextString& path, uint32_t mode);
+
+// Removes `path` and, when it is a directory (not a link to one), all of it,
+// depth first, through directory descriptors. RESULT_OK when nothing is left,
+// also when nothing was there; otherwise the first failure's code (the
+// removal carries on with the rest).
+ResultCode RemoveTreeDirect(const TextString& path);
+
+struct PathInfo {
+  PathKind kind = PathKind::kMissing;
+  // Permission bits (07777).
+  uint32_t mode = 0;
+  uint64_t size = 0;
+  // Modification time, whole seconds.
+  FileTime modified = 0;
+  // Identifies the file system holding the path.
+  uint64_t device = 0;
+  bool isRegularFile = false;
+};
+
+// The status of `path`: of what a final symbolic link points to with
+// `followLinks`, else of the link itself. RESULT_OK, or the mapped errno
+// with *info reset to a missing path.
+ResultCode QueryPathInfo(const TextString& path, bool followLinks,
+                         PathInfo* info);
+
+// Copies the regular file `source` to `destination`, which must not exist:
+// the content (copy_file_range where the kernel offers it, plain reads and
+// writes otherwise), then its permission bits and modification time, then
+// fsync, so a destination that exists afterwards is complete and on disk. On
+// any failure the partial destination is removed and the failing step's code
+// returned.
+ResultCode CopyFileFlushed(const TextString& source,
+                           const TextString& destination);
+
+// syncfs(2) on the file system holding `path`: one call writes back every
+// file written there, however many.
+ResultCode SyncFileSystemOf(const TextString& path);
+
+// fsync(2) of an open file.
+ResultCode SyncFile(FileHandle handle);
+
+// Bytes that an unprivileged writer may still use on the file system holding
+// `path` (available blocks times the fragment size) and that file system's
+// fragment size. RESULT_OK or the mapped errno, the outputs untouched.
+ResultCode QueryAvailableBytes(const TextString& path, uint64_t* bytes,
+                               uint64_t* blockSize);
+
+// An exclusive advisory lock (flock) on a directory, held through an open
+// descriptor; ending the process, however it ends, releases it. Owns the
+// descriptor: not copyable; one thread at a time.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  ~DirectoryLock() { Unlock(); }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  // Tries once, without waiting, to lock the directory `path`. RESULT_OK
+  // when this object holds the lock on the directory that `path` names now
+  // (a directory replaced or removed while the lock was taken is detected
+  // and tried again); *busy (required) becomes true when another holder has
+  // it, the call then returning RESULT_OK without the lock. Otherwise the
+  // mapped errno. A lock already held is released first.
+  ResultCode TryLock(const TextString& path, bool* busy);
+
+  bool Held() const { return descriptor >= 0; }
+
+  // Releases the lock; nothing when none is held.
+  void Unlock();
+
+ private:
+  int descriptor = -1;
+};
+
+#endif  // BASE_FS_CALLS_H_
