@@ -3,6 +3,7 @@
 #include "base/result_codes.h"
 #include "base/semaphore.h"
 #include "i18n/message_catalog.h"
+#include "install/install_file_system.h"
 #include "install/install_worker.h"
 #include "install/progress_channel.h"
 
@@ -34,7 +35,8 @@ int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
   // must find it alive.
   Semaphore statuses(0);
   ProgressChannel channel;
-  InstallWorker worker;
+  RealInstallFileSystem fileSystem;
+  InstallWorker worker(&fileSystem);
   // The closing pause lets a progress bar be seen full; nobody watches one
   // here.
   worker.SetPauseMilliseconds(0);

@@ -9,6 +9,7 @@
 #include "app/installation_preparation.h"
 #include "i18n/catalog_test_util.h"
 #include "i18n/message_catalog.h"
+#include "install/install_file_system.h"
 #include "install/install_worker.h"
 #include "install/progress_channel.h"
 #include "ui/plan_test_support.h"
@@ -126,7 +127,8 @@ std::string FinalStatusOfTheJob() {
   plan.useCurrentDir = true;
   EXPECT_FALSE(PrepareInstallation(&plan));
   ProgressChannel channel;
-  InstallWorker worker;
+  RealInstallFileSystem fileSystem;
+  InstallWorker worker(&fileSystem);
   channel.SubmitJob(&plan.kitArchive, plan.templateDir);
   worker.Start(&channel);
   worker.Wait();

@@ -197,6 +197,16 @@ ResultCode SyncFileSystemOf(const TextString& path) {
   return code;
 }
 
+ResultCode OpenAppendFile(const TextString& path, bool create,
+                          FileHandle* handle) {
+  int flags = O_WRONLY | O_APPEND | O_CLOEXEC;
+  if (create) flags |= O_CREAT | O_EXCL;
+  int fd = open(ToNarrow(path).CStr(), flags, 0600);
+  if (fd < 0) return PosixError(errno);
+  *handle = fd;
+  return RESULT_OK;
+}
+
 ResultCode SyncFile(FileHandle handle) { return Result(fsync(handle)); }
 
 ResultCode QueryAvailableBytes(const TextString& path, uint64_t* bytes,

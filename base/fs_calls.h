@@ -67,6 +67,12 @@ ResultCode CopyFileFlushed(const TextString& source,
 // file written there, however many.
 ResultCode SyncFileSystemOf(const TextString& path);
 
+// Opens `path` for appending (O_APPEND, closed on exec); with `create` the
+// file must not exist yet and is made with the permission bits 0600. The
+// caller closes *handle with FileClose.
+ResultCode OpenAppendFile(const TextString& path, bool create,
+                          FileHandle* handle);
+
 // fsync(2) of an open file.
 ResultCode SyncFile(FileHandle handle);
 

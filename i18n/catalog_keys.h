@@ -51,6 +51,14 @@ inline constexpr CatalogKey IDS_TEMPLATE_CATALOG{"IDS_TEMPLATE_CATALOG"};
 inline constexpr CatalogKey IDS_MSGBOX_YES{"IDS_MSGBOX_YES"};
 inline constexpr CatalogKey IDS_MSGBOX_NO{"IDS_MSGBOX_NO"};
 inline constexpr CatalogKey IDS_MSGBOX_OK{"IDS_MSGBOX_OK"};
+// Why an installation failed, shown under the path that failed.
+inline constexpr CatalogKey IDS_ERROR_REASON_NOSPACE{"IDS_ERROR_REASON_NOSPACE"};
+inline constexpr CatalogKey IDS_ERROR_REASON_ACCESS{"IDS_ERROR_REASON_ACCESS"};
+inline constexpr CatalogKey IDS_ERROR_REASON_READONLY{
+    "IDS_ERROR_REASON_READONLY"};
+inline constexpr CatalogKey IDS_ERROR_REASON_DAMAGED{"IDS_ERROR_REASON_DAMAGED"};
+inline constexpr CatalogKey IDS_ERROR_REASON_BADNAME{"IDS_ERROR_REASON_BADNAME"};
+inline constexpr CatalogKey IDS_ERROR_REASON_OTHER{"IDS_ERROR_REASON_OTHER"};
 
 // Every key above; each language table holds a text for each of them.
 inline constexpr CatalogKey kAllCatalogKeys[] = {
@@ -65,7 +73,9 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_BROWSE_SELDIR,    IDS_BROWSE_OK,           IDS_BROWSE_CANCEL,
     IDS_WELCOME_TITLE,    IDS_SETUP_EXISTEDTARGET, IDS_DESTINATION_PROMPT,
     IDS_TEMPLATE_CATALOG, IDS_MSGBOX_YES,          IDS_MSGBOX_NO,
-    IDS_MSGBOX_OK,
+    IDS_MSGBOX_OK,        IDS_ERROR_REASON_NOSPACE, IDS_ERROR_REASON_ACCESS,
+    IDS_ERROR_REASON_READONLY, IDS_ERROR_REASON_DAMAGED,
+    IDS_ERROR_REASON_BADNAME, IDS_ERROR_REASON_OTHER,
 };
 inline constexpr size_t kCatalogKeyCount =
     sizeof(kAllCatalogKeys) / sizeof(kAllCatalogKeys[0]);

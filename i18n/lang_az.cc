@@ -51,6 +51,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Bəli"},
     {"IDS_MSGBOX_NO", "Xeyr"},
     {"IDS_MSGBOX_OK", "Oldu"},
+    {"IDS_ERROR_REASON_NOSPACE", "Diskdə kifayət qədər boş yer yoxdur."},
+    {"IDS_ERROR_REASON_ACCESS", "Giriş qadağandır."},
+    {"IDS_ERROR_REASON_READONLY", "Fayl sistemi yalnız oxumaq üçündür."},
+    {"IDS_ERROR_REASON_DAMAGED", "Paylama dəstinin məlumatları zədələnib."},
+    {"IDS_ERROR_REASON_BADNAME", "Fayl adına icazə verilmir."},
+    {"IDS_ERROR_REASON_OTHER", "Faylı yazmaq mümkün olmadı."},
 };
 
 }  // namespace

@@ -54,6 +54,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Да"},
     {"IDS_MSGBOX_NO", "Не"},
     {"IDS_MSGBOX_OK", "Добре"},
+    {"IDS_ERROR_REASON_NOSPACE", "На диска няма достатъчно свободно място."},
+    {"IDS_ERROR_REASON_ACCESS", "Достъпът е отказан."},
+    {"IDS_ERROR_REASON_READONLY", "Файловата система е само за четене."},
+    {"IDS_ERROR_REASON_DAMAGED", "Данните на инсталационния пакет са повредени."},
+    {"IDS_ERROR_REASON_BADNAME", "Името на файла не е разрешено."},
+    {"IDS_ERROR_REASON_OTHER", "Файлът не може да бъде записан."},
 };
 
 }  // namespace

@@ -57,6 +57,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Ja"},
     {"IDS_MSGBOX_NO", "Nein"},
     {"IDS_MSGBOX_OK", "OK"},
+    {"IDS_ERROR_REASON_NOSPACE", "Auf dem Datenträger ist nicht genügend Speicherplatz frei."},
+    {"IDS_ERROR_REASON_ACCESS", "Zugriff verweigert."},
+    {"IDS_ERROR_REASON_READONLY", "Das Dateisystem ist schreibgeschützt."},
+    {"IDS_ERROR_REASON_DAMAGED", "Die Daten des Distributionspakets sind beschädigt."},
+    {"IDS_ERROR_REASON_BADNAME", "Der Dateiname ist nicht zulässig."},
+    {"IDS_ERROR_REASON_OTHER", "Die Datei konnte nicht geschrieben werden."},
 };
 
 }  // namespace

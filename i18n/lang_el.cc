@@ -54,6 +54,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Ναι"},
     {"IDS_MSGBOX_NO", "Όχι"},
     {"IDS_MSGBOX_OK", "Εντάξει"},
+    {"IDS_ERROR_REASON_NOSPACE", "Δεν υπάρχει αρκετός ελεύθερος χώρος στον δίσκο."},
+    {"IDS_ERROR_REASON_ACCESS", "Δεν επιτρέπεται η πρόσβαση."},
+    {"IDS_ERROR_REASON_READONLY", "Το σύστημα αρχείων είναι μόνο για ανάγνωση."},
+    {"IDS_ERROR_REASON_DAMAGED", "Τα δεδομένα του πακέτου διανομής είναι κατεστραμμένα."},
+    {"IDS_ERROR_REASON_BADNAME", "Το όνομα αρχείου δεν επιτρέπεται."},
+    {"IDS_ERROR_REASON_OTHER", "Δεν ήταν δυνατή η εγγραφή του αρχείου."},
 };
 
 }  // namespace

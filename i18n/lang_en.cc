@@ -52,6 +52,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Yes"},
     {"IDS_MSGBOX_NO", "No"},
     {"IDS_MSGBOX_OK", "OK"},
+    {"IDS_ERROR_REASON_NOSPACE", "There is not enough free space on the disk."},
+    {"IDS_ERROR_REASON_ACCESS", "Permission denied."},
+    {"IDS_ERROR_REASON_READONLY", "The file system is read-only."},
+    {"IDS_ERROR_REASON_DAMAGED", "The distribution kit data is damaged."},
+    {"IDS_ERROR_REASON_BADNAME", "The file name is not allowed."},
+    {"IDS_ERROR_REASON_OTHER", "The file could not be written."},
 };
 
 }  // namespace

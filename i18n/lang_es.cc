@@ -56,6 +56,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Sí"},
     {"IDS_MSGBOX_NO", "No"},
     {"IDS_MSGBOX_OK", "Aceptar"},
+    {"IDS_ERROR_REASON_NOSPACE", "No hay suficiente espacio libre en el disco."},
+    {"IDS_ERROR_REASON_ACCESS", "Permiso denegado."},
+    {"IDS_ERROR_REASON_READONLY", "El sistema de archivos es de solo lectura."},
+    {"IDS_ERROR_REASON_DAMAGED", "Los datos del paquete de distribución están dañados."},
+    {"IDS_ERROR_REASON_BADNAME", "El nombre de archivo no está permitido."},
+    {"IDS_ERROR_REASON_OTHER", "No se pudo escribir el archivo."},
 };
 
 }  // namespace

@@ -58,6 +58,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Oui"},
     {"IDS_MSGBOX_NO", "Non"},
     {"IDS_MSGBOX_OK", "OK"},
+    {"IDS_ERROR_REASON_NOSPACE", "Espace disque insuffisant."},
+    {"IDS_ERROR_REASON_ACCESS", "Accès refusé."},
+    {"IDS_ERROR_REASON_READONLY", "Le système de fichiers est en lecture seule."},
+    {"IDS_ERROR_REASON_DAMAGED", "Les données du kit de distribution sont endommagées."},
+    {"IDS_ERROR_REASON_BADNAME", "Ce nom de fichier n'est pas autorisé."},
+    {"IDS_ERROR_REASON_OTHER", "Impossible d'écrire le fichier."},
 };
 
 }  // namespace

@@ -52,6 +52,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Igen"},
     {"IDS_MSGBOX_NO", "Nem"},
     {"IDS_MSGBOX_OK", "OK"},
+    {"IDS_ERROR_REASON_NOSPACE", "Nincs elég szabad hely a lemezen."},
+    {"IDS_ERROR_REASON_ACCESS", "Hozzáférés megtagadva."},
+    {"IDS_ERROR_REASON_READONLY", "A fájlrendszer csak olvasható."},
+    {"IDS_ERROR_REASON_DAMAGED", "A telepítőcsomag adatai sérültek."},
+    {"IDS_ERROR_REASON_BADNAME", "A fájlnév nem megengedett."},
+    {"IDS_ERROR_REASON_OTHER", "A fájlt nem sikerült írni."},
 };
 
 }  // namespace

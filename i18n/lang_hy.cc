@@ -51,6 +51,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Այո"},
     {"IDS_MSGBOX_NO", "Ոչ"},
     {"IDS_MSGBOX_OK", "Լավ"},
+    {"IDS_ERROR_REASON_NOSPACE", "Սկավառակի վրա բավարար ազատ տեղ չկա։"},
+    {"IDS_ERROR_REASON_ACCESS", "Մուտքը մերժված է։"},
+    {"IDS_ERROR_REASON_READONLY", "Ֆայլային համակարգը միայն ընթերցման համար է։"},
+    {"IDS_ERROR_REASON_DAMAGED", "Բաշխման փաթեթի տվյալները վնասված են։"},
+    {"IDS_ERROR_REASON_BADNAME", "Ֆայլի անունը թույլատրված չէ։"},
+    {"IDS_ERROR_REASON_OTHER", "Չհաջողվեց գրել ֆայլը։"},
 };
 
 }  // namespace

@@ -56,6 +56,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Sì"},
     {"IDS_MSGBOX_NO", "No"},
     {"IDS_MSGBOX_OK", "OK"},
+    {"IDS_ERROR_REASON_NOSPACE", "Spazio libero su disco insufficiente."},
+    {"IDS_ERROR_REASON_ACCESS", "Accesso negato."},
+    {"IDS_ERROR_REASON_READONLY", "Il file system è di sola lettura."},
+    {"IDS_ERROR_REASON_DAMAGED", "I dati del pacchetto di distribuzione sono danneggiati."},
+    {"IDS_ERROR_REASON_BADNAME", "Il nome del file non è consentito."},
+    {"IDS_ERROR_REASON_OTHER", "Impossibile scrivere il file."},
 };
 
 }  // namespace

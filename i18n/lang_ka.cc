@@ -52,6 +52,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "დიახ"},
     {"IDS_MSGBOX_NO", "არა"},
     {"IDS_MSGBOX_OK", "კარგი"},
+    {"IDS_ERROR_REASON_NOSPACE", "დისკზე საკმარისი თავისუფალი ადგილი არ არის."},
+    {"IDS_ERROR_REASON_ACCESS", "წვდომა აკრძალულია."},
+    {"IDS_ERROR_REASON_READONLY", "ფაილური სისტემა მხოლოდ წაკითხვადია."},
+    {"IDS_ERROR_REASON_DAMAGED", "დისტრიბუციის პაკეტის მონაცემები დაზიანებულია."},
+    {"IDS_ERROR_REASON_BADNAME", "ფაილის სახელი დაუშვებელია."},
+    {"IDS_ERROR_REASON_OTHER", "ფაილის ჩაწერა ვერ მოხერხდა."},
 };
 
 }  // namespace

@@ -50,6 +50,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Иә"},
     {"IDS_MSGBOX_NO", "Жоқ"},
     {"IDS_MSGBOX_OK", "Жарайды"},
+    {"IDS_ERROR_REASON_NOSPACE", "Дискіде бос орын жеткіліксіз."},
+    {"IDS_ERROR_REASON_ACCESS", "Қатынауға тыйым салынған."},
+    {"IDS_ERROR_REASON_READONLY", "Файлдық жүйе тек оқуға арналған."},
+    {"IDS_ERROR_REASON_DAMAGED", "Тарату жинағының деректері зақымдалған."},
+    {"IDS_ERROR_REASON_BADNAME", "Файл атауына рұқсат етілмейді."},
+    {"IDS_ERROR_REASON_OTHER", "Файлды жазу мүмкін болмады."},
 };
 
 }  // namespace

@@ -50,6 +50,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Taip"},
     {"IDS_MSGBOX_NO", "Ne"},
     {"IDS_MSGBOX_OK", "Gerai"},
+    {"IDS_ERROR_REASON_NOSPACE", "Diske nepakanka laisvos vietos."},
+    {"IDS_ERROR_REASON_ACCESS", "Prieiga uždrausta."},
+    {"IDS_ERROR_REASON_READONLY", "Failų sistema skirta tik skaityti."},
+    {"IDS_ERROR_REASON_DAMAGED", "Diegimo paketo duomenys sugadinti."},
+    {"IDS_ERROR_REASON_BADNAME", "Failo vardas neleistinas."},
+    {"IDS_ERROR_REASON_OTHER", "Nepavyko įrašyti failo."},
 };
 
 }  // namespace

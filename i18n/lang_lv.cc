@@ -52,6 +52,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Jā"},
     {"IDS_MSGBOX_NO", "Nē"},
     {"IDS_MSGBOX_OK", "Labi"},
+    {"IDS_ERROR_REASON_NOSPACE", "Diskā nav pietiekami daudz brīvas vietas."},
+    {"IDS_ERROR_REASON_ACCESS", "Piekļuve liegta."},
+    {"IDS_ERROR_REASON_READONLY", "Failu sistēma ir tikai lasāma."},
+    {"IDS_ERROR_REASON_DAMAGED", "Izplatīšanas pakotnes dati ir bojāti."},
+    {"IDS_ERROR_REASON_BADNAME", "Faila nosaukums nav atļauts."},
+    {"IDS_ERROR_REASON_OTHER", "Failu neizdevās ierakstīt."},
 };
 
 }  // namespace

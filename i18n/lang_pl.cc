@@ -52,6 +52,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Tak"},
     {"IDS_MSGBOX_NO", "Nie"},
     {"IDS_MSGBOX_OK", "OK"},
+    {"IDS_ERROR_REASON_NOSPACE", "Za mało wolnego miejsca na dysku."},
+    {"IDS_ERROR_REASON_ACCESS", "Odmowa dostępu."},
+    {"IDS_ERROR_REASON_READONLY", "System plików jest tylko do odczytu."},
+    {"IDS_ERROR_REASON_DAMAGED", "Dane pakietu dystrybucyjnego są uszkodzone."},
+    {"IDS_ERROR_REASON_BADNAME", "Nazwa pliku jest niedozwolona."},
+    {"IDS_ERROR_REASON_OTHER", "Nie można zapisać pliku."},
 };
 
 }  // namespace

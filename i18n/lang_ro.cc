@@ -53,6 +53,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Da"},
     {"IDS_MSGBOX_NO", "Nu"},
     {"IDS_MSGBOX_OK", "OK"},
+    {"IDS_ERROR_REASON_NOSPACE", "Nu există suficient spațiu liber pe disc."},
+    {"IDS_ERROR_REASON_ACCESS", "Acces refuzat."},
+    {"IDS_ERROR_REASON_READONLY", "Sistemul de fișiere este doar în citire."},
+    {"IDS_ERROR_REASON_DAMAGED", "Datele pachetului de distribuție sunt deteriorate."},
+    {"IDS_ERROR_REASON_BADNAME", "Numele fișierului nu este permis."},
+    {"IDS_ERROR_REASON_OTHER", "Fișierul nu a putut fi scris."},
 };
 
 }  // namespace

@@ -50,6 +50,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Да"},
     {"IDS_MSGBOX_NO", "Нет"},
     {"IDS_MSGBOX_OK", "ОК"},
+    {"IDS_ERROR_REASON_NOSPACE", "Недостаточно свободного места на диске."},
+    {"IDS_ERROR_REASON_ACCESS", "Доступ запрещён."},
+    {"IDS_ERROR_REASON_READONLY", "Файловая система доступна только для чтения."},
+    {"IDS_ERROR_REASON_DAMAGED", "Данные дистрибутива повреждены."},
+    {"IDS_ERROR_REASON_BADNAME", "Недопустимое имя файла."},
+    {"IDS_ERROR_REASON_OTHER", "Не удалось записать файл."},
 };
 
 }  // namespace

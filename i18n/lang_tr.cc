@@ -51,6 +51,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Evet"},
     {"IDS_MSGBOX_NO", "Hayır"},
     {"IDS_MSGBOX_OK", "Tamam"},
+    {"IDS_ERROR_REASON_NOSPACE", "Diskte yeterli boş alan yok."},
+    {"IDS_ERROR_REASON_ACCESS", "Erişim reddedildi."},
+    {"IDS_ERROR_REASON_READONLY", "Dosya sistemi salt okunur."},
+    {"IDS_ERROR_REASON_DAMAGED", "Dağıtım paketinin verileri bozuk."},
+    {"IDS_ERROR_REASON_BADNAME", "Dosya adına izin verilmiyor."},
+    {"IDS_ERROR_REASON_OTHER", "Dosya yazılamadı."},
 };
 
 }  // namespace

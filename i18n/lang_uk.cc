@@ -51,6 +51,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Так"},
     {"IDS_MSGBOX_NO", "Ні"},
     {"IDS_MSGBOX_OK", "Гаразд"},
+    {"IDS_ERROR_REASON_NOSPACE", "Недостатньо вільного місця на диску."},
+    {"IDS_ERROR_REASON_ACCESS", "Доступ заборонено."},
+    {"IDS_ERROR_REASON_READONLY", "Файлова система доступна лише для читання."},
+    {"IDS_ERROR_REASON_DAMAGED", "Дані дистрибутива пошкоджено."},
+    {"IDS_ERROR_REASON_BADNAME", "Неприпустиме ім'я файлу."},
+    {"IDS_ERROR_REASON_OTHER", "Не вдалося записати файл."},
 };
 
 }  // namespace

@@ -50,6 +50,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "Có"},
     {"IDS_MSGBOX_NO", "Không"},
     {"IDS_MSGBOX_OK", "Đồng ý"},
+    {"IDS_ERROR_REASON_NOSPACE", "Không đủ dung lượng trống trên đĩa."},
+    {"IDS_ERROR_REASON_ACCESS", "Quyền truy cập bị từ chối."},
+    {"IDS_ERROR_REASON_READONLY", "Hệ thống tệp chỉ cho phép đọc."},
+    {"IDS_ERROR_REASON_DAMAGED", "Dữ liệu của gói phân phối bị hỏng."},
+    {"IDS_ERROR_REASON_BADNAME", "Tên tệp không được phép."},
+    {"IDS_ERROR_REASON_OTHER", "Không thể ghi tệp."},
 };
 
 }  // namespace

@@ -44,6 +44,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_YES", "是"},
     {"IDS_MSGBOX_NO", "否"},
     {"IDS_MSGBOX_OK", "确定"},
+    {"IDS_ERROR_REASON_NOSPACE", "磁盘空间不足。"},
+    {"IDS_ERROR_REASON_ACCESS", "权限被拒绝。"},
+    {"IDS_ERROR_REASON_READONLY", "文件系统为只读。"},
+    {"IDS_ERROR_REASON_DAMAGED", "分发包数据已损坏。"},
+    {"IDS_ERROR_REASON_BADNAME", "不允许使用此文件名。"},
+    {"IDS_ERROR_REASON_OTHER", "无法写入文件。"},
 };
 
 }  // namespace

@@ -1,20 +1,47 @@
 #include "install/fault_injecting_file_system.h"
 
+#include <signal.h>
+
+#include <algorithm>
+
+namespace {
+
+std::string Show(const TextString& path) { return ToNarrow(path).CStr(); }
+
+}  // namespace
+
 FaultInjectingFileSystem::FaultInjectingFileSystem(InstallFileSystem* fs)
     : real(fs) {}
 
 void FaultInjectingFileSystem::FailAt(int position, ResultCode code) {
-  faults.push_back({position, code});
+  faults.emplace_back(position, code);
 }
 
-ResultCode FaultInjectingFileSystem::Next(const std::string& line) {
+void FaultInjectingFileSystem::FailVerb(const std::string& verb,
+                                        ResultCode code) {
+  verbFaults.emplace_back(verb, code);
+}
+
+int FaultInjectingFileSystem::CountOf(const std::string& verb) const {
+  return static_cast<int>(std::count(verbs.begin(), verbs.end(), verb));
+}
+
+ResultCode FaultInjectingFileSystem::Next(const std::string& verb,
+                                          const std::string& line) {
   changes.push_back(line);
+  verbs.push_back(verb);
   int position = ChangeCount();
-  for (const Fault& fault : faults) {
-    if (fault.position == position) {
-      failed.emplace_back(line, fault.code);
+  for (const auto& fault : faults) {
+    if (fault.first == position) {
+      failed.emplace_back(line, fault.second);
       changes.back() += " [failed]";
-      return fault.code;
+      return fault.second;
+    }
+  }
+  for (const auto& fault : verbFaults) {
+    if (fault.first == verb) {
+      changes.back() += " [failed]";
+      return fault.second;
     }
   }
   for (const auto& earlier : failed) {
@@ -26,12 +53,19 @@ ResultCode FaultInjectingFileSystem::Next(const std::string& line) {
   return RESULT_OK;
 }
 
-bool FaultInjectingFileSystem::IsDirectory(const TextString& path) {
-  return real->IsDirectory(path);
+void FaultInjectingFileSystem::Made() {
+  if (killAfter > 0 && ChangeCount() == killAfter) raise(SIGKILL);
 }
 
-PathKind FaultInjectingFileSystem::QueryPathKind(const TextString& path) {
-  return real->QueryPathKind(path);
+ResultCode FaultInjectingFileSystem::QueryPathInfo(const TextString& path,
+                                                   bool followLinks,
+                                                   PathInfo* info) {
+  return real->QueryPathInfo(path, followLinks, info);
+}
+
+ResultCode FaultInjectingFileSystem::ReadModificationTime(
+    const TextString& path, FileTime* time) {
+  return real->ReadModificationTime(path, time);
 }
 
 void FaultInjectingFileSystem::ListDirectory(
@@ -39,41 +73,110 @@ void FaultInjectingFileSystem::ListDirectory(
   real->ListDirectory(dir, entries);
 }
 
-ResultCode FaultInjectingFileSystem::MakeDirectories(const TextString& path) {
-  ResultCode fault = Next("mkdir " + std::string(ToNarrow(path).CStr()));
-  return fault != RESULT_OK ? fault : real->MakeDirectories(path);
+ResultCode FaultInjectingFileSystem::QueryAvailableBytes(const TextString& path,
+                                                         uint64_t* bytes,
+                                                         uint64_t* blockSize) {
+  if (!availableSet) return real->QueryAvailableBytes(path, bytes, blockSize);
+  *bytes = availableBytes;
+  *blockSize = 4096;
+  return RESULT_OK;
+}
+
+ResultCode FaultInjectingFileSystem::ReadWholeFile(const TextString& path,
+                                                   std::string* content) {
+  return real->ReadWholeFile(path, content);
+}
+
+ResultCode FaultInjectingFileSystem::TryLockDirectory(const TextString& path,
+                                                      DirectoryLock* lock,
+                                                      bool* busy) {
+  return real->TryLockDirectory(path, lock, busy);
+}
+
+ResultCode FaultInjectingFileSystem::MakeDirectory(const TextString& path) {
+  return Run("mkdir", "mkdir " + Show(path),
+             [&] { return real->MakeDirectory(path); });
 }
 
 ResultCode FaultInjectingFileSystem::CreatePrivateDirectory(
     const TextString& path, bool* alreadyExists) {
-  ResultCode fault = Next("private " + std::string(ToNarrow(path).CStr()));
-  if (fault == RESULT_OK)
-    return real->CreatePrivateDirectory(path, alreadyExists);
   *alreadyExists = false;
-  return fault;
+  return Run("private", "private " + Show(path),
+             [&] { return real->CreatePrivateDirectory(path, alreadyExists); });
 }
 
-ResultCode FaultInjectingFileSystem::MovePath(const TextString& source,
+ResultCode FaultInjectingFileSystem::LinkPath(const TextString& existing,
+                                              const TextString& link) {
+  return Run("link", "link " + Show(existing) + " -> " + Show(link),
+             [&] { return real->LinkPath(existing, link); });
+}
+
+ResultCode FaultInjectingFileSystem::CopyFile(const TextString& source,
                                               const TextString& destination) {
-  ++moves;
-  ResultCode fault = Next("move " + std::string(ToNarrow(source).CStr()) +
-                          " -> " + ToNarrow(destination).CStr());
-  return fault != RESULT_OK ? fault : real->MovePath(source, destination);
+  return Run("copy", "copy " + Show(source) + " -> " + Show(destination),
+             [&] { return real->CopyFile(source, destination); });
 }
 
-void FaultInjectingFileSystem::RemoveTree(const TextString& path) {
-  real->RemoveTree(path);
+ResultCode FaultInjectingFileSystem::RenamePath(const TextString& source,
+                                                const TextString& destination) {
+  return Run("rename", "rename " + Show(source) + " -> " + Show(destination),
+             [&] { return real->RenamePath(source, destination); });
 }
 
-void FaultInjectingFileSystem::RemoveFile(const TextString& path) {
-  real->RemoveFile(path);
+ResultCode FaultInjectingFileSystem::ChangeMode(const TextString& path,
+                                                uint32_t mode) {
+  return Run("chmod", "chmod " + Show(path),
+             [&] { return real->ChangeMode(path, mode); });
+}
+
+ResultCode FaultInjectingFileSystem::RemoveFile(const TextString& path) {
+  return Run("unlink", "unlink " + Show(path),
+             [&] { return real->RemoveFile(path); });
+}
+
+ResultCode FaultInjectingFileSystem::RemoveDirectory(const TextString& path) {
+  return Run("rmdir", "rmdir " + Show(path),
+             [&] { return real->RemoveDirectory(path); });
+}
+
+ResultCode FaultInjectingFileSystem::RemoveTree(const TextString& path) {
+  return Run("rmtree", "rmtree " + Show(path),
+             [&] { return real->RemoveTree(path); });
 }
 
 ResultCode FaultInjectingFileSystem::ExtractEntry(KitArchive* archive,
                                                   size_t index,
                                                   const TextString& path) {
-  ++extracts;
-  ResultCode fault =
-      Next("extract " + std::to_string(index) + " -> " + ToNarrow(path).CStr());
-  return fault != RESULT_OK ? fault : real->ExtractEntry(archive, index, path);
+  return Run("extract",
+             "extract " + std::to_string(index) + " -> " + Show(path),
+             [&] { return real->ExtractEntry(archive, index, path); });
+}
+
+ResultCode FaultInjectingFileSystem::OpenJournal(const TextString& path,
+                                                 bool create,
+                                                 FileHandle* handle) {
+  return Run("journal-open", "journal-open " + Show(path),
+             [&] { return real->OpenJournal(path, create, handle); });
+}
+
+ResultCode FaultInjectingFileSystem::AppendJournal(FileHandle handle,
+                                                   const NarrowString& bytes) {
+  std::string shown(bytes.CStr(), bytes.Length());
+  std::replace(shown.begin(), shown.end(), '\0', ' ');
+  return Run("journal", "journal " + shown,
+             [&] { return real->AppendJournal(handle, bytes); });
+}
+
+ResultCode FaultInjectingFileSystem::SyncJournal(FileHandle handle) {
+  return Run("journal-sync", "journal-sync",
+             [&] { return real->SyncJournal(handle); });
+}
+
+void FaultInjectingFileSystem::CloseJournal(FileHandle handle) {
+  real->CloseJournal(handle);
+}
+
+ResultCode FaultInjectingFileSystem::SyncFileSystem(const TextString& path) {
+  return Run("syncfs", "syncfs " + Show(path),
+             [&] { return real->SyncFileSystem(path); });
 }

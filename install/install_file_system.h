@@ -1,13 +1,17 @@
 // The file-system operations that the installation engine uses, behind one
-// narrow interface, so that tests can make any one of them fail.
+// narrow interface: the engine reaches the disk only through it, so tests can
+// make any change fail, or end the process after a chosen change.
 #ifndef INSTALL_INSTALL_FILE_SYSTEM_H_
 #define INSTALL_INSTALL_FILE_SYSTEM_H_
 
 #include <stddef.h>
+#include <stdint.h>
 
+#include <string>
 #include <vector>
 
-#include "base/path_status.h"
+#include "base/file_io.h"
+#include "base/fs_calls.h"
 #include "base/result_codes.h"
 #include "base/text_string.h"
 
@@ -20,67 +24,119 @@ struct DirectoryEntry {
   bool isDirectory;
 };
 
-// Used by one thread at a time (the install worker while a job runs).
+// Every path is a full path. Every operation returns RESULT_OK or the mapped
+// platform failure (base/fs_calls.h) unless said otherwise. Used by one
+// thread at a time (the install worker while a job runs).
 class InstallFileSystem {
  public:
   virtual ~InstallFileSystem() = default;
 
   // Queries; they change nothing.
 
-  // Whether `path` names an existing directory, following symbolic links.
-  virtual bool IsDirectory(const TextString& path) = 0;
-  // What `path` itself names, without following a final symbolic link.
-  virtual PathKind QueryPathKind(const TextString& path) = 0;
+  // QueryPathInfo of base/fs_calls.h.
+  virtual ResultCode QueryPathInfo(const TextString& path, bool followLinks,
+                                   PathInfo* info) = 0;
+  // The modification time of the file at `path`, opened for reading: a file
+  // that cannot be opened gives that failure.
+  virtual ResultCode ReadModificationTime(const TextString& path,
+                                          FileTime* time) = 0;
   // Replaces *entries with the entries of the directory `dir` (ending with a
   // slash), "." and ".." left out, symbolic links reported as non-directories.
   // A directory that cannot be listed gives an empty list.
   virtual void ListDirectory(const TextString& dir,
                              std::vector<DirectoryEntry>* entries) = 0;
+  // QueryAvailableBytes of base/fs_calls.h.
+  virtual ResultCode QueryAvailableBytes(const TextString& path,
+                                         uint64_t* bytes,
+                                         uint64_t* blockSize) = 0;
+  // The whole content of the file at `path`.
+  virtual ResultCode ReadWholeFile(const TextString& path,
+                                   std::string* content) = 0;
+  // DirectoryLock::TryLock on `lock`.
+  virtual ResultCode TryLockDirectory(const TextString& path,
+                                      DirectoryLock* lock, bool* busy) = 0;
 
   // Changes.
 
-  // Creates the directory and its missing parents. RESULT_OK,
-  // RESULT_NOT_FOUND when creation failed, RESULT_BAD_PARAMETER when the
-  // utility could not be started.
-  virtual ResultCode MakeDirectories(const TextString& path) = 0;
+  // One directory level, permission bits 0777 less the umask.
+  virtual ResultCode MakeDirectory(const TextString& path) = 0;
   // Creates `path` exclusively with the permission bits 0700; see
   // CreatePrivateDirectory in base/private_dir.h for the outputs.
   virtual ResultCode CreatePrivateDirectory(const TextString& path,
                                             bool* alreadyExists) = 0;
-  // Moves or renames. RESULT_OK, RESULT_NOT_FOUND when the move failed or
-  // there was nothing to move, RESULT_BAD_PARAMETER when the utility could
-  // not be started.
-  virtual ResultCode MovePath(const TextString& source,
+  // A hard link `link` to `existing` (a symbolic link is linked itself).
+  virtual ResultCode LinkPath(const TextString& existing,
+                              const TextString& link) = 0;
+  // CopyFileFlushed of base/fs_calls.h: a complete, flushed copy, or none.
+  virtual ResultCode CopyFile(const TextString& source,
                               const TextString& destination) = 0;
-  // Removes the file or tree at `path`, a symbolic link as a link; the
-  // outcome is not reported.
-  virtual void RemoveTree(const TextString& path) = 0;
-  // Removes one file; the outcome is not reported.
-  virtual void RemoveFile(const TextString& path) = 0;
+  // rename(2), replacing an existing destination atomically.
+  virtual ResultCode RenamePath(const TextString& source,
+                                const TextString& destination) = 0;
+  virtual ResultCode ChangeMode(const TextString& path, uint32_t mode) = 0;
+  // Removes one name that is not a directory.
+  virtual ResultCode RemoveFile(const TextString& path) = 0;
+  // Removes one empty directory.
+  virtual ResultCode RemoveDirectory(const TextString& path) = 0;
+  // Removes the file or tree at `path`, a symbolic link as a link; a missing
+  // path is RESULT_OK.
+  virtual ResultCode RemoveTree(const TextString& path) = 0;
   // Leaves at `path` a file holding exactly the bytes of entry `index` of
-  // `archive`, with the entry's time as its modification time. RESULT_OK or
-  // the failing step's code; a failure may leave part of the file behind.
+  // `archive`, with the entry's time as its modification time. A failure
+  // may leave part of the file behind.
   virtual ResultCode ExtractEntry(KitArchive* archive, size_t index,
                                   const TextString& path) = 0;
+  // Opens the journal at `path` for appending; with `create` it must not
+  // exist yet. The caller closes *handle with CloseJournal.
+  virtual ResultCode OpenJournal(const TextString& path, bool create,
+                                 FileHandle* handle) = 0;
+  // Appends `bytes` to the journal in one write.
+  virtual ResultCode AppendJournal(FileHandle handle,
+                                   const NarrowString& bytes) = 0;
+  virtual ResultCode SyncJournal(FileHandle handle) = 0;
+  virtual void CloseJournal(FileHandle handle) = 0;
+  // Writes back everything written on the file system holding `path`.
+  virtual ResultCode SyncFileSystem(const TextString& path) = 0;
 };
 
-// The real file system: the foundation's directory queries, shell operations
-// and private directories, and the archive's own extraction.
+// The real file system: the foundation's direct calls and the archive's own
+// extraction.
 class RealInstallFileSystem : public InstallFileSystem {
  public:
-  bool IsDirectory(const TextString& path) override;
-  PathKind QueryPathKind(const TextString& path) override;
+  ResultCode QueryPathInfo(const TextString& path, bool followLinks,
+                           PathInfo* info) override;
+  ResultCode ReadModificationTime(const TextString& path,
+                                  FileTime* time) override;
   void ListDirectory(const TextString& dir,
                      std::vector<DirectoryEntry>* entries) override;
-  ResultCode MakeDirectories(const TextString& path) override;
+  ResultCode QueryAvailableBytes(const TextString& path, uint64_t* bytes,
+                                 uint64_t* blockSize) override;
+  ResultCode ReadWholeFile(const TextString& path,
+                           std::string* content) override;
+  ResultCode TryLockDirectory(const TextString& path, DirectoryLock* lock,
+                              bool* busy) override;
+  ResultCode MakeDirectory(const TextString& path) override;
   ResultCode CreatePrivateDirectory(const TextString& path,
                                     bool* alreadyExists) override;
-  ResultCode MovePath(const TextString& source,
+  ResultCode LinkPath(const TextString& existing,
+                      const TextString& link) override;
+  ResultCode CopyFile(const TextString& source,
                       const TextString& destination) override;
-  void RemoveTree(const TextString& path) override;
-  void RemoveFile(const TextString& path) override;
+  ResultCode RenamePath(const TextString& source,
+                        const TextString& destination) override;
+  ResultCode ChangeMode(const TextString& path, uint32_t mode) override;
+  ResultCode RemoveFile(const TextString& path) override;
+  ResultCode RemoveDirectory(const TextString& path) override;
+  ResultCode RemoveTree(const TextString& path) override;
   ResultCode ExtractEntry(KitArchive* archive, size_t index,
                           const TextString& path) override;
+  ResultCode OpenJournal(const TextString& path, bool create,
+                         FileHandle* handle) override;
+  ResultCode AppendJournal(FileHandle handle,
+                           const NarrowString& bytes) override;
+  ResultCode SyncJournal(FileHandle handle) override;
+  void CloseJournal(FileHandle handle) override;
+  ResultCode SyncFileSystem(const TextString& path) override;
 };
 
 #endif  // INSTALL_INSTALL_FILE_SYSTEM_H_

@@ -1,45 +1,61 @@
 #include "install/install_job.h"
 
 #include <chrono>
+#include <optional>
+#include <set>
+#include <string>
 #include <thread>
 
-#include "base/path_status.h"
+#include "base/entry_name.h"
+#include "base/fs_calls.h"
+#include "base/path.h"
+#include "base/termination_signals.h"
+#include "i18n/catalog_keys.h"
 #include "i18n/message_catalog.h"
 #include "install/install_file_system.h"
+#include "install/install_transaction.h"
 #include "install/progress_channel.h"
 #include "kit/kit_archive.h"
 
 namespace {
 
-// Whether the slash-separated `name` has a ".." component, which would lead
-// outside the target directory.
-bool HasParentComponent(const TextString& name) {
-  size_t start = 0;
-  size_t length = name.Length();
-  while (start <= length) {
-    size_t end = start;
-    while (end < length && name[end] != u'/') ++end;
-    if (end - start == 2 && name[start] == u'.' && name[start + 1] == u'.') {
-      return true;
-    }
-    start = end + 1;
+
+// The catalog key of the short reason for a failure with `code`.
+CatalogKey ReasonKey(ResultCode code) {
+  switch (code) {
+    case RESULT_DISK_FULL:
+      return IDS_ERROR_REASON_NOSPACE;
+    case RESULT_ACCESS_DENIED:
+      return IDS_ERROR_REASON_ACCESS;
+    case RESULT_WRITE_PROTECTED:
+      return IDS_ERROR_REASON_READONLY;
+    case RESULT_BAD_DATA:
+      return IDS_ERROR_REASON_DAMAGED;
+    default:
+      return IDS_ERROR_REASON_OTHER;
   }
-  return false;
 }
 
-// A unit that the locale cannot encode would end the name's narrow form early,
-// so the file would be written under another, shorter name.
-bool IsRepresentable(const TextString& name) {
-  return FromNarrow(ToNarrow(name)) == name;
+std::u16string Key(const TextString& text) {
+  return std::u16string(text.CStr(), text.Length());
+}
+
+// The first component of a relative path.
+TextString FirstComponent(const TextString& relative) {
+  size_t end = 0;
+  while (end < relative.Length() && relative[end] != u'/') ++end;
+  return TextString(relative.CStr(), end);
 }
 
 }  // namespace
 
 InstallJob::InstallJob(InstallFileSystem* fs, int pause)
-    : fileSystem(fs),
-      pauseMilliseconds(pause),
-      transactions(fs),
-      channel(nullptr) {}
+    : fileSystem(fs), pauseMilliseconds(pause), channel(nullptr) {}
+
+bool InstallJob::StopRequested() {
+  return channel->IsCancelRequested() ||
+         TerminationSignalCatcher::Caught() != 0;
+}
 
 ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   channel = progressChannel;
@@ -47,92 +63,234 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   TextString targetDir;
   channel->GetJob(&archive, &targetDir);
 
-  ResultCode result = transactions.BeginTransaction(targetDir);
-  if (result != RESULT_OK) return Fail(result, 0);
-  if (archive == nullptr) return Fail(RESULT_BAD_PARAMETER, 0);
-
-  size_t count = archive->EntryCount();
-  for (size_t i = 0; i < count; ++i) {
-    const KitEntry& entry = archive->Entry(i);
-    TextString name = entry.name;
-    name.ReplaceAll(u"\\", u"/");
-    TextString path = targetDir + name;
-    int percent = static_cast<int>(i * 100 / count);
-    channel->PostStatus(RESULT_OK, path, percent);
-    if (channel->IsCancelRequested()) return Fail(RESULT_CANCELLED, percent);
-
-    if (HasParentComponent(name) || !IsRepresentable(name)) {
-      return Fail(RESULT_BAD_DATA, percent);
-    }
-    // Writing over a directory would first move it, with everything in it,
-    // into the backup tree, from which the commit deletes it. Opening a
-    // directory for writing fails with RESULT_BAD_PARAMETER, so the job fails
-    // with that, before touching anything.
-    PathKind kind = fileSystem->QueryPathKind(path);
-    if (path.Empty() || path[path.Length() - 1] == u'/' ||
-        kind == PathKind::kDirectory) {
-      return Fail(RESULT_BAD_PARAMETER, percent);
-    }
-    if (!NeedsInstall(path, entry.time)) continue;
-
-    // Where nothing exists there is nothing to back up: the backup would
-    // only create directories in the backup tree, at a utility start each,
-    // and then find nothing to move.
-    bool isNew = kind == PathKind::kMissing;
-    if (!isNew) {
-      // The target exists, so a backup that moved nothing (2 or 3) failed:
-      // writing over the file then would leave no copy to put back.
-      result = transactions.BackupFile(path);
-      if (result != RESULT_OK) return Fail(result, percent);
-    }
-
-    ptrdiff_t slash = path.Length();
-    while (slash > 0 && path[slash - 1] != u'/') --slash;
-    TextString dir(path.CStr(), slash > 0 ? slash - 1 : 0);
-    if (slash > 0) {
-      result = transactions.CreateDirectoryRecorded(dir);
-      if (result != RESULT_OK) return Fail(result, percent);
-    }
-    // A new file inside a directory this transaction created goes with that
-    // directory; one in a directory that existed before must be removed on
-    // its own. Recorded before writing, as a failed write may leave a part.
-    if (isNew && !transactions.IsCreatedDirectory(dir)) {
-      transactions.RecordFileToDelete(path);
-    }
-
-    result = fileSystem->ExtractEntry(archive, i, path);
-    if (result != RESULT_OK) return Fail(result, percent);
-    if (channel->IsCancelRequested()) return Fail(RESULT_CANCELLED, percent);
+  Outcome outcome;
+  {
+    TerminationSignalCatcher catcher;
+    outcome = Install(archive, targetDir);
   }
+  TerminationSignalCatcher::EndProcessIfCaught();
 
-  transactions.CommitTransaction();
+  if (outcome.code != RESULT_OK) {
+    channel->PostStatus(outcome.code, outcome.text, outcome.percent);
+    return outcome.code;
+  }
   channel->PostStatus(RESULT_OK, MessageCatalog::GetText(IDS_INSTALL_FINISH),
                       100);
   std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
   return RESULT_OK;
 }
 
+InstallJob::Outcome InstallJob::Install(KitArchive* archive,
+                                        const TextString& targetDir) {
+  Outcome outcome;
+  // The reason is the one that `code` stands for unless one is given.
+  auto fail = [&outcome](ResultCode code, int percent, const TextString& path,
+                         std::optional<CatalogKey> reason) {
+    outcome.code = code;
+    outcome.percent = percent;
+    if (code == RESULT_CANCELLED) {
+      outcome.text = MessageCatalog::GetText(IDS_CANCEL_FINISH);
+      return outcome;
+    }
+    outcome.text = MessageCatalog::GetText(IDS_INSTALL_ERROR);
+    if (!path.Empty()) outcome.text = outcome.text + u"\n" + path;
+    outcome.text = outcome.text + u"\n" +
+                   MessageCatalog::GetText(reason.value_or(ReasonKey(code)));
+    return outcome;
+  };
+  if (archive == nullptr) {
+    return fail(RESULT_BAD_PARAMETER, 0, TextString(), std::nullopt);
+  }
+  // Without a directory the entries land relative to the working directory.
+  const TextString workDir = targetDir.Empty() ? TextString(u"./") : targetDir;
+  const size_t count = archive->EntryCount();
+
+  // The names, checked once by the one rule.
+  std::vector<TextString> relatives(count);
+  std::vector<bool> valid(count);
+  std::set<std::u16string> reserved;
+  const TextString prefix(kBackupDirPrefix);
+  for (size_t i = 0; i < count; ++i) {
+    valid[i] = CheckEntryName(archive->Entry(i).name, &relatives[i]) ==
+               EntryNameProblem::kNone;
+    if (valid[i]) {
+      TextString first = FirstComponent(relatives[i]);
+      if (first.Length() > prefix.Length()) reserved.insert(Key(first));
+    }
+  }
+
+  // Space: every byte to be written must fit besides what stays until the
+  // commit, so overlapping entries can never fill the disk half-way.
+  auto spaceFails = [&](const TextString& probeDir,
+                        const std::vector<bool>& needed) {
+    uint64_t available = 0;
+    uint64_t block = 0;
+    if (fileSystem->QueryAvailableBytes(probeDir, &available, &block) !=
+        RESULT_OK) {
+      return false;
+    }
+    if (block == 0) block = 1;
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!needed[i]) continue;
+      uint64_t size = archive->Entry(i).size;
+      bytes += (size + block - 1) / block * block;
+    }
+    return bytes > available;
+  };
+
+  // A missing template directory is made first, so it can be locked; its
+  // levels go again with a rollback.
+  std::vector<TextString> createdLevels;
+  PathInfo top;
+  fileSystem->QueryPathInfo(workDir, true, &top);
+  if (top.kind == PathKind::kMissing) {
+    TextString existing = WithoutTrailingSlashes(workDir);
+    std::vector<TextString> missing;
+    for (;;) {
+      PathInfo info;
+      fileSystem->QueryPathInfo(existing, true, &info);
+      if (info.kind != PathKind::kMissing) break;
+      missing.push_back(existing);
+      TextString parent;
+      if (!ParentDirectory(existing, &parent)) break;
+      existing = parent;
+    }
+    if (spaceFails(existing, valid)) {
+      return fail(RESULT_DISK_FULL, 0, targetDir, std::nullopt);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      ResultCode result = fileSystem->MakeDirectory(*it);
+      if (result == RESULT_OK) {
+        createdLevels.push_back(*it);
+      } else if (result != RESULT_ALREADY_EXISTS) {
+        for (auto level = createdLevels.rbegin(); level != createdLevels.rend();
+             ++level) {
+          fileSystem->RemoveDirectory(*level);
+        }
+        return fail(result, 0, *it, std::nullopt);
+      }
+    }
+  } else if (top.kind != PathKind::kDirectory) {
+    return fail(RESULT_PATH_NOT_FOUND, 0, targetDir, std::nullopt);
+  }
+  auto removeCreatedLevels = [&]() {
+    for (auto level = createdLevels.rbegin(); level != createdLevels.rend();
+         ++level) {
+      fileSystem->RemoveDirectory(*level);
+    }
+  };
+
+  // One installation at a time per template directory; the lock is held
+  // until the commit or the rollback is complete.
+  DirectoryLock lock;
+  for (;;) {
+    bool busy = false;
+    ResultCode result = fileSystem->TryLockDirectory(workDir, &lock, &busy);
+    if (result != RESULT_OK) {
+      removeCreatedLevels();
+      return fail(result, 0, targetDir, std::nullopt);
+    }
+    if (!busy) break;
+    if (StopRequested()) {
+      removeCreatedLevels();
+      return fail(RESULT_CANCELLED, 0, TextString(), std::nullopt);
+    }
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(kLockRetryMilliseconds));
+  }
+
+  // What a killed installation left is undone before anything new starts.
+  ResultCode result = InstallTransaction::RecoverAbandoned(fileSystem, workDir);
+  if (result != RESULT_OK) return fail(result, 0, targetDir, std::nullopt);
+
+  // A name given twice counts twice: more than needed, never less.
+  std::vector<bool> needed(count);
+  for (size_t i = 0; i < count; ++i) {
+    needed[i] = valid[i] &&
+                NeedsInstall(workDir + relatives[i], archive->Entry(i).time);
+  }
+  if (spaceFails(workDir, needed)) {
+    removeCreatedLevels();
+    return fail(RESULT_DISK_FULL, 0, targetDir, std::nullopt);
+  }
+
+  InstallTransaction transaction(fileSystem);
+  result = transaction.Begin(workDir, reserved);
+  if (result != RESULT_OK) {
+    removeCreatedLevels();
+    return fail(result, 0, targetDir, std::nullopt);
+  }
+  auto rollBack = [&](ResultCode code, int percent, const TextString& path,
+                      std::optional<CatalogKey> reason) {
+    if (transaction.Rollback() == RESULT_OK) removeCreatedLevels();
+    return fail(code, percent, path, reason);
+  };
+
+  std::set<std::u16string> written;
+  for (size_t i = 0; i < count; ++i) {
+    const KitEntry& entry = archive->Entry(i);
+    int percent = static_cast<int>(i * 100 / count);
+    TextString shown = entry.name;
+    shown.ReplaceAll(u"\\", u"/");
+    const TextString path = targetDir + (valid[i] ? relatives[i] : shown);
+    channel->PostStatus(RESULT_OK, path, percent);
+    if (StopRequested()) {
+      return rollBack(RESULT_CANCELLED, percent, path, std::nullopt);
+    }
+    if (!valid[i]) return rollBack(RESULT_BAD_DATA, percent, path, IDS_ERROR_REASON_BADNAME);
+
+    const TextString full = workDir + relatives[i];
+    PathInfo info;
+    fileSystem->QueryPathInfo(full, false, &info);
+    // Writing over a directory would replace it with everything in it.
+    if (info.kind == PathKind::kDirectory) {
+      return rollBack(RESULT_BAD_PARAMETER, percent, path, std::nullopt);
+    }
+    // A target this run wrote already is judged against what it wrote.
+    bool again = written.count(Key(relatives[i])) != 0;
+    if (again ? !NeedsInstall(full, entry.time) : !needed[i]) continue;
+
+    TextString failedPath;
+    TextString parent;
+    if (ParentDirectory(relatives[i], &parent)) {
+      result = transaction.MakeDirectories(parent, &failedPath);
+      if (result != RESULT_OK) {
+        return rollBack(result, percent, failedPath, std::nullopt);
+      }
+    }
+    result = transaction.WriteFile(
+        relatives[i],
+        [this, archive, i](const TextString& temporary) {
+          return fileSystem->ExtractEntry(archive, i, temporary);
+        },
+        &failedPath);
+    if (result != RESULT_OK) {
+      return rollBack(result, percent, failedPath, std::nullopt);
+    }
+    written.insert(Key(relatives[i]));
+    if (StopRequested()) {
+      return rollBack(RESULT_CANCELLED, percent, path, std::nullopt);
+    }
+  }
+
+  result = transaction.Commit();
+  syncMilliseconds = transaction.SyncMilliseconds();
+  if (result != RESULT_OK) {
+    int lastPercent = count == 0 ? 0 : static_cast<int>((count - 1) * 100 / count);
+    return rollBack(result, lastPercent, targetDir, std::nullopt);
+  }
+  return outcome;
+}
+
 bool InstallJob::NeedsInstall(const TextString& path, FileTime entryTime) {
-  FileHandle handle = kNoFile;
-  if (FileOpen(path, ACCESS_READ, 0, DISPOSITION_OPEN, &handle,
-               ATTRIBUTE_NORMAL) != RESULT_OK) {
+  FileTime fileTime = 0;
+  // A file that cannot be opened or whose time cannot be read is written: it
+  // is kept first, so nothing is lost.
+  if (fileSystem->ReadModificationTime(path, &fileTime) != RESULT_OK) {
     return true;
   }
-  FileTime fileTime = 0;
-  ResultCode result = FileGetTimes(handle, nullptr, nullptr, &fileTime);
-  FileClose(handle);
-  // A file whose time cannot be read is written: it is backed up first, so
-  // nothing is lost.
-  if (result != RESULT_OK) return true;
   // Comparing the high 32-bit halves first, then the low ones, is exactly the
   // unsigned 64-bit comparison.
   return entryTime > fileTime;
-}
-
-ResultCode InstallJob::Fail(ResultCode code, int percent) {
-  transactions.RollbackTransaction(code);
-  const CatalogKey key =
-      code == RESULT_CANCELLED ? IDS_CANCEL_FINISH : IDS_INSTALL_ERROR;
-  channel->PostStatus(code, MessageCatalog::GetText(key), percent);
-  return code;
 }

@@ -3,12 +3,14 @@
 #ifndef INSTALL_INSTALL_JOB_H_
 #define INSTALL_INSTALL_JOB_H_
 
+#include <vector>
+
 #include "base/file_io.h"
 #include "base/result_codes.h"
 #include "base/text_string.h"
-#include "install/install_transaction.h"
 
 class InstallFileSystem;
+class KitArchive;
 class ProgressChannel;
 
 class InstallJob {
@@ -16,6 +18,9 @@ class InstallJob {
   // How long the job waits after posting its finish status, so the user sees
   // the full progress bar.
   static constexpr int kDefaultPauseMilliseconds = 1000;
+  // How often a job that waits for another installation into the same
+  // template directory looks again (and at a cancel request).
+  static constexpr int kLockRetryMilliseconds = 50;
 
   // The file system is not owned and must outlive the job.
   explicit InstallJob(InstallFileSystem* fileSystem,
@@ -24,21 +29,36 @@ class InstallJob {
   InstallJob& operator=(const InstallJob&) = delete;
 
   // Runs one installation of the job that `channel` holds (GetJob), on the
-  // calling thread. For entry i of n it posts (0, target path, i*100/n), then
-  // writes the entry when NeedsInstall says so, backing up the file it
-  // replaces. Success: commits, posts (0, text of IDS_INSTALL_FINISH, 100),
-  // waits the pause and returns RESULT_OK. Failure: rolls back, then posts
-  // (code, text of IDS_INSTALL_ERROR, the entry's percent, 0 before the
-  // first entry) and returns the code. A cancel request, seen before an entry
-  // or after a written one, rolls back and posts (RESULT_CANCELLED, text of
-  // IDS_CANCEL_FINISH, the entry's percent). After the final status the job
-  // does no more file-system work.
+  // calling thread.
   //
-  // Failures of an entry: a name with a ".." component gives RESULT_BAD_DATA;
-  // a target that is a directory (also an empty name, or one ending in a
-  // separator) gives RESULT_BAD_PARAMETER, before anything is touched;
-  // otherwise the code of the failing backup, directory creation or
-  // extraction. A job submitted without an archive fails with
+  // Before changing anything it creates a missing template directory, takes
+  // the template directory's lock (waiting, without posting, while another
+  // installation holds it), rolls back any abandoned installation found
+  // there, and adds up the bytes of the entries to be written: more than
+  // the file system has available fails with RESULT_DISK_FULL at once.
+  // Then for entry i of n it posts (0, target path, i*100/n) and writes the
+  // entry when NeedsInstall says so, atomically, keeping the file it
+  // replaces (see install_transaction.h).
+  //
+  // Success: makes the files durable, commits, releases the lock, posts (0,
+  // text of IDS_INSTALL_FINISH, 100), waits the pause and returns RESULT_OK.
+  // Failure: rolls back, releases the lock, posts (code, text, the entry's
+  // percent, 0 before the first entry) and returns the code; the text is
+  // that of IDS_INSTALL_ERROR, a line with the path that failed and a line
+  // with the reason (IDS_ERROR_REASON_*). A cancel request, seen while
+  // waiting for the lock, before an entry or after a written one, rolls
+  // back and posts (RESULT_CANCELLED, text of IDS_CANCEL_FINISH, percent).
+  // After the final status the job does no more file-system work.
+  //
+  // SIGTERM, SIGINT and SIGHUP arriving while the job runs cancel it like a
+  // request; once the rollback (or a commit already under way) is complete
+  // and the lock released, the process ends by that signal's default action
+  // and this call does not return.
+  //
+  // Failures of an entry: a name the entry-name rule refuses gives
+  // RESULT_BAD_DATA; a target that is an existing directory gives
+  // RESULT_BAD_PARAMETER, before anything of it is touched; otherwise the
+  // code of the failing step. A job submitted without an archive fails with
   // RESULT_BAD_PARAMETER at percent 0.
   ResultCode Run(ProgressChannel* channel);
 
@@ -47,14 +67,25 @@ class InstallJob {
   // cannot be read, or when the entry's time is later than the file's.
   bool NeedsInstall(const TextString& path, FileTime entryTime);
 
+  // How long the last successful run spent making its files durable.
+  double SyncMilliseconds() const { return syncMilliseconds; }
+
  private:
-  // Rolls back with `code`, posts the failure and returns `code`.
-  ResultCode Fail(ResultCode code, int percent);
+  struct Outcome {
+    ResultCode code = RESULT_OK;
+    TextString text;
+    int percent = 0;
+  };
+
+  // Everything between the parameters and the final status, under the
+  // signal catcher.
+  Outcome Install(KitArchive* archive, const TextString& targetDir);
+  bool StopRequested();
 
   InstallFileSystem* fileSystem;
   int pauseMilliseconds;
-  TransactionStack transactions;
   ProgressChannel* channel;
+  double syncMilliseconds = 0;
 };
 
 #endif  // INSTALL_INSTALL_JOB_H_

@@ -1,14 +1,23 @@
 #include "install/install_job.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "i18n/message_catalog.h"
 #include "install/fault_injecting_file_system.h"
+#include "base/fs_calls.h"
 #include "install/install_file_system.h"
+#include "install/install_transaction.h"
 #include "install/install_test_support.h"
 #include "install/progress_channel.h"
 #include "kit/kit_archive.h"
@@ -17,6 +26,11 @@ namespace {
 
 const char kFinishText[] = "Copying complete...";
 const char kErrorText[] = "Installation error";
+// The error text: the catalog's, the path that failed, the reason.
+std::string ErrorText(const std::string& path, CatalogKey reasonKey) {
+  return std::string(kErrorText) + "\n" + path + "\n" +
+         Narrow(MessageCatalog::GetText(reasonKey));
+}
 const char kCancelText[] =
     "Installation canceled. Template directory has not been changed.";
 
@@ -56,7 +70,10 @@ class JobRig {
     return percents;
   }
   const Status& Last() const { return recorder.Statuses().back(); }
-  bool BackupsLeft() const { return !NamesStartingWith(tmp, "k7stp").empty(); }
+  bool BackupsLeft() const {
+    return !NamesStartingWith(target, ".k7stp").empty() ||
+           !NamesStartingWith(tmp, "k7stp").empty();
+  }
 
   ScratchDirectory scratch;
   std::string tmp;
@@ -116,14 +133,13 @@ TEST(InstallJobTest, SecondRunRewritesOnlyEntriesWithSubSecondTimes) {
       {u"c.txt", FileTimeOf(kSomeSeconds, 5), "c"},
   };
   ASSERT_EQ(rig.Run(entries), RESULT_OK);
-  EXPECT_EQ(rig.fileSystem.ExtractCount(), 3);
+  EXPECT_EQ(rig.fileSystem.CountOf("extract"), 3);
 
   FaultInjectingFileSystem second(&rig.real);
   rig.fileSystemInUse = &second;
   ASSERT_EQ(rig.RunAgain(), RESULT_OK);
-  EXPECT_EQ(second.ExtractCount(), 1);
-  ASSERT_EQ(second.Changes().size(), 3u);  // backup tree, backup, extract
-  EXPECT_EQ(second.Changes()[2], "extract 2 -> " + rig.target + "c.txt");
+  EXPECT_EQ(second.CountOf("extract"), 1);
+  EXPECT_EQ(second.CountOf("link"), 1);
   EXPECT_EQ(rig.Percents(), (std::vector<int>{0, 33, 66, 100, 0, 33, 66, 100}));
   EXPECT_EQ(ReadWholeFile(rig.target + "c.txt"), "c");
 }
@@ -136,8 +152,8 @@ TEST(InstallJobTest, NewerAndEquallyOldTargetsAreLeftAlone) {
   ASSERT_EQ(rig.Run({{u"newer.txt", FileTimeOf(kSomeSeconds, 9999999), "kit"},
                      {u"equal.txt", FileTimeOf(kSomeSeconds), "kit"}}),
             RESULT_OK);
-  EXPECT_EQ(rig.fileSystem.MoveCount(), 0);
-  EXPECT_EQ(rig.fileSystem.ExtractCount(), 0);
+  EXPECT_EQ(rig.fileSystem.CountOf("link"), 0);
+  EXPECT_EQ(rig.fileSystem.CountOf("extract"), 0);
   EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
   EXPECT_EQ(rig.Percents(), (std::vector<int>{0, 50, 100}));
 }
@@ -165,18 +181,24 @@ TEST(InstallJobTest, BadEntriesFailAtTheirPercentTouchingNothing) {
   struct Case {
     std::u16string name;
     ResultCode code;
+    const char* shown;
+    CatalogKey reasonKey;
   };
   const Case cases[] = {
-      {u"..\\escaped.txt", RESULT_BAD_DATA},
-      {u"a\\..\\..\\escaped.txt", RESULT_BAD_DATA},
-      {u"..", RESULT_BAD_DATA},
-      // A lone surrogate has no multibyte form: the name must not turn into
-      // "first.txt" or "dir" on its way to the disk.
-      {u"first.txt\xD800", RESULT_BAD_DATA},
-      {u"dir\\\xDC00", RESULT_BAD_DATA},
-      {u"dir", RESULT_BAD_PARAMETER},
-      {u"dir\\", RESULT_BAD_PARAMETER},
-      {u"", RESULT_BAD_PARAMETER},
+      {u"..\\escaped.txt", RESULT_BAD_DATA, "../escaped.txt",
+       IDS_ERROR_REASON_BADNAME},
+      {u"a\\..\\..\\escaped.txt", RESULT_BAD_DATA, "a/../../escaped.txt",
+       IDS_ERROR_REASON_BADNAME},
+      {u"..", RESULT_BAD_DATA, "..", IDS_ERROR_REASON_BADNAME},
+      // A lone surrogate, an escape unit for an undecodable byte included,
+      // is not a name: it must not turn into "first.txt" or "dir" on its way
+      // to the disk.
+      {u"first.txt\xD800", RESULT_BAD_DATA, nullptr, IDS_ERROR_REASON_BADNAME},
+      {u"dir\\\xDCE9", RESULT_BAD_DATA, nullptr, IDS_ERROR_REASON_BADNAME},
+      {u"dir\\", RESULT_BAD_DATA, "dir/", IDS_ERROR_REASON_BADNAME},
+      {u"", RESULT_BAD_DATA, "", IDS_ERROR_REASON_BADNAME},
+      {u"dir", RESULT_BAD_PARAMETER, "dir", IDS_ERROR_REASON_OTHER},
+      {u".\\dir", RESULT_BAD_PARAMETER, "dir", IDS_ERROR_REASON_OTHER},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
@@ -189,7 +211,13 @@ TEST(InstallJobTest, BadEntriesFailAtTheirPercentTouchingNothing) {
                                  {u"last.txt", FileTimeOf(kSomeSeconds), "3"}});
     EXPECT_EQ(result, c.code);
     EXPECT_EQ(rig.Last().code, c.code);
-    EXPECT_EQ(rig.Last().text, kErrorText);
+    if (c.shown != nullptr) {
+      EXPECT_EQ(rig.Last().text, ErrorText(rig.target + c.shown, c.reasonKey));
+    } else {
+      EXPECT_EQ(rig.Last().text.rfind(std::string(kErrorText) + "\n" +
+                                          rig.target, 0),
+                0u);
+    }
     EXPECT_EQ(rig.Last().percent, 33);
     EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
     EXPECT_FALSE(PathExists(rig.scratch.Path() + "/escaped.txt"));
@@ -216,72 +244,192 @@ std::vector<TestKitEntry> MixedKit() {
   };
 }
 
+// Makes the mixed tree, runs the mixed kit over it through `fileSystem`
+// and returns the tree a complete installation leaves.
+TreeSnapshot InstalledMixedTree() {
+  JobRig rig;
+  MakeMixedTree(rig.target);
+  if (rig.Run(MixedKit()) != RESULT_OK) ADD_FAILURE() << "clean run failed";
+  EXPECT_EQ(ReadWholeFile(rig.target + "keep.txt"), "mine, newer");
+  EXPECT_EQ(ReadWholeFile(rig.target + "replace.txt"), "kit replace");
+  EXPECT_EQ(ModeOf(rig.target + "replace.txt"), 0604u);
+  EXPECT_EQ(ReadWholeFile(rig.target + "old/new.txt"), "kit new");
+  EXPECT_EQ(ReadWholeFile(rig.target + "n1/n2/deep.txt"), "kit deep");
+  EXPECT_FALSE(rig.BackupsLeft());
+  return SnapshotTree(rig.target);
+}
+
+std::string ChangeLog(const FaultInjectingFileSystem& fileSystem) {
+  std::string log;
+  for (const std::string& line : fileSystem.Changes()) log += "  " + line + "\n";
+  return log;
+}
+
+// Every change of the job fails in turn, as a full disk, a refusal or any
+// other fault would make it fail, and also with the kept originals on
+// another file system (every link refused, so they are copied). A failure
+// before the commit leaves the tree exactly as it was; one in the commit's
+// clean-up leaves the installation complete. Where the rollback itself was
+// cut short, what it kept is undone by the next run's recovery.
 TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
+  const TreeSnapshot installed = InstalledMixedTree();
   int changes;
   {
     JobRig rig;
     MakeMixedTree(rig.target);
     ASSERT_EQ(rig.Run(MixedKit()), RESULT_OK);
-    EXPECT_EQ(ReadWholeFile(rig.target + "keep.txt"), "mine, newer");
-    EXPECT_EQ(ReadWholeFile(rig.target + "replace.txt"), "kit replace");
-    EXPECT_EQ(ReadWholeFile(rig.target + "old/new.txt"), "kit new");
-    EXPECT_EQ(ReadWholeFile(rig.target + "n1/n2/deep.txt"), "kit deep");
     changes = rig.fileSystem.ChangeCount();
   }
-  // The backup tree, the replaced file's backup, the new directories in one
-  // creation and three extractions.
-  ASSERT_EQ(changes, 6);
-
-  // A utility that runs and fails gives 2; one that cannot start gives 87.
-  for (ResultCode code : {RESULT_NOT_FOUND, RESULT_BAD_PARAMETER}) {
-    for (int position = 1; position <= changes; ++position) {
-      JobRig rig;
-      MakeMixedTree(rig.target);
-      TreeSnapshot before = SnapshotTree(rig.target);
-      rig.fileSystem.FailAt(position, code);
-      ResultCode result = rig.Run(MixedKit());
-
-      std::string changeLog;
-      for (const std::string& line : rig.fileSystem.Changes()) {
-        changeLog += "  " + line + "\n";
+  for (bool crossDevice : {false, true}) {
+    for (ResultCode code :
+         {RESULT_DISK_FULL, RESULT_ACCESS_DENIED, RESULT_BAD_PARAMETER}) {
+      for (int position = 1; position <= changes + 2; ++position) {
+        JobRig rig;
+        MakeMixedTree(rig.target);
+        TreeSnapshot before = SnapshotTree(rig.target);
+        if (crossDevice) rig.fileSystem.FailVerb("link", RESULT_NOT_SAME_DEVICE);
+        rig.fileSystem.FailAt(position, code);
+        ResultCode result = rig.Run(MixedKit());
+        SCOPED_TRACE("failing change " + std::to_string(position) + " with " +
+                     std::to_string(code) +
+                     (crossDevice ? ", across devices" : "") + ":\n" +
+                     ChangeLog(rig.fileSystem));
+        const std::vector<Status>& statuses = rig.recorder.Statuses();
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(rig.Last().code, result);
+        if (result == RESULT_OK) {
+          EXPECT_EQ(rig.Last().percent, 100);
+          InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target));
+          EXPECT_EQ(DescribeDifference(installed, SnapshotTree(rig.target)),
+                    "");
+          continue;
+        }
+        EXPECT_EQ(result, code);
+        int expectedPercent =
+            statuses.size() >= 2 ? statuses[statuses.size() - 2].percent : 0;
+        EXPECT_EQ(rig.Last().percent, expectedPercent);
+        EXPECT_EQ(rig.Last().text.rfind(std::string(kErrorText) + "\n", 0), 0u);
+        for (const Status& status : statuses) EXPECT_NE(status.percent, 100);
+        // A rollback whose removals were refused keeps its journal and
+        // backups; the next run finishes it.
+        bool removalFailed = false;
+        for (const std::string& line : rig.fileSystem.Changes()) {
+          removalFailed = removalFailed ||
+                          (line.find("[failed") != std::string::npos &&
+                           (line.rfind("unlink", 0) == 0 ||
+                            line.rfind("rmtree", 0) == 0 ||
+                            line.rfind("rename", 0) == 0));
+        }
+        if (!removalFailed) {
+          EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+          EXPECT_FALSE(rig.BackupsLeft());
+        }
+        EXPECT_EQ(InstallTransaction::RecoverAbandoned(&rig.real,
+                                                       Text(rig.target)),
+                  RESULT_OK);
+        EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+        EXPECT_FALSE(rig.BackupsLeft());
       }
-      SCOPED_TRACE("failing change " + std::to_string(position) + " with " +
-                   std::to_string(code) + ":\n" + changeLog);
-      EXPECT_EQ(result, code);
-      const std::vector<Status>& statuses = rig.recorder.Statuses();
-      ASSERT_FALSE(statuses.empty());
-      int expectedPercent =
-          statuses.size() >= 2 ? statuses[statuses.size() - 2].percent : 0;
-      EXPECT_EQ(rig.Last().code, code);
-      EXPECT_EQ(rig.Last().text, kErrorText);
-      EXPECT_EQ(rig.Last().percent, expectedPercent);
-      for (const Status& status : statuses) EXPECT_NE(status.percent, 100);
-      EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
-      EXPECT_FALSE(rig.BackupsLeft());
     }
   }
 }
 
-TEST(InstallJobTest, FailedRestoreKeepsTheBackupOfTheUnrestoredFile) {
-  JobRig rig;
-  WriteFileAt(rig.target + "a.txt", "old a", 0604, kSomeSeconds - 1);
-  // Changes: backup tree 1; a: backup 2, extract 3; b (new, nothing to back
-  // up): extract 4; then the rollback's move of a back home, 5.
-  rig.fileSystem.FailAt(4, RESULT_BAD_PARAMETER);
-  rig.fileSystem.FailAt(5, RESULT_NOT_FOUND);
-  ASSERT_EQ(rig.Run({{u"a.txt", FileTimeOf(kSomeSeconds), "new a"},
-                     {u"b.txt", FileTimeOf(kSomeSeconds), "new b"}}),
-            RESULT_BAD_PARAMETER);
-  EXPECT_EQ(rig.Last().code, RESULT_BAD_PARAMETER);
-  EXPECT_EQ(rig.Last().percent, 50);
+TEST(InstallJobTest, ErrorTextNamesThePathAndTheReason) {
+  struct Case {
+    ResultCode code;
+    CatalogKey reasonKey;
+  };
+  const Case cases[] = {
+      {RESULT_DISK_FULL, IDS_ERROR_REASON_NOSPACE},
+      {RESULT_ACCESS_DENIED, IDS_ERROR_REASON_ACCESS},
+      {RESULT_WRITE_PROTECTED, IDS_ERROR_REASON_READONLY},
+      {RESULT_BAD_DATA, IDS_ERROR_REASON_DAMAGED},
+      {RESULT_BAD_PARAMETER, IDS_ERROR_REASON_OTHER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reasonKey);
+    JobRig rig;
+    rig.fileSystem.FailVerb("extract", c.code);
+    EXPECT_EQ(rig.Run({{u"d\\a.txt", FileTimeOf(kSomeSeconds), "a"}}), c.code);
+    EXPECT_EQ(rig.Last().text, ErrorText(rig.target + "d/a.txt", c.reasonKey));
+    EXPECT_NE(Narrow(MessageCatalog::GetText(c.reasonKey)), "");
+  }
+}
 
-  std::vector<std::string> backups = NamesStartingWith(rig.tmp, "k7stp");
-  ASSERT_EQ(backups.size(), 1u);
-  std::string backup = rig.tmp + "/" + backups[0] + "/";
-  EXPECT_EQ(ReadWholeFile(backup + "a.txt"), "old a");
-  EXPECT_EQ(ModificationSeconds(backup + "a.txt"), kSomeSeconds - 1);
-  EXPECT_EQ(ModeOf(backup + "a.txt"), 0604u);
-  EXPECT_FALSE(PathExists(rig.target + "b.txt"));
+TEST(InstallJobTest, TooLittleSpaceFailsBeforeAnyChange) {
+  // The mixed kit writes three entries of at most one 4096-byte block each;
+  // keep.txt is current and needs no room.
+  struct Case {
+    bool missingTarget;
+    uint64_t available;
+    ResultCode expected;
+  };
+  const Case cases[] = {
+      {false, 3 * 4096, RESULT_OK},
+      {false, 3 * 4096 - 1, RESULT_DISK_FULL},
+      {true, 4 * 4096 - 1, RESULT_DISK_FULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.available));
+    JobRig rig;
+    std::string dir = rig.target;
+    if (c.missingTarget) {
+      rig.target += "new/";
+    } else {
+      MakeMixedTree(rig.target);
+    }
+    TreeSnapshot before = SnapshotTree(dir);
+    rig.fileSystem.SetAvailableBytes(c.available);
+    EXPECT_EQ(rig.Run(MixedKit()), c.expected);
+    if (c.expected == RESULT_OK) continue;
+    EXPECT_EQ(rig.fileSystem.ChangeCount(), 0) << ChangeLog(rig.fileSystem);
+    ASSERT_EQ(rig.recorder.Statuses().size(), 1u);
+    EXPECT_EQ(rig.Last().percent, 0);
+    EXPECT_EQ(rig.Last().text,
+              ErrorText(rig.target, IDS_ERROR_REASON_NOSPACE));
+    EXPECT_EQ(DescribeDifference(before, SnapshotTree(dir)), "");
+  }
+}
+
+TEST(InstallJobTest, DuplicateAndAliasedNamesKeepTheFirstOriginal) {
+  JobRig rig;
+  MakeMixedTree(rig.target);
+  TreeSnapshot before = SnapshotTree(rig.target);
+  std::vector<TestKitEntry> kit = {
+      {u"replace.txt", FileTimeOf(kSomeSeconds), "kit 1"},
+      {u".\\replace.txt", FileTimeOf(kSomeSeconds + 1), "kit 2"},
+      {u"old\\\\other.txt", FileTimeOf(kSomeSeconds), "kit 3"},
+      {u"old\\.\\other.txt", FileTimeOf(kSomeSeconds + 2), "kit 4"},
+      {u"new.txt", FileTimeOf(kSomeSeconds), "kit 5"},
+      {u"new.txt", FileTimeOf(kSomeSeconds + 3), "kit 6"},
+      {u"last.txt", FileTimeOf(kSomeSeconds), "kit 7"},
+  };
+  ASSERT_EQ(rig.Run(kit), RESULT_OK);
+  EXPECT_EQ(ReadWholeFile(rig.target + "replace.txt"), "kit 2");
+  EXPECT_EQ(ReadWholeFile(rig.target + "old/other.txt"), "kit 4");
+  EXPECT_EQ(ReadWholeFile(rig.target + "new.txt"), "kit 6");
+  EXPECT_EQ(rig.fileSystem.CountOf("link"), 2);
+
+  // The same kit failing at its last entry puts the originals back, not the
+  // kit's first copies.
+  JobRig failing;
+  MakeMixedTree(failing.target);
+  UnpackTestKit(failing.scratch.Path(), kit, &failing.archive);
+  // Only the last extraction fails.
+  struct LastFails : FaultInjectingFileSystem {
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    int left = 0;
+    ResultCode ExtractEntry(KitArchive* archive, size_t index,
+                            const TextString& path) override {
+      if (--left < 0) return RESULT_DISK_FULL;
+      return FaultInjectingFileSystem::ExtractEntry(archive, index, path);
+    }
+  } lastFails(&failing.real);
+  lastFails.left = 6;
+  failing.fileSystemInUse = &lastFails;
+  EXPECT_EQ(failing.RunAgain(), RESULT_DISK_FULL);
+  EXPECT_EQ(DescribeDifference(before, SnapshotTree(failing.target)), "");
+  EXPECT_FALSE(failing.BackupsLeft());
 }
 
 TEST(InstallJobTest, CancelBeforeAnEntryRollsBackAndPostsCancelled) {
@@ -327,7 +475,7 @@ TEST(InstallJobTest, CancelDuringTheLastEntryRollsBackInsteadOfCommitting) {
   rig.fileSystemInUse = &cancelling;
   EXPECT_EQ(rig.Run({{u"n1\\n2\\deep.txt", FileTimeOf(kSomeSeconds), "x"}}),
             RESULT_CANCELLED);
-  EXPECT_EQ(cancelling.ExtractCount(), 1);
+  EXPECT_EQ(cancelling.CountOf("extract"), 1);
   EXPECT_EQ(rig.Last().code, RESULT_CANCELLED);
   EXPECT_EQ(rig.Last().text, kCancelText);
   EXPECT_EQ(rig.Percents(), (std::vector<int>{0, 0}));

@@ -1,108 +1,161 @@
-// A transaction over the template directory: every file that an installation
-// replaces is first moved into a private backup tree, and every directory,
-// and every file added where none existed, is recorded, so that a failure can
-// put the directory back exactly as it was.
+// A transaction over the template directory that never loses a file.
+//
+// Every file is written under a temporary name in its own directory and
+// renamed over its target, so a target always holds either its complete old
+// or its complete new content. The original of a replaced file is kept in
+// the transaction's backup directory ".k7stp<n>" inside the template
+// directory: on the same file system as the target, so keeping it is a hard
+// link (atomic, no space needed); where the link is refused (the target lies
+// on another file system below a mount point or a linked directory, or the
+// file system has no hard links) it is a complete copy, flushed to disk
+// before the original is touched and only then given its name in the backup
+// tree, so the tree never holds a partial original.
+//
+// The journal in the backup directory names, before each creation, every
+// temporary file, new file and new directory; the backup tree names the
+// originals. A rollback, in this process or in a later one that finds the
+// transaction abandoned, reads the same records: it removes what was created
+// (files and temporaries, then directories deepest first) and then renames
+// the originals back, which needs no free space. Every step may be repeated,
+// so a rollback cut short is finished by the next one.
 #ifndef INSTALL_INSTALL_TRANSACTION_H_
 #define INSTALL_INSTALL_TRANSACTION_H_
 
+#include <stdint.h>
+
+#include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/result_codes.h"
 #include "base/text_string.h"
 
 class InstallFileSystem;
 
-// The backup directories are the temporary directory followed by this prefix
-// and the smallest free decimal number.
+// The backup directories inside the template directory are this prefix
+// followed by the smallest free decimal number.
 extern const char16_t kBackupDirPrefix[];
 
-struct InstallTransaction {
-  // Where the job installs; ends with a slash unless empty.
-  TextString targetDir;
-  // The private backup tree, ending with a slash; empty when the target
-  // directory is empty or before the tree exists.
-  TextString backupDir;
-  // Directories this transaction created, in the order of creation (an outer
-  // directory before the ones inside it).
-  std::vector<TextString> createdDirs;
-  // Files a rollback removes: the files added where nothing existed, inside
-  // directories that existed before.
-  std::vector<TextString> filesToDelete;
+// One record of the journal: what was about to be created, relative to the
+// template directory.
+struct JournalRecord {
+  enum Kind : char {
+    kTemporary = 'T',
+    kNewFile = 'F',
+    kNewDirectory = 'D',
+    kCommitted = 'C',
+  };
+  Kind kind;
+  TextString relativePath;
 };
 
-// The stack of transactions of one install job. BeginTransaction pushes one;
-// every other operation works on the innermost one and must not be called
-// before a BeginTransaction. Used by the install worker thread only. The file
-// system is not owned and must outlive the stack.
-class TransactionStack {
+// One transaction of one install job, used by one thread. The file system is
+// not owned and must outlive the transaction. Begin must succeed before any
+// other operation but Rollback.
+class InstallTransaction {
  public:
-  explicit TransactionStack(InstallFileSystem* fileSystem);
-  TransactionStack(const TransactionStack&) = delete;
-  TransactionStack& operator=(const TransactionStack&) = delete;
+  explicit InstallTransaction(InstallFileSystem* fileSystem);
+  // Closes the journal. A transaction neither committed nor rolled back is
+  // left as a crash would leave it, for RecoverAbandoned.
+  ~InstallTransaction();
+  InstallTransaction(const InstallTransaction&) = delete;
+  InstallTransaction& operator=(const InstallTransaction&) = delete;
 
-  // Pushes a transaction for `targetDir` (ending with a slash, or empty) and,
-  // unless the directory is empty, creates its backup tree: the temporary
-  // directory (created and recorded when missing), then the first name
-  // "k7stp" + n, n = 0, 1, ..., under which nothing exists and which can be
-  // created exclusively with the permission bits 0700. Returns RESULT_OK or
-  // the first failing step's code; the caller then rolls back. The backup
-  // directory is set only once it has been created, so a rollback never
-  // deletes a directory that belongs to someone else.
-  ResultCode BeginTransaction(const TextString& targetDir);
+  // Rolls back every abandoned transaction found in the existing template
+  // directory `targetDir` (ending with a slash): each backup directory that
+  // holds a journal of this program, or that is empty. The caller holds the
+  // template directory's lock, so no owner of such a transaction is alive.
+  // A transaction that reached its commit is only cleaned up. Returns
+  // RESULT_OK when nothing of them is left, else the first failure's code
+  // (what could not be undone stays for the next attempt).
+  static ResultCode RecoverAbandoned(InstallFileSystem* fileSystem,
+                                     const TextString& targetDir);
 
-  // Deletes the backup tree. The created directories stay. Returns RESULT_OK.
-  ResultCode CommitTransaction();
+  // Creates the backup directory (exclusively, permission bits 0700) and its
+  // journal in the existing directory `targetDir` (ending with a slash),
+  // skipping names in `reservedNames` (first components the kit writes).
+  // RESULT_OK or the failing step's code; nothing is left on failure.
+  ResultCode Begin(const TextString& targetDir,
+                   const std::set<std::u16string>& reservedNames);
 
-  // Moves every backed-up file home, deletes the backup tree, the created
-  // directories (in the order of creation) and the files to delete, and
-  // returns `code` unchanged. When any file could not be moved home, the
-  // backup tree is kept (it then holds exactly the files that were not
-  // restored) together with any created directory that contains it.
-  ResultCode RollbackTransaction(ResultCode code);
+  // Creates the missing directories of the relative directory path
+  // `relativeDir` (empty: the template directory), outermost first, each
+  // journaled before its creation. RESULT_OK; RESULT_PATH_NOT_FOUND when a
+  // level exists but is not a directory; otherwise the failing step's code.
+  // *failedPath receives the full path concerned on failure.
+  ResultCode MakeDirectories(const TextString& relativeDir,
+                             TextString* failedPath);
 
-  // Moves the file at `path` (which begins with the target directory) to the
-  // same relative path inside the backup tree, creating the directories it
-  // needs there (not recorded). RESULT_OK when moved; RESULT_NOT_FOUND when
-  // there was nothing to move or the move failed; RESULT_PATH_NOT_FOUND or a
-  // creation failure of the backup directories; RESULT_BAD_PARAMETER when a
-  // utility could not be started.
-  ResultCode BackupFile(const TextString& path);
+  // Writes the file `relativePath` atomically: `write` fills a temporary
+  // file in the target's directory (given its full path); when a file
+  // exists at the target it is first kept in the backup tree, once per
+  // target however often it is written, and the new file gets its
+  // permission bits; then the temporary file is renamed over the target.
+  // The target's directory must exist and the target must not be a
+  // directory. RESULT_OK or the failing step's code with *failedPath set.
+  ResultCode WriteFile(const TextString& relativePath,
+                       const std::function<ResultCode(const TextString&)>& write,
+                       TextString* failedPath);
 
-  // Creates the directory `path` with its missing parents and records every
-  // level it created, outermost first, the last one being `path` as written.
-  // An existing directory (or "/") records nothing. RESULT_OK;
-  // RESULT_PATH_NOT_FOUND when no parent can be derived from the path;
-  // otherwise the failing creation's code.
-  ResultCode CreateDirectoryRecorded(const TextString& path);
-  // The same without recording.
-  ResultCode CreateDirectoryPlain(const TextString& path);
+  // Makes the new files durable (one syncfs per file system written to),
+  // marks the journal committed and deletes the backup directory. The point
+  // of no return: afterwards only a crash's clean-up remains. RESULT_OK or
+  // the sync's failure, in which case nothing was deleted and the caller
+  // may still roll back.
+  ResultCode Commit();
 
-  // Whether the innermost transaction recorded `path`, spelled exactly so, as
-  // a directory it created.
-  bool IsCreatedDirectory(const TextString& path) const;
+  // Undoes the transaction as described above and deletes the backup
+  // directory. Safe without a Begin, and after a failed Commit. Returns
+  // RESULT_OK when everything was undone; otherwise the first failure's code,
+  // and the backup directory with its journal stays for a later recovery.
+  ResultCode Rollback();
 
-  // Adds `path` to the innermost transaction's files to delete.
-  void RecordFileToDelete(const TextString& path);
+  // Full path of the backup directory, ending with a slash; empty before
+  // Begin succeeded.
+  const TextString& BackupDir() const { return backupDir; }
 
-  // Moves every file of the tree `backupDir` to the same relative path under
-  // `targetDir` (both end with a slash), descending into directories; a
-  // symbolic link is moved as a link. Target directories are not created.
-  // Returns true when every file was moved, false when any move failed; the
-  // rest are still moved.
-  bool RestoreTree(const TextString& targetDir, const TextString& backupDir);
-
-  // Removes the tree at `path` (a symbolic link as a link); an empty or
-  // missing path changes nothing. Returns RESULT_OK.
-  ResultCode DeleteTree(const TextString& path);
-
-  // The innermost transaction, for inspection.
-  const InstallTransaction& Innermost() const { return stack.back(); }
+  // Time spent in Commit's sync, in milliseconds.
+  double SyncMilliseconds() const { return syncMilliseconds; }
 
  private:
-  ResultCode CreateDirectory(const TextString& path, bool record);
+  ResultCode Append(JournalRecord::Kind kind, const TextString& relative,
+                    JournalRecord::Kind secondKind = JournalRecord::kCommitted,
+                    const TextString* secondRelative = nullptr);
+  ResultCode KeepOriginal(const TextString& relativePath, TextString* failedPath);
+  ResultCode EnsureBackupParent(const TextString& relativePath);
+  TextString NextTemporary(const TextString& relativeDir);
+
+  // Undoes `records` in `targetDir` with the backup directory `backupDir`;
+  // temporaries made while copying originals home are appended through
+  // `journal` (may be kNoFile). Shared by Rollback and RecoverAbandoned.
+  static ResultCode Undo(InstallFileSystem* fileSystem,
+                         const TextString& targetDir,
+                         const TextString& backupDir,
+                         const std::vector<JournalRecord>& records,
+                         FileHandle journal);
+  static ResultCode RestoreTree(InstallFileSystem* fileSystem,
+                                const TextString& targetDir,
+                                const TextString& backupRoot,
+                                const TextString& relativeDir,
+                                FileHandle journal);
 
   InstallFileSystem* fileSystem;
-  std::vector<InstallTransaction> stack;
+  TextString targetDir;
+  TextString backupDir;
+  TextString backupName;
+  FileHandle journal = kNoFile;
+  std::vector<JournalRecord> records;
+  // Relative targets already kept in the backup tree or created here.
+  std::set<std::u16string> keptTargets;
+  std::set<std::u16string> createdTargets;
+  // Relative directories known to exist (checked or created), and those
+  // made inside the backup tree.
+  std::set<std::u16string> knownDirs;
+  std::set<std::u16string> backupDirs;
+  uint64_t temporaryCounter = 0;
+  double syncMilliseconds = 0;
 };
 
 #endif  // INSTALL_INSTALL_TRANSACTION_H_

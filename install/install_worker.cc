@@ -2,7 +2,6 @@
 
 #include "base/file_io.h"
 #include "i18n/message_catalog.h"
-#include "install/install_file_system.h"
 #include "install/progress_channel.h"
 
 namespace {
@@ -13,11 +12,14 @@ int StartRealThread(Thread* thread, ThreadBody body, void* context) {
 
 }  // namespace
 
-InstallWorker::InstallWorker()
-    : InstallWorker(InstallJob::kDefaultPauseMilliseconds, &StartRealThread) {}
+InstallWorker::InstallWorker(InstallFileSystem* fs)
+    : InstallWorker(fs, InstallJob::kDefaultPauseMilliseconds,
+                    &StartRealThread) {}
 
-InstallWorker::InstallWorker(int pause, StartFunction start)
-    : channel(nullptr),
+InstallWorker::InstallWorker(InstallFileSystem* fs, int pause,
+                             StartFunction start)
+    : fileSystem(fs),
+      channel(nullptr),
       stopRequested(false),
       startResult(-1),
       pauseMilliseconds(pause),
@@ -53,7 +55,6 @@ void InstallWorker::Body(void* self) {
     }
     return;
   }
-  RealInstallFileSystem fileSystem;
-  InstallJob job(&fileSystem, worker->pauseMilliseconds);
+  InstallJob job(worker->fileSystem, worker->pauseMilliseconds);
   job.Run(worker->channel);
 }

@@ -8,6 +8,7 @@
 #include "base/thread.h"
 #include "install/install_job.h"
 
+class InstallFileSystem;
 class ProgressChannel;
 
 // Owned and driven by the user-interface thread; only the stop flag is shared
@@ -19,11 +20,13 @@ class InstallWorker {
   typedef int (*StartFunction)(Thread* thread, ThreadBody body, void* context);
 
   // Stop not requested, start result -1, real threads, the job's default
-  // pause.
-  InstallWorker();
+  // pause. Jobs reach the disk through `fileSystem`, which the owner keeps
+  // (not owned; it must outlive every job started).
+  explicit InstallWorker(InstallFileSystem* fileSystem);
   // The same with the job's pause and the way threads are started chosen by
   // the caller (tests).
-  InstallWorker(int pauseMilliseconds, StartFunction startThread);
+  InstallWorker(InstallFileSystem* fileSystem, int pauseMilliseconds,
+                StartFunction startThread);
   // Waits for a running worker thread to end.
   ~InstallWorker();
   InstallWorker(const InstallWorker&) = delete;
@@ -31,8 +34,8 @@ class InstallWorker {
 
   // Stores the channel (not owned; it must outlive the thread), clears the
   // stop request, sets the start result to -1 and starts the thread, storing
-  // the outcome in the start result. The thread runs one InstallJob with the
-  // real file system unless a stop was requested before it began. When the
+  // the outcome in the start result. The thread runs one InstallJob over the
+  // worker's file system unless a stop was requested before it began. When the
   // thread cannot be started, posts the final status (code, text of
   // IDS_INSTALL_ERROR, 0): the code is RESULT_BAD_PARAMETER when thread
   // attributes could not be prepared, otherwise the creation's error mapped
@@ -61,6 +64,7 @@ class InstallWorker {
  private:
   static void Body(void* self);
 
+  InstallFileSystem* fileSystem;
   ProgressChannel* channel;
   std::atomic<bool> stopRequested;
   Thread thread;

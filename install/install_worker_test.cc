@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "i18n/message_catalog.h"
+#include "install/install_file_system.h"
 #include "install/install_test_support.h"
 #include "install/progress_channel.h"
 #include "kit/kit_archive.h"
@@ -68,10 +69,11 @@ class WorkerTest : public ::testing::Test {
   std::unique_ptr<ScopedEnvironment> tempDirOverride;
   KitArchive archive;
   ProgressChannel channel;
+  RealInstallFileSystem fileSystem;
 };
 
 TEST_F(WorkerTest, WorkerRunsTheJobToItsFinalStatus) {
-  InstallWorker worker(0, [](Thread* thread, ThreadBody body, void* context) {
+  InstallWorker worker(&fileSystem, 0, [](Thread* thread, ThreadBody body, void* context) {
     return thread->Start(body, context);
   });
   EXPECT_EQ(worker.StartResult(), -1);
@@ -87,11 +89,11 @@ TEST_F(WorkerTest, WorkerRunsTheJobToItsFinalStatus) {
   EXPECT_EQ(after.code, RESULT_OK);
   EXPECT_EQ(after.percent, 100);
   EXPECT_EQ(ReadWholeFile(target + "s/c.txt"), "c");
-  EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
+  EXPECT_TRUE(NamesStartingWith(target, ".k7stp").empty());
 }
 
 TEST_F(WorkerTest, DefaultWorkerStartsARealThread) {
-  InstallWorker worker;
+  InstallWorker worker(&fileSystem);
   worker.Start(&channel);
   EXPECT_EQ(worker.StartResult(), 0);
   EXPECT_EQ(PollUntilFinal().percent, 100);
@@ -109,7 +111,7 @@ TEST_F(WorkerTest, ThreadThatCannotStartPostsAFinalFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startResult);
     channel.SubmitJob(&archive, Text(target));
-    InstallWorker worker(0, c.start);
+    InstallWorker worker(&fileSystem, 0, c.start);
     worker.Start(&channel);
     EXPECT_EQ(worker.StartResult(), c.startResult);
     Status final = Current();
@@ -121,7 +123,7 @@ TEST_F(WorkerTest, ThreadThatCannotStartPostsAFinalFailure) {
 }
 
 TEST_F(WorkerTest, StopRequestedBeforeTheBodyBeginsRunsNoJob) {
-  InstallWorker worker(0, [](Thread* thread, ThreadBody body, void* context) {
+  InstallWorker worker(&fileSystem, 0, [](Thread* thread, ThreadBody body, void* context) {
     static_cast<InstallWorker*>(context)->RequestStop();
     return thread->Start(body, context);
   });
@@ -133,11 +135,11 @@ TEST_F(WorkerTest, StopRequestedBeforeTheBodyBeginsRunsNoJob) {
   EXPECT_EQ(status.text, kPrepareText);
   EXPECT_EQ(status.percent, 0);
   EXPECT_FALSE(PathExists(target + "a.txt"));
-  EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
+  EXPECT_TRUE(NamesStartingWith(target, ".k7stp").empty());
 }
 
 TEST_F(WorkerTest, CancelConfirmedBeforeTheBodyBeginsPostsCancelled) {
-  InstallWorker worker(0, [](Thread* thread, ThreadBody body, void* context) {
+  InstallWorker worker(&fileSystem, 0, [](Thread* thread, ThreadBody body, void* context) {
     InstallWorker* self = static_cast<InstallWorker*>(context);
     self->RequestStop();
     return thread->Start(body, context);
@@ -150,7 +152,7 @@ TEST_F(WorkerTest, CancelConfirmedBeforeTheBodyBeginsPostsCancelled) {
   EXPECT_EQ(status.text, Narrow(MessageCatalog::GetText(IDS_CANCEL_FINISH)));
   EXPECT_EQ(status.percent, 0);
   EXPECT_FALSE(PathExists(target + "a.txt"));
-  EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
+  EXPECT_TRUE(NamesStartingWith(target, ".k7stp").empty());
 }
 
 // The worker waits inside its first status until the user-interface thread
@@ -174,7 +176,7 @@ TEST_F(WorkerTest, CancelFromTheUserInterfaceRollsTheRunningJobBack) {
       &gate);
   TreeSnapshot before = SnapshotTree(target);
 
-  InstallWorker worker(0, [](Thread* thread, ThreadBody body, void* context) {
+  InstallWorker worker(&fileSystem, 0, [](Thread* thread, ThreadBody body, void* context) {
     return thread->Start(body, context);
   });
   worker.Start(&channel);
@@ -192,7 +194,7 @@ TEST_F(WorkerTest, CancelFromTheUserInterfaceRollsTheRunningJobBack) {
             "Installation canceled. Template directory has not been changed.");
   EXPECT_EQ(final.percent, 0);
   EXPECT_EQ(DescribeDifference(before, SnapshotTree(target)), "");
-  EXPECT_TRUE(NamesStartingWith(tmp, "k7stp").empty());
+  EXPECT_TRUE(NamesStartingWith(target, ".k7stp").empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/text_string.h"
 #include "i18n/catalog_keys.h"
+#include "install/install_file_system.h"
 #include "install/install_worker.h"
 #include "install/installation_plan.h"
 #include "install/progress_channel.h"
@@ -172,7 +173,9 @@ class CInstallerDlg : public CWnd {
   GtkWidget* window = nullptr;
   GtkFixed* layout = nullptr;
   GdkPixbuf* icon = nullptr;
-  InstallWorker worker;
+  // The disk as the installation sees it; the worker's jobs use it.
+  RealInstallFileSystem fileSystem;
+  InstallWorker worker{&fileSystem};
   // How many times the polling loop of StartInstall waited for an event; a
   // loop that neither stalls nor spins wakes about once per posted status.
   int pollWakeups = 0;
