@@ -31,6 +31,7 @@ ResultCode FaultInjectingFileSystem::Next(const std::string& verb,
   changes.push_back(line);
   verbs.push_back(verb);
   int position = ChangeCount();
+  if (position == hookBefore && beforeHook != nullptr) beforeHook(hookContext);
   for (const auto& fault : faults) {
     if (fault.first == position) {
       failed.emplace_back(line, fault.second);
@@ -54,7 +55,7 @@ ResultCode FaultInjectingFileSystem::Next(const std::string& verb,
 }
 
 void FaultInjectingFileSystem::Made() {
-  if (killAfter > 0 && ChangeCount() == killAfter) raise(SIGKILL);
+  if (raiseAfter > 0 && ChangeCount() == raiseAfter) raise(raisedSignal);
 }
 
 ResultCode FaultInjectingFileSystem::QueryPathInfo(const TextString& path,

@@ -26,9 +26,18 @@ class FaultInjectingFileSystem : public InstallFileSystem {
   void FailAt(int position, ResultCode code);
   // Makes every change with `verb` fail with `code`.
   void FailVerb(const std::string& verb, ResultCode code);
-  // Ends the process with SIGKILL right after change number `position` has
-  // been made.
-  void KillAfter(int position) { killAfter = position; }
+  // Raises `signalNumber` in the process right after change number
+  // `position` has been made (SIGKILL ends it there).
+  void RaiseAfter(int position, int signalNumber) {
+    raiseAfter = position;
+    raisedSignal = signalNumber;
+  }
+  // Calls hook(context) right before change number `position` is made.
+  void HookBefore(int position, void (*hook)(void*), void* context) {
+    hookBefore = position;
+    beforeHook = hook;
+    hookContext = context;
+  }
   // Makes every file system report `bytes` available in blocks of 4096.
   void SetAvailableBytes(uint64_t bytes) {
     availableBytes = bytes;
@@ -100,7 +109,11 @@ class FaultInjectingFileSystem : public InstallFileSystem {
   std::vector<std::string> verbs;
   // Changes that failed, with their codes, to fail their repetitions too.
   std::vector<std::pair<std::string, ResultCode>> failed;
-  int killAfter = 0;
+  int raiseAfter = 0;
+  int raisedSignal = 0;
+  int hookBefore = 0;
+  void (*beforeHook)(void*) = nullptr;
+  void* hookContext = nullptr;
   uint64_t availableBytes = 0;
   bool availableSet = false;
 };

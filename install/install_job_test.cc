@@ -497,4 +497,249 @@ TEST(InstallJobTest, NeedsInstallComparesWithTheFileTime) {
                                FileTimeOf(kSomeSeconds) + (uint64_t{1} << 32)));
 }
 
+// Runs `body` in a child process and returns its wait status.
+template <typename Body>
+int InChild(Body body) {
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  return status;
+}
+
+// The mixed kit with one more replaced file of several blocks.
+std::vector<TestKitEntry> CrashKit() {
+  std::vector<TestKitEntry> kit = MixedKit();
+  kit.push_back({u"old\\other.txt", FileTimeOf(kSomeSeconds),
+                 std::string(100000, 'n')});
+  return kit;
+}
+
+// A child runs the job and is killed right after its N-th change, for every
+// N of the whole run. At that moment every target holds its complete old or
+// new content; the next run's recovery gives back the original tree or the
+// complete installation (the commit's clean-up was reached), and a new job
+// then installs completely, leaving nothing of the installer behind.
+TEST(InstallCrashTest, KilledAfterAnyChangeTheNextRunRecoversAndInstalls) {
+  TreeSnapshot installed;
+  int changes;
+  {
+    JobRig rig;
+    MakeMixedTree(rig.target);
+    ASSERT_EQ(rig.Run(CrashKit()), RESULT_OK);
+    changes = rig.fileSystem.ChangeCount();
+    installed = SnapshotTree(rig.target);
+  }
+  int recoveredToOriginal = 0;
+  int recoveredToInstalled = 0;
+  for (int n = 1; n <= changes; ++n) {
+    for (bool recoveryAlone : {true, false}) {
+      JobRig rig;
+      MakeMixedTree(rig.target);
+      TreeSnapshot original = SnapshotTree(rig.target);
+      UnpackTestKit(rig.scratch.Path(), CrashKit(), &rig.archive);
+      int status = InChild([&rig, n] {
+        rig.fileSystem.RaiseAfter(n, SIGKILL);
+        rig.RunAgain();
+      });
+      SCOPED_TRACE("killed after change " + std::to_string(n));
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+      TreeSnapshot crashed = SnapshotTree(rig.target);
+      for (const auto& [path, node] : installed) {
+        if (node.type != 'f') continue;
+        auto now = crashed.find(path);
+        auto old = original.find(path);
+        bool absent = now == crashed.end();
+        bool whole = (!absent && now->second == node) ||
+                     (old != original.end() && !absent &&
+                      now->second == old->second) ||
+                     (old == original.end() && absent);
+        EXPECT_TRUE(whole) << path;
+      }
+
+      if (recoveryAlone) {
+        EXPECT_EQ(
+            InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)),
+            RESULT_OK);
+        TreeSnapshot recovered = SnapshotTree(rig.target);
+        if (DescribeDifference(original, recovered).empty()) {
+          ++recoveredToOriginal;
+        } else {
+          EXPECT_EQ(DescribeDifference(installed, recovered), "");
+          ++recoveredToInstalled;
+        }
+      } else {
+        FaultInjectingFileSystem next(&rig.real);
+        rig.fileSystemInUse = &next;
+        EXPECT_EQ(rig.RunAgain(), RESULT_OK);
+        EXPECT_EQ(DescribeDifference(installed, SnapshotTree(rig.target)), "");
+      }
+      EXPECT_FALSE(rig.BackupsLeft());
+    }
+  }
+  // Both outcomes occur: kills before the commit and during its clean-up.
+  EXPECT_GT(recoveredToOriginal, 0);
+  EXPECT_GT(recoveredToInstalled, 0);
+}
+
+// SIGTERM, SIGINT or SIGHUP arriving during the job, at any change: the job
+// rolls back (or completes a commit already under way), and the process then
+// ends by that signal, leaving nothing of the installer behind.
+TEST(InstallSignalTest, ATerminationSignalRollsBackThenEndsTheProcess) {
+  TreeSnapshot installed;
+  int changes;
+  {
+    JobRig rig;
+    MakeMixedTree(rig.target);
+    ASSERT_EQ(rig.Run(MixedKit()), RESULT_OK);
+    changes = rig.fileSystem.ChangeCount();
+    installed = SnapshotTree(rig.target);
+  }
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  for (int n = 1; n <= changes; ++n) {
+    int signalNumber = signals[n % 3];
+    JobRig rig;
+    MakeMixedTree(rig.target);
+    TreeSnapshot original = SnapshotTree(rig.target);
+    UnpackTestKit(rig.scratch.Path(), MixedKit(), &rig.archive);
+    int status = InChild([&rig, n, signalNumber] {
+      rig.fileSystem.RaiseAfter(n, signalNumber);
+      rig.RunAgain();
+    });
+    SCOPED_TRACE("signal " + std::to_string(signalNumber) + " after change " +
+                 std::to_string(n));
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    TreeSnapshot after = SnapshotTree(rig.target);
+    if (!DescribeDifference(original, after).empty()) {
+      EXPECT_EQ(DescribeDifference(installed, after), "");
+    }
+    EXPECT_FALSE(rig.BackupsLeft());
+  }
+}
+
+TEST(InstallSignalTest, OutsideTheJobTheSignalActionsStayAsTheyWere) {
+  struct sigaction before;
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &before), 0);
+  JobRig rig;
+  ASSERT_EQ(rig.Run(MixedKit()), RESULT_OK);
+  struct sigaction after;
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &after), 0);
+  EXPECT_EQ(before.sa_handler, after.sa_handler);
+}
+
+// Two processes install the same kit over the same old tree at once: one
+// waits for the other, then finds the files current; no original is lost,
+// both succeed, the end state is the complete installation.
+TEST(InstallLockTest, TwoProcessesAtOnceEndComplete) {
+  std::vector<TestKitEntry> kit;
+  for (int i = 0; i < 200; ++i) {
+    kit.push_back({u"d" + std::u16string(1, u'0' + i % 10) + u"\\f" +
+                       std::u16string(1, u'a' + i / 10) + u".txt",
+                   FileTimeOf(kSomeSeconds), "new " + std::to_string(i)});
+  }
+  TreeSnapshot installed;
+  {
+    JobRig rig;
+    ASSERT_EQ(rig.Run(kit), RESULT_OK);
+    installed = SnapshotTree(rig.target);
+  }
+  JobRig rig;
+  for (int d = 0; d < 10; ++d) {
+    MakeDirAt(rig.target + "d" + std::to_string(d), 0755);
+  }
+  for (int i = 0; i < 200; i += 2) {
+    WriteFileAt(rig.target + "d" + std::to_string(i % 10) + "/f" +
+                    std::string(1, 'a' + i / 10) + ".txt",
+                "old " + std::to_string(i), installed["d0/fa.txt"].mode,
+                kSomeSeconds - 100);
+  }
+  UnpackTestKit(rig.scratch.Path(), kit, &rig.archive);
+  fflush(nullptr);
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = fork();
+    if (child == 0) {
+      FaultInjectingFileSystem own(&rig.real);
+      rig.fileSystemInUse = &own;
+      _exit(rig.RunAgain() == RESULT_OK ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(DescribeDifference(installed, SnapshotTree(rig.target)), "");
+  EXPECT_FALSE(rig.BackupsLeft());
+}
+
+// Reports, through a gate, that the job found the lock taken.
+class LockWatchingFileSystem : public FaultInjectingFileSystem {
+ public:
+  using FaultInjectingFileSystem::FaultInjectingFileSystem;
+  ResultCode TryLockDirectory(const TextString& path, DirectoryLock* lock,
+                              bool* busy) override {
+    ResultCode result =
+        FaultInjectingFileSystem::TryLockDirectory(path, lock, busy);
+    if (*busy) {
+      std::lock_guard<std::mutex> hold(mutex);
+      waiting = true;
+      changed.notify_all();
+    }
+    return result;
+  }
+  void AwaitWaiting() {
+    std::unique_lock<std::mutex> hold(mutex);
+    changed.wait(hold, [this] { return waiting; });
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool waiting = false;
+};
+
+TEST(InstallLockTest, ASecondJobWaitsWithoutPostingUntilTheLockIsFree) {
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled while waiting" : "lock released");
+    JobRig rig;
+    MakeMixedTree(rig.target);
+    TreeSnapshot before = SnapshotTree(rig.target);
+    UnpackTestKit(rig.scratch.Path(), MixedKit(), &rig.archive);
+    DirectoryLock held;
+    bool busy = true;
+    ASSERT_EQ(held.TryLock(Text(rig.target), &busy), RESULT_OK);
+    ASSERT_FALSE(busy);
+    LockWatchingFileSystem watching(&rig.real);
+    rig.fileSystemInUse = &watching;
+    ResultCode result = RESULT_OK;
+    std::thread job([&rig, &result] { result = rig.RunAgain(); });
+    watching.AwaitWaiting();
+    EXPECT_TRUE(rig.recorder.Statuses().empty());
+    EXPECT_EQ(watching.ChangeCount(), 0);
+    if (cancel) {
+      rig.channel.RequestCancel();
+    } else {
+      held.Unlock();
+    }
+    job.join();
+    if (cancel) {
+      EXPECT_EQ(result, RESULT_CANCELLED);
+      EXPECT_EQ(rig.Last().text, kCancelText);
+      EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+    } else {
+      EXPECT_EQ(result, RESULT_OK);
+      EXPECT_EQ(ReadWholeFile(rig.target + "replace.txt"), "kit replace");
+    }
+    EXPECT_FALSE(rig.BackupsLeft());
+  }
+}
+
 }  // namespace
