@@ -347,7 +347,7 @@ TEST(InstallJobTest, ErrorTextNamesThePathAndTheReason) {
       {RESULT_BAD_PARAMETER, IDS_ERROR_REASON_OTHER},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reasonKey);
+    SCOPED_TRACE(c.reasonKey.Name());
     JobRig rig;
     rig.fileSystem.FailVerb("extract", c.code);
     EXPECT_EQ(rig.Run({{u"d\\a.txt", FileTimeOf(kSomeSeconds), "a"}}), c.code);
