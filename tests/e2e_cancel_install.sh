@@ -15,9 +15,9 @@ printf '#!/bin/sh\necho "$@" >>"%s/opened"\n' "$T" >"$T/bin/xdg-open"
 chmod +x "$T/bin/xdg-open"
 export PATH="$T/bin:$PATH"
 
-# Every entry in a directory of its own: the installation and its rollback
-# take some seconds, longer on a busy machine, so the waits for their end
-# are longer than the others.
+# Every entry in a directory of its own; on a busy machine the installation
+# and its rollback take a while, so the waits for their end are longer than
+# the others.
 ENTRIES=300
 LONG_WAIT=150
 args=()
@@ -37,8 +37,16 @@ cancel_case() {
   log "case: $name"
   fresh_dirs "$name"
   SEEN_WINDOWS=" "
+  mkdir -p "$(default_target)"
+  local home_before gate
+  home_before=$(find "$HOME" -mindepth 1)
   run_setup "$T/kit" usecwd
   main_window
+  # The test holds the template directory's lock, as another installation
+  # would, so the job waits at its start until the question is answered.
+  # Taken after the installer started, which so does not share it.
+  exec {gate}<"$(default_target)"
+  flock -x "$gate"
   click_next
   wait_widget "the directory page" GtkEntry "text=$(default_target)"
   click_next
@@ -53,6 +61,7 @@ cancel_case() {
     fail "$name: the installation ended before the question was answered"
   if [ "$answer" = no ]; then
     answer_dialog Return
+    exec {gate}<&-
     E2E_WAIT=$LONG_WAIT wait_shown "$name: the success page" "$SUCCESS"
     expect_eq "$name: installed files" "$ENTRIES" \
       "$(find "$(default_target)" -type f | wc -l)"
@@ -60,13 +69,14 @@ cancel_case() {
     poll "$name: the launcher configuration" test -s "$(launcher_cfg)"
   else
     answer_dialog Tab Return
+    exec {gate}<&-
     E2E_WAIT=$LONG_WAIT wait_shown "$name: the cancelled page" "$CANCELLED"
     snapshot
     expect_widget "$name: the cancelled page" GtkLabel "text=$CANCELLED"
     expect_widget "$name: Finish" GtkButton label=Finish sensitive=1
     expect_widget "$name: Cancel" GtkButton label=Cancel sensitive=0
     expect_eq "$name: dialogs shown" 1 "$(dialog_count)"
-    expect_eq "$name: files in the home" "" "$(find "$HOME" -mindepth 1)"
+    expect_eq "$name: files in the home" "$home_before" "$(find "$HOME" -mindepth 1)"
   fi
   setup_running || fail "$name: the window was closed"
   click_next

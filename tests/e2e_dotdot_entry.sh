@@ -42,6 +42,8 @@ files_tree() {
     LC_ALL=C sort && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r md5sum)
 }
 before=$(files_tree "$tpl")
+# The box names the entry that failed and why (line feeds as \n).
+ERROR_TEXT="Installation error\\n$tpl/sub/../../escape.txt\\nThe file name is not allowed."
 
 run_setup "$T/kit" usecwd
 main_window
@@ -49,7 +51,7 @@ click_next
 wait_widget "the directory page" GtkEntry "text=$tpl"
 click_next
 
-expect_dialog 1 error gtk-ok "Installation error"
+expect_dialog 1 error gtk-ok "$ERROR_TEXT"
 answer_dialog Return
 ERROR_PAGE="An error occurred during the installation process. Installation canceled. Template directory has not been changed."
 wait_shown "the error page" "$ERROR_PAGE"
@@ -76,7 +78,7 @@ log "silent run"
 MAIN_WIN=""
 SEEN_WINDOWS=" "
 run_setup "$T/kit" usecwd -S
-expect_dialog 1 error gtk-ok "Installation error"
+expect_dialog 1 error gtk-ok "$ERROR_TEXT"
 answer_dialog Return
 wait_setup_exit
 expect_eq "template directory after the failed silent run" "$before" \

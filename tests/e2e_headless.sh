@@ -20,6 +20,7 @@ declare -A DAMAGED=(
   [de]="Die Distributionsdatei qrn5.pkz ist beschädigt oder nicht für dieses Installationsprogramm bestimmt."
   [ru]="Файл дистрибутива qrn5.pkz поврежден или не предназначен для этой программы установки.")
 declare -A INSTALL_ERROR=([de]="Installationsfehler" [ru]="Ошибка установки")
+declare -A BAD_NAME=([de]="Der Dateiname ist nicht zulässig." [ru]="Недопустимое имя файла.")
 
 mkdir -p "$T/kits"
 "$KIT_WRITER" "$T/kits/good.pkz" -p en "Product" "Vendor" 'docs\readme.txt' \
@@ -86,14 +87,17 @@ for lang in de ru; do
   expect_eq "missing-$lang: standard error" "${MISSING[$lang]}" "$ERR"
   expect_nothing_left "missing-$lang"
 
-  # The job's own text, which begins with the catalog's installation error.
+  # The job's own text: the catalog's installation error, the entry that
+  # failed and why.
   headless "dotdot-$lang" dotdot.pkz -S "-L$lang"
   expect_eq "dotdot-$lang: exit status" 1 "$STATUS"
-  expect_eq "dotdot-$lang: lines on standard error" 1 "$(wc -l <"$T/dotdot-$lang/stderr")"
-  case $ERR in
-    "${INSTALL_ERROR[$lang]}"*) ;;
-    *) fail "dotdot-$lang: standard error: expected [${INSTALL_ERROR[$lang]}...], got [$ERR]" ;;
+  expect_eq "dotdot-$lang: lines on standard error" 3 "$(wc -l <"$T/dotdot-$lang/stderr")"
+  expect_eq "dotdot-$lang: first line" "${INSTALL_ERROR[$lang]}" "$(sed -n 1p <<<"$ERR")"
+  case $(sed -n 2p <<<"$ERR") in
+    /*/sub/../../escape.txt) ;;
+    *) fail "dotdot-$lang: second line: expected the entry's path, got [$ERR]" ;;
   esac
+  expect_eq "dotdot-$lang: reason" "${BAD_NAME[$lang]}" "$(sed -n 3p <<<"$ERR")"
   expect_nothing_left "dotdot-$lang"
   expect_eq "dotdot-$lang: files named like the climbing entry" "" \
     "$(find "$T/dotdot-$lang" -name escape.txt)"

@@ -512,7 +512,10 @@ TEST_F(WizardTest, FailedInstallShowsErrorBoxThenErrorPage) {
     DialogScript script({GTK_RESPONSE_OK});
     Click(controller.nextButton);
     ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText(IDS_INSTALL_ERROR), script.Answer(0).text);
+    // The catalog's text, the path that failed, the reason.
+    EXPECT_EQ(CatalogText(IDS_INSTALL_ERROR) + "\n" + target + "/\n" +
+                  CatalogText(IDS_ERROR_REASON_OTHER),
+              script.Answer(0).text);
     EXPECT_EQ(GTK_MESSAGE_ERROR, script.Answer(0).type);
     EXPECT_EQ("Setup test", script.Answer(0).title);
   }

@@ -1,10 +1,14 @@
-// Runs one installation of a kit into a directory, the way the worker does
-// but without the pause after the finish, and prints how long the unpacking
-// and the installation took:
-//   install_bench KIT TARGET_DIR
-// Output: "unpack_ms <ms> job_ms <ms>"; exit status 0 when both succeeded.
+// Runs one installation of a kit into a directory, the way the worker does,
+// and prints how long each part took:
+//   install_bench KIT TARGET_DIR [--cancel-last]
+// Output: "unpack_ms U job_ms J sync_ms S pause_ms P rollback_ms R": J is the
+// job up to its final status without the durability sync S; P is the pause
+// after the finish status; with --cancel-last the job is cancelled as the
+// last entry is reached and R is the rollback from then to the final status.
+// Exit status 0 when the unpacking succeeded and the job ended as asked.
 // The driver script (run.sh) compares these runs with tar on the same tree.
 #include <stdio.h>
+#include <string.h>
 
 #include <chrono>
 
@@ -16,40 +20,69 @@
 
 namespace {
 
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(
-             std::chrono::steady_clock::now() - start)
-      .count();
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+struct Watch {
+  ProgressChannel* channel;
+  size_t entryCount;
+  size_t statuses;
+  bool cancelLast;
+  Clock::time_point lastEntry;
+  Clock::time_point final;
+};
+
+void OnStatus(void* context) {
+  Watch* watch = static_cast<Watch*>(context);
+  ResultCode code;
+  TextString text;
+  int percent;
+  watch->channel->ReadStatus(&code, &text, &percent);
+  if (code != RESULT_OK || percent == 100) {
+    watch->final = Clock::now();
+  } else if (++watch->statuses == watch->entryCount && watch->cancelLast) {
+    watch->lastEntry = Clock::now();
+    watch->channel->RequestCancel();
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: install_bench KIT TARGET_DIR\n");
+  bool cancelLast = argc == 4 && strcmp(argv[3], "--cancel-last") == 0;
+  if (argc != 3 && !cancelLast) {
+    fprintf(stderr, "usage: install_bench KIT TARGET_DIR [--cancel-last]\n");
     return 2;
   }
   MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
   KitArchive archive;
-  auto start = std::chrono::steady_clock::now();
+  Clock::time_point start = Clock::now();
   ResultCode result = archive.Unpack(FromNarrow(argv[1]));
-  double unpackMs = MillisecondsSince(start);
+  double unpackMs = Milliseconds(start, Clock::now());
   if (result != RESULT_OK) {
     fprintf(stderr, "install_bench: unpack failed with %u\n", result);
     return 1;
   }
 
   ProgressChannel channel;
+  Watch watch{&channel, archive.EntryCount(), 0, cancelLast, {}, {}};
+  channel.SetNotifier(OnStatus, &watch);
   channel.SubmitJob(&archive, FromNarrow(argv[2]));
   RealInstallFileSystem fileSystem;
-  InstallJob job(&fileSystem, 0);
-  start = std::chrono::steady_clock::now();
+  InstallJob job(&fileSystem);
+  start = Clock::now();
   result = job.Run(&channel);
-  double jobMs = MillisecondsSince(start);
-  if (result != RESULT_OK) {
-    fprintf(stderr, "install_bench: installation failed with %u\n", result);
+  Clock::time_point end = Clock::now();
+  if (result != (cancelLast ? RESULT_CANCELLED : RESULT_OK)) {
+    fprintf(stderr, "install_bench: installation ended with %u\n", result);
     return 1;
   }
-  printf("unpack_ms %.1f job_ms %.1f\n", unpackMs, jobMs);
+  printf("unpack_ms %.1f job_ms %.1f sync_ms %.1f pause_ms %.1f rollback_ms %.1f\n",
+         unpackMs, Milliseconds(start, watch.final) - job.SyncMilliseconds(),
+         job.SyncMilliseconds(), Milliseconds(watch.final, end),
+         cancelLast ? Milliseconds(watch.lastEntry, watch.final) : 0.0);
   return 0;
 }

@@ -1,26 +1,30 @@
 #!/bin/bash
-# Installation benchmark: the install job against `tar -xzf` of the same tree
-# into an empty directory, both run here, medians of repeated runs.
+# Installation benchmark: the install job against `tar -xzf` of the same tree,
+# both run here, medians of repeated runs.
 #
 #   bench/install/run.sh BUILD_DIR [RUNS] [WORK_DIR]
 #
-# RUNS (default 5) repetitions of each case; the upgrade case, which starts
-# one mv per file, runs min(RUNS, UPGRADE_RUNS) times (environment, default
-# 3).
-# BUILD_DIR must hold bin/install_bench and bin/setup-kit (build the targets
-# install_bench and setup-kit). The work directory (default: a new one under
-# /tmp) receives the trees, kits and tarballs, about 1.5 GB at the peak, and
-# is removed at the end unless it was given.
+# RUNS (default 5) repetitions of each case. BUILD_DIR must hold
+# bin/install_bench and bin/setup-kit (build the targets install_bench and
+# setup-kit). The work directory (default: a new one under /tmp) receives the
+# trees, kits and tarballs, about 1.5 GB at the peak, and is removed at the
+# end unless it was given.
 #
-# Columns: "install" is one whole install_bench process (unpacking the kit
-# into the staging file, then the job, without the one-second pause at the
-# end); "job" is the job alone, as the user waits for it after the wizard has
-# opened. Ratios are install / tar; peak RSS is that of install_bench.
+# Cases: fresh (into an empty directory; baseline tar into an empty
+# directory); upgrade (every target older, the old tree synced to disk first;
+# baseline tar of the new tree over the same old tree, which unlinks and
+# recreates each file; the fresh tar is shown too); rollback (the fresh
+# installation cancelled as its last entry is reached, then rolled back;
+# baseline the fresh tar).
+# Columns: "install" is unpacking the kit into the staging file plus the
+# job, "job" the job alone, as the user waits for it after the wizard has
+# opened; both without the durability sync and the pause after the finish,
+# which have their own columns. Ratios are against the baseline; peak RSS is
+# that of install_bench.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 runs=${2:-5}
-upgrade_runs=$(( runs < ${UPGRADE_RUNS:-3} ? runs : ${UPGRADE_RUNS:-3} ))
 if [[ $# -ge 3 ]]; then
   work=$3
   keep_work=1
@@ -57,65 +61,79 @@ prepare() {
   rm -rf "$work/src-$case"
 }
 
-# One timed install_bench run into $out; appends wall ms, job ms and peak RSS
-# (KiB) to the named files.
+# One timed install_bench run into $out; appends unpack+job ms, job ms, sync
+# ms, pause ms, rollback ms and peak RSS (KiB) to $work/$2.*.
 run_install() {
-  local case=$1 wall_file=$2 job_file=$3 rss_file=$4 t0 t1
-  t0=$(now_ms)
-  /usr/bin/time -f %M -o "$work/rss" "$bench" "$work/$case.pkz" "$out/" > "$work/times"
-  t1=$(now_ms)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", b - a }' >> "$wall_file"
-  awk '{ print $4 }' "$work/times" >> "$job_file"
-  cat "$work/rss" >> "$rss_file"
+  local case=$1 kind=$2
+  shift 2
+  /usr/bin/time -f %M -o "$work/rss" "$bench" "$work/$case.pkz" "$out/" "$@" > "$work/times"
+  awk '{ printf "%.1f\n", $2 + $4 }' "$work/times" >> "$work/$kind.install"
+  awk '{ print $4 }' "$work/times" >> "$work/$kind.job"
+  awk '{ print $6 }' "$work/times" >> "$work/$kind.sync"
+  awk '{ print $8 }' "$work/times" >> "$work/$kind.pause"
+  awk '{ print $10 }' "$work/times" >> "$work/$kind.rollback"
+  cat "$work/rss" >> "$work/$kind.rss"
 }
 
-# Every directory operation of the job starts a utility, so their cost sets
-# much of the small-file figures; measure it under the same load.
-mkdir -p "$work/probe"
-for ((i = 0; i < 50; i++)); do
+# times ms into $1: a command's wall time.
+timed() {
+  local list=$1 t0 t1
+  shift
   t0=$(now_ms)
-  mkdir -p "$work/probe"
+  "$@"
   t1=$(now_ms)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f\n", b - a }' >> "$work/start.list"
-done
-echo "utility start (mkdir -p of an existing directory, median of 50): $(median < "$work/start.list") ms"
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", b - a }' >> "$list"
+}
 
-printf "%-22s %9s %10s %7s %9s %7s %9s\n" case "tar ms" "install ms" ratio "job ms" ratio "peak RSS"
+# The old tree of the upgrade: the same files, every one older, on disk.
+old_tree() {
+  fresh_out
+  tar -xzf "$work/$1.tar.gz" -C "$out"
+  find "$out" -type f -exec touch -d @946684800 {} +
+  sync
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+
+printf "%-16s %9s %10s %7s %8s %7s %8s %8s %9s %9s\n" case "base ms" "install ms" ratio "job ms" ratio \
+  "sync ms" "pause ms" "rollback" "peak RSS"
 for case in small medium large; do
   prepare "$case"
-  rm -f "$work"/*.list
+  rm -f "$work"/*.list "$work"/fresh.* "$work"/upgrade.* "$work"/rollback.*
+  kinds=fresh
   for ((r = 0; r < runs; r++)); do
     fresh_out
-    t0=$(now_ms)
-    tar -xzf "$work/$case.tar.gz" -C "$out"
-    t1=$(now_ms)
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", b - a }' >> "$work/tar.list"
-
+    timed "$work/tar.list" tar -xzf "$work/$case.tar.gz" -C "$out"
     fresh_out
-    run_install "$case" "$work/fresh.list" "$work/freshjob.list" "$work/freshrss.list"
-
-    if [[ $case == small && $r -lt $upgrade_runs ]]; then
-      # Upgrade: the same tree is installed already, every file older.
+    run_install "$case" fresh
+    if [[ $case == small ]]; then
+      kinds="fresh upgrade rollback"
+      old_tree "$case"
+      timed "$work/tarover.list" tar -xzf "$work/$case.tar.gz" -C "$out"
+      old_tree "$case"
+      run_install "$case" upgrade
       fresh_out
-      tar -xzf "$work/$case.tar.gz" -C "$out"
-      find "$out" -type f -exec touch -d @946684800 {} +
-      sync
-      run_install "$case" "$work/upgrade.list" "$work/upgradejob.list" "$work/upgraderss.list"
+      run_install "$case" rollback --cancel-last
     fi
   done
   tar_ms=$(median < "$work/tar.list")
-  for kind in fresh upgrade; do
-    [[ -s $work/$kind.list ]] || continue
-    wall=$(median < "$work/$kind.list")
-    job=$(median < "$work/${kind}job.list")
-    rss=$(sort -n "$work/${kind}rss.list" | tail -1)
-    printf "%-22s %9s %10s %7s %9s %7s %6.1f MB\n" "$case $kind" "$tar_ms" "$wall" \
-      "$(awk -v a="$wall" -v b="$tar_ms" 'BEGIN { printf "%.2fx", a / b }')" "$job" \
-      "$(awk -v a="$job" -v b="$tar_ms" 'BEGIN { printf "%.2fx", a / b }')" \
-      "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
+  for kind in $kinds; do
+    base=$tar_ms
+    [[ $kind == upgrade ]] && base=$(median < "$work/tarover.list")
+    install=$(median < "$work/$kind.install")
+    job=$(median < "$work/$kind.job")
+    rss=$(sort -n "$work/$kind.rss" | tail -1)
+    printf "%-16s %9s %10s %7s %8s %7s %8s %8s %9s %6.1f MB\n" "$case $kind" "$base" "$install" \
+      "$(ratio "$install" "$base")" "$job" "$(ratio "$job" "$base")" \
+      "$(median < "$work/$kind.sync")" "$(median < "$work/$kind.pause")" \
+      "$(median < "$work/$kind.rollback")" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
+    if [[ $kind == upgrade ]]; then
+      printf "%-16s %9s %10s %7s %8s %7s\n" "  vs fresh tar" "$tar_ms" "$install" \
+        "$(ratio "$install" "$tar_ms")" "$job" "$(ratio "$job" "$tar_ms")"
+    fi
   done
   rm -f "$work/$case.pkz" "$work/$case.tar.gz"
   fresh_out
 done
-echo "($runs runs each, upgrade $upgrade_runs, medians; small = 10,000 x 4 KiB in 100 directories," \
-  "medium = 100 x 2 MiB, large = 1 x 300 MiB)"
+echo "($runs runs each, medians; small = 10,000 x 4 KiB in 100 directories," \
+  "medium = 100 x 2 MiB, large = 1 x 300 MiB; rollback = from the cancel to the final status)"
