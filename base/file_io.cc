@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -74,6 +75,47 @@ ResultCode FileOpen(const TextString& path, uint32_t access, uint32_t shareMode,
   return RESULT_OK;
 }
 
+ResultCode FileOpenRegular(const TextString& path, FileHandle* handle) {
+  lastResult = RESULT_OK;
+  if (handle == nullptr) return Fail(RESULT_BAD_PARAMETER);
+  // Without O_NONBLOCK a named pipe's open waits for a writer for ever; the
+  // flag changes nothing for a regular file's reads.
+  const int fd =
+      open(ToNarrow(path).CStr(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Fail(PosixError(errno));
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    const int err = errno;
+    close(fd);
+    return Fail(PosixError(err));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    return Fail(RESULT_BAD_FILE_TYPE);
+  }
+  *handle = fd;
+  return RESULT_OK;
+}
+
+ResultCode QueryFileSize(FileHandle handle, uint64_t* size) {
+  lastResult = RESULT_OK;
+  if (size == nullptr) return Fail(RESULT_BAD_PARAMETER);
+  struct stat status;
+  if (fstat(handle, &status) != 0) return Fail(PosixError(errno));
+  *size = static_cast<uint64_t>(status.st_size);
+  return RESULT_OK;
+}
+
+ResultCode QueryFreeBytes(FileHandle handle, uint64_t* bytes) {
+  lastResult = RESULT_OK;
+  if (bytes == nullptr) return Fail(RESULT_BAD_PARAMETER);
+  struct statvfs info;
+  if (fstatvfs(handle, &info) != 0) return Fail(PosixError(errno));
+  *bytes = static_cast<uint64_t>(info.f_bavail) *
+           static_cast<uint64_t>(info.f_frsize);
+  return RESULT_OK;
+}
+
 ResultCode FileRead(FileHandle handle, void* buffer, uint32_t length,
                     uint32_t* count) {
   lastResult = RESULT_OK;
@@ -101,6 +143,86 @@ ResultCode FileWrite(FileHandle handle, const void* buffer, uint32_t length,
   *count = written < 0 ? 0 : static_cast<uint32_t>(written);
   if (written == static_cast<ssize_t>(length)) return RESULT_OK;
   return Fail(PosixError(errno));
+}
+
+ResultCode FileWriteAll(FileHandle handle, const void* buffer,
+                        uint32_t length) {
+  lastResult = RESULT_OK;
+  if (handle == kNoFile) return Fail(RESULT_BAD_HANDLE);
+  const unsigned char* source = static_cast<const unsigned char*>(buffer);
+  while (length > 0) {
+    const ssize_t written = write(handle, source, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail(PosixError(errno));
+    }
+    // A regular file never accepts nothing without saying why; anything else
+    // that does would make this loop spin.
+    if (written == 0) return Fail(RESULT_DISK_FULL);
+    source += written;
+    length -= static_cast<uint32_t>(written);
+  }
+  return RESULT_OK;
+}
+
+ResultCode FileReadAt(FileHandle handle, uint64_t offset, void* buffer,
+                      uint32_t length, uint32_t* count) {
+  lastResult = RESULT_OK;
+  if (count == nullptr) return Fail(RESULT_BAD_PARAMETER);
+  *count = 0;
+  unsigned char* target = static_cast<unsigned char*>(buffer);
+  while (*count < length) {
+    const ssize_t got = pread(handle, target + *count, length - *count,
+                              static_cast<off_t>(offset + *count));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fail(PosixError(errno));
+    }
+    if (got == 0) break;
+    *count += static_cast<uint32_t>(got);
+  }
+  return RESULT_OK;
+}
+
+ResultCode FileCopyRange(FileHandle from, uint64_t offset, FileHandle to,
+                         uint32_t length, void* buffer, uint32_t bufferSize,
+                         uint32_t* copied) {
+  lastResult = RESULT_OK;
+  if (copied == nullptr || bufferSize == 0) return Fail(RESULT_BAD_PARAMETER);
+  *copied = 0;
+  off64_t position = static_cast<off64_t>(offset);
+  bool inKernel = true;
+  while (*copied < length && inKernel) {
+    const ssize_t done =
+        copy_file_range(from, &position, to, nullptr, length - *copied, 0);
+    if (done > 0) {
+      *copied += static_cast<uint32_t>(done);
+      continue;
+    }
+    if (done == 0) return RESULT_OK;
+    if (errno == EINTR) continue;
+    // The kernel does not offer the copy for this pair of files (another
+    // file system, an old kernel, a file system without support): what it
+    // has not copied goes the ordinary way.
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+        errno == EOPNOTSUPP || errno == ETXTBSY) {
+      inKernel = false;
+      break;
+    }
+    return Fail(PosixError(errno));
+  }
+  while (*copied < length) {
+    const uint32_t want =
+        length - *copied < bufferSize ? length - *copied : bufferSize;
+    uint32_t got = 0;
+    ResultCode result = FileReadAt(from, offset + *copied, buffer, want, &got);
+    if (result != RESULT_OK) return result;
+    if (got == 0) return RESULT_OK;
+    result = FileWriteAll(to, buffer, got);
+    if (result != RESULT_OK) return result;
+    *copied += got;
+  }
+  return RESULT_OK;
 }
 
 uint32_t FileSeek(FileHandle handle, int32_t distance, uint32_t origin) {

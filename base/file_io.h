@@ -59,8 +59,8 @@ int64_t FileTimeToPlatformSeconds(FileTime value);
 
 // The one mapping from errno to a result code: ENOENT gives RESULT_NOT_FOUND,
 // EACCES and EPERM RESULT_ACCESS_DENIED, EXDEV RESULT_NOT_SAME_DEVICE, EROFS
-// RESULT_WRITE_PROTECTED, ENOSPC and EDQUOT RESULT_DISK_FULL, EEXIST
-// RESULT_ALREADY_EXISTS, every other error RESULT_BAD_PARAMETER.
+// RESULT_WRITE_PROTECTED, ENOSPC and EDQUOT (no room left) RESULT_DISK_FULL,
+// EEXIST RESULT_ALREADY_EXISTS, every other error RESULT_BAD_PARAMETER.
 ResultCode PosixError(int err);
 
 // Opens `path`. Read-write when the mask has both ACCESS_READ and ACCESS_WRITE,
@@ -73,6 +73,25 @@ ResultCode PosixError(int err);
 ResultCode FileOpen(const TextString& path, uint32_t access, uint32_t shareMode,
                     uint32_t disposition, FileHandle* handle,
                     uint32_t attributes);
+
+// Opens `path` read-only for a reader that needs a regular file (a link to one
+// is followed). The open itself never waits: a named pipe without a writer or
+// a device opens at once, and anything but a regular file is closed again and
+// refused with RESULT_BAD_FILE_TYPE. On success writes the descriptor to
+// *handle; on failure leaves it untouched and returns the mapped errno or
+// RESULT_BAD_FILE_TYPE. A null `handle` gives RESULT_BAD_PARAMETER.
+ResultCode FileOpenRegular(const TextString& path, FileHandle* handle);
+
+// Writes the full 64-bit size of the open file to *size (required); a 32-bit
+// seek cannot tell a file of 4 GiB plus a few bytes from a small one. Returns
+// RESULT_OK, or the mapped errno with *size unchanged.
+ResultCode QueryFileSize(FileHandle handle, uint64_t* size);
+
+// Writes to *bytes (required) how many bytes can still be written to the file
+// system holding the open file: the blocks available to unprivileged users
+// times the fragment size. Returns RESULT_OK, or the mapped errno with *bytes
+// unchanged.
+ResultCode QueryFreeBytes(FileHandle handle, uint64_t* bytes);
 
 // Reads up to `length` bytes, looping over short platform reads until the
 // length is reached or the file ends; *count receives the bytes read (fewer at
@@ -89,6 +108,32 @@ ResultCode FileRead(FileHandle handle, void* buffer, uint32_t length,
 // Handle -1 gives RESULT_BAD_HANDLE; a null `count` RESULT_BAD_PARAMETER.
 ResultCode FileWrite(FileHandle handle, const void* buffer, uint32_t length,
                      uint32_t* count);
+
+// Writes all `length` bytes at the current position, continuing after short
+// writes (the platform reports a full disk only on the write after a short
+// one). Returns RESULT_OK, or the failing write's mapped errno
+// (RESULT_DISK_FULL when there is no room) with an unknown part written.
+// Handle -1 gives RESULT_BAD_HANDLE.
+ResultCode FileWriteAll(FileHandle handle, const void* buffer, uint32_t length);
+
+// Reads up to `length` bytes at `offset` without using or moving the file's
+// position, so it may run beside other users of the same handle. *count
+// (required) receives the bytes read, fewer only at the end of the file.
+// Returns RESULT_OK or the mapped errno.
+ResultCode FileReadAt(FileHandle handle, uint64_t offset, void* buffer,
+                      uint32_t length, uint32_t* count);
+
+// Copies `length` bytes of `from`, starting at `offset` (its position is
+// neither used nor moved), to `to` at its position, which advances. The kernel
+// copies in place (copy_file_range) where it offers that for the two files;
+// otherwise the bytes go through `buffer` (`bufferSize` bytes, not 0). *copied
+// (required) receives the bytes copied: fewer than `length` only when `from`
+// ends first, which is not an error here. Returns RESULT_OK or the failing
+// call's mapped errno (RESULT_DISK_FULL when the target's file system is
+// full).
+ResultCode FileCopyRange(FileHandle from, uint64_t offset, FileHandle to,
+                         uint32_t length, void* buffer, uint32_t bufferSize,
+                         uint32_t* copied);
 
 // Moves the position by the sign-extended `distance` from the origin and
 // returns the low 32 bits of the new position. FileSeek(h, 0, 2) gives the

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -12,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "base/scoped_file.h"
 #include "base/scratch_test_util.h"
+#include "base/testing/scoped_tmpfs.h"
 
 namespace {
 
@@ -32,12 +36,12 @@ class FileIoTest : public ::testing::Test {
 
 TEST(FileIoErrorTest, PosixErrorMapping) {
   EXPECT_EQ(RESULT_NOT_FOUND, PosixError(ENOENT));
+  EXPECT_EQ(RESULT_DISK_FULL, PosixError(ENOSPC));
+  EXPECT_EQ(RESULT_DISK_FULL, PosixError(EDQUOT));
   EXPECT_EQ(RESULT_ACCESS_DENIED, PosixError(EACCES));
   EXPECT_EQ(RESULT_ACCESS_DENIED, PosixError(EPERM));
   EXPECT_EQ(RESULT_NOT_SAME_DEVICE, PosixError(EXDEV));
   EXPECT_EQ(RESULT_WRITE_PROTECTED, PosixError(EROFS));
-  EXPECT_EQ(RESULT_DISK_FULL, PosixError(ENOSPC));
-  EXPECT_EQ(RESULT_DISK_FULL, PosixError(EDQUOT));
   EXPECT_EQ(RESULT_ALREADY_EXISTS, PosixError(EEXIST));
   EXPECT_EQ(RESULT_BAD_PARAMETER, PosixError(EBADF));
   EXPECT_EQ(RESULT_BAD_PARAMETER, PosixError(EINTR));
@@ -310,6 +314,150 @@ TEST_F(FileIoTest, LastResultBelongsToTheCallingThread) {
   });
   other.join();
   EXPECT_EQ(static_cast<int32_t>(RESULT_NOT_FOUND), FileLastResult());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileIoTest, OpenRegularRefusesEverythingElseWithoutWaiting) {
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("file"), "data"));
+  ASSERT_EQ(0, symlink(scratch.Path("file").c_str(),
+                       scratch.Path("link").c_str()));
+  ASSERT_EQ(0, mkfifo(scratch.Path("fifo").c_str(), 0600));
+  ASSERT_EQ(0, mkdir(scratch.Path("dir").c_str(), 0700));
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  snprintf(address.sun_path, sizeof(address.sun_path), "%s",
+           scratch.Path("socket").c_str());
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address),
+                    sizeof(address)));
+  struct Case {
+    std::string path;
+    ResultCode result;
+  } cases[] = {
+      {scratch.Path("file"), RESULT_OK},
+      {scratch.Path("link"), RESULT_OK},
+      // A pipe without a writer: a plain open would wait for ever.
+      {scratch.Path("fifo"), RESULT_BAD_FILE_TYPE},
+      {scratch.Path("dir"), RESULT_BAD_FILE_TYPE},
+      {"/dev/zero", RESULT_BAD_FILE_TYPE},
+      {"/dev/null", RESULT_BAD_FILE_TYPE},
+      {scratch.Path("socket"), RESULT_BAD_PARAMETER},
+      {scratch.Path("missing"), RESULT_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileHandle handle = kNoFile;
+    EXPECT_EQ(c.result, FileOpenRegular(Text(c.path), &handle));
+    if (c.result != RESULT_OK) {
+      EXPECT_EQ(kNoFile, handle);
+      EXPECT_EQ(static_cast<int32_t>(c.result), FileLastResult());
+      continue;
+    }
+    char buffer[8];
+    uint32_t count = 0;
+    EXPECT_EQ(RESULT_OK, FileRead(handle, buffer, sizeof(buffer), &count));
+    EXPECT_EQ("data", std::string(buffer, count));
+    FileClose(handle);
+  }
+  close(listener);
+}
+
+TEST_F(FileIoTest, ScopedFileClosesOnEveryWayOut) {
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("file"), "data"));
+  FileHandle first = kNoFile;
+  {
+    ScopedFile file;
+    EXPECT_FALSE(file.IsOpen());
+    ASSERT_EQ(RESULT_OK, FileOpen(Text(scratch.Path("file")), ACCESS_READ, 0,
+                                  DISPOSITION_OPEN, file.Receive(), 0));
+    first = file.Get();
+    // Receiving again closes the file held before.
+    FileHandle* slot = file.Receive();
+    EXPECT_EQ(kNoFile, *slot);
+    EXPECT_EQ(-1, fcntl(first, F_GETFD));
+    ASSERT_EQ(RESULT_OK, FileOpen(Text(scratch.Path("file")), ACCESS_READ, 0,
+                                  DISPOSITION_OPEN, slot, 0));
+    ScopedFile moved(std::move(file));
+    EXPECT_FALSE(file.IsOpen());
+    first = moved.Get();
+    EXPECT_NE(-1, fcntl(first, F_GETFD));
+  }
+  EXPECT_EQ(-1, fcntl(first, F_GETFD));
+
+  ScopedFile kept(Open("file", ACCESS_READ, DISPOSITION_OPEN));
+  const FileHandle released = kept.Release();
+  EXPECT_FALSE(kept.IsOpen());
+  EXPECT_EQ(RESULT_OK, kept.Close());
+  EXPECT_EQ(RESULT_OK, FileClose(released));
+}
+
+// Copies between files on the same and on different file systems take the
+// kernel's path or the buffered one; both must give the same bytes and stop
+// at the end of the source.
+TEST_F(FileIoTest, CopyRangeCopiesExactlyTheRange) {
+  std::string data(3 * 65536 + 11, '\0');
+  for (size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<char>((i * 2654435761u) >> 11);
+  }
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("source"), data));
+  ScopedTmpfs other(1 << 20);
+  std::vector<std::string> targets = {scratch.Path("target")};
+  if (other.Mounted()) targets.push_back(other.Path() + "/target");
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    ScopedFile from(Open("source", ACCESS_READ, DISPOSITION_OPEN));
+    ScopedFile to;
+    ASSERT_EQ(RESULT_OK, FileOpen(Text(target), ACCESS_WRITE, 0,
+                                  DISPOSITION_CREATE, to.Receive(), 0));
+    ASSERT_EQ(5u, FileSeek(from.Get(), 5, SEEK_ORIGIN_START));
+    char buffer[1000];
+    uint32_t copied = 0;
+    ASSERT_EQ(RESULT_OK, FileCopyRange(from.Get(), 70000, to.Get(), 100000,
+                                       buffer, sizeof(buffer), &copied));
+    EXPECT_EQ(100000u, copied);
+    // The source's own position is not used and not moved.
+    EXPECT_EQ(5u, FileSeek(from.Get(), 0, SEEK_ORIGIN_CURRENT));
+    // Past the end of the source: what there is, then a short count.
+    ASSERT_EQ(RESULT_OK, FileCopyRange(from.Get(), data.size() - 10, to.Get(),
+                                       50, buffer, sizeof(buffer), &copied));
+    EXPECT_EQ(10u, copied);
+    EXPECT_EQ(100010u, FileSeek(to.Get(), 0, SEEK_ORIGIN_CURRENT));
+    to.Close();
+    EXPECT_EQ(data.substr(70000, 100000) + data.substr(data.size() - 10),
+              ReadWholeFile(target));
+  }
+}
+
+TEST_F(FileIoTest, FullFileSystemIsDiskFull) {
+  ScopedTmpfs small(64 * 1024);
+  if (!small.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  std::string data(256 * 1024, 'x');
+  ASSERT_TRUE(WriteWholeFile(scratch.Path("source"), data));
+  ScopedFile out;
+  ASSERT_EQ(RESULT_OK, FileOpen(Text(small.Path() + "/a"), ACCESS_WRITE, 0,
+                                DISPOSITION_CREATE, out.Receive(), 0));
+  uint64_t free = 0;
+  ASSERT_EQ(RESULT_OK, QueryFreeBytes(out.Get(), &free));
+  EXPECT_LE(free, 64u * 1024u);
+  // The first write that does not fit is short; the loop goes on and learns
+  // why from the next one.
+  EXPECT_EQ(RESULT_DISK_FULL,
+            FileWriteAll(out.Get(), data.data(),
+                         static_cast<uint32_t>(data.size())));
+  EXPECT_EQ(static_cast<int32_t>(RESULT_DISK_FULL), FileLastResult());
+
+  ScopedFile from(Open("source", ACCESS_READ, DISPOSITION_OPEN));
+  ScopedFile copy;
+  ASSERT_EQ(RESULT_OK, FileOpen(Text(small.Path() + "/b"), ACCESS_WRITE, 0,
+                                DISPOSITION_CREATE, copy.Receive(), 0));
+  char buffer[4096];
+  uint32_t copied = 0;
+  EXPECT_EQ(RESULT_DISK_FULL,
+            FileCopyRange(from.Get(), 0, copy.Get(), 256 * 1024, buffer,
+                          sizeof(buffer), &copied));
 }
 
 }  // namespace

@@ -18,15 +18,15 @@ constexpr ResultCode RESULT_PATH_NOT_FOUND = 3;
 constexpr ResultCode RESULT_ACCESS_DENIED = 5;
 // The file handle is -1, or the status of the open file cannot be read.
 constexpr ResultCode RESULT_BAD_HANDLE = 6;
-// A rename or link between two file systems (EXDEV).
-constexpr ResultCode RESULT_NOT_SAME_DEVICE = 17;
-// The file system is mounted read-only (EROFS).
-constexpr ResultCode RESULT_WRITE_PROTECTED = 19;
 // The kit's compressed stream or its container is malformed, an entry cannot
 // be extracted from it, or an entry's name is refused: it leads outside the
 // target directory (".."), names no file, or is not Unicode the locale can
 // encode.
 constexpr ResultCode RESULT_BAD_DATA = 13;
+// A rename or link between two file systems (EXDEV).
+constexpr ResultCode RESULT_NOT_SAME_DEVICE = 17;
+// The file system is mounted read-only (EROFS).
+constexpr ResultCode RESULT_WRITE_PROTECTED = 19;
 // Any other platform error, a missing required output argument, a utility
 // that could not be started, or a kit entry whose target is a directory.
 constexpr ResultCode RESULT_BAD_PARAMETER = 87;
@@ -36,11 +36,11 @@ constexpr ResultCode RESULT_BAD_PARAMETER = 87;
 // entries it would write need more than the template directory's file
 // system has available.
 constexpr ResultCode RESULT_DISK_FULL = 112;
+// Something already exists under the name (EEXIST).
+constexpr ResultCode RESULT_ALREADY_EXISTS = 183;
 // A file that must be a regular file is something else: a directory, a
 // named pipe, a device or a socket. Nothing was read from it.
 constexpr ResultCode RESULT_BAD_FILE_TYPE = 222;
-// Something already exists under the name (EEXIST).
-constexpr ResultCode RESULT_ALREADY_EXISTS = 183;
 // A temporary file could not be created.
 constexpr ResultCode RESULT_CANNOT_WRITE = 1013;
 // The user cancelled the installation.
