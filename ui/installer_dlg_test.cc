@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <libintl.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -206,32 +204,6 @@ TEST_F(WizardTest, EveryButtonLabelFitsItsButtonInEveryLanguage) {
     DrainEvents();
   }
 }
-
-// Hands the toolkit another language for its own texts, as the program
-// does once at start-up, and restores the old one afterwards.
-class ToolkitLanguage {
- public:
-  explicit ToolkitLanguage(const char* language) {
-    variable.emplace("LANGUAGE", language);
-    Reload();
-  }
-  ~ToolkitLanguage() {
-    variable.reset();
-    Reload();
-  }
-  ToolkitLanguage(const ToolkitLanguage&) = delete;
-  ToolkitLanguage& operator=(const ToolkitLanguage&) = delete;
-
- private:
-  // Translations already looked up stay cached until the message domain is
-  // set again, which is how a program signals a changed LANGUAGE.
-  static void Reload() {
-    const std::string current = textdomain(nullptr);
-    textdomain(current.c_str());
-  }
-
-  std::optional<ScopedEnvironment> variable;
-};
 
 // Message boxes are transient for the wizard and centred on it, and their
 // buttons speak the wizard's language: the toolkit's own texts where it has

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "i18n/catalog_test_util.h"
 #include "ui/pictures/side_picture.xpm"
@@ -282,6 +283,31 @@ TEST_F(PagesTest, ChooserStartsAtTheEntrysFolderOnTheWindow) {
               chooser.frame.x + chooser.frame.width / 2, 1);
   EXPECT_NEAR(frame.y + frame.height / 2,
               chooser.frame.y + chooser.frame.height / 2, 1);
+}
+
+// Where the toolkit has no texts of the wizard's language, the chooser's
+// buttons take the catalog's, with access keys.
+TEST_F(PagesTest, ChooserButtonsSpeakTheWizardsLanguage) {
+  const struct {
+    int language;
+    const char* toolkitLanguage;
+    std::vector<std::string> texts;  // Open, then Cancel, as packed
+  } cases[] = {{5, "en", {"Open", "Cancel"}},
+               {1, "hy", {"Ընտրել", "Չեղարկել"}},
+               {7, "ka", {"არჩევა", "გაუქმება"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.toolkitLanguage);
+    ToolkitLanguage toolkit(c.toolkitLanguage);
+    MessageCatalog::SetLanguage(c.language);
+    DirSelectPage page(layout, picture);
+    DialogScript script({GTK_RESPONSE_CANCEL});
+    page.Browse();
+    ASSERT_EQ(1u, script.AnsweredCount());
+    EXPECT_EQ(c.texts, script.Answer(0).buttonTexts);
+    for (guint key : script.Answer(0).buttonKeys) {
+      EXPECT_NE(static_cast<guint>(GDK_VoidSymbol), key);
+    }
+  }
 }
 
 TEST(ChooserStartFolderTest, TheFolderOrItsNearestExistingParent) {

@@ -1,6 +1,7 @@
 #include "ui/wizard_test_support.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <libintl.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -249,4 +250,25 @@ GdkRectangle ScreenFrame(GtkWidget* window) {
   frame.width = gdk_window_get_width(gdkWindow);
   frame.height = gdk_window_get_height(gdkWindow);
   return frame;
+}
+
+namespace {
+
+// Translations already looked up stay cached until the message domain is
+// set again, which is how a program signals a changed LANGUAGE.
+void ReloadTranslations() {
+  const std::string current = textdomain(nullptr);
+  textdomain(current.c_str());
+}
+
+}  // namespace
+
+ToolkitLanguage::ToolkitLanguage(const char* language) {
+  variable.emplace("LANGUAGE", language);
+  ReloadTranslations();
+}
+
+ToolkitLanguage::~ToolkitLanguage() {
+  variable.reset();
+  ReloadTranslations();
 }

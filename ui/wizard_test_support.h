@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,19 @@ void SendKey(GtkWidget* window, guint keyval);
 void SendCloseRequest(GtkWidget* window);
 // Handles every pending event.
 void DrainEvents();
+
+// Hands the toolkit another language for its own texts (LANGUAGE), as the
+// program does once at start-up, and restores the old one afterwards.
+class ToolkitLanguage {
+ public:
+  explicit ToolkitLanguage(const char* language);
+  ~ToolkitLanguage();
+  ToolkitLanguage(const ToolkitLanguage&) = delete;
+  ToolkitLanguage& operator=(const ToolkitLanguage&) = delete;
+
+ private:
+  std::optional<ScopedEnvironment> variable;
+};
 
 // The label that shows a button's text (inside the stock image box too);
 // null when there is none.
