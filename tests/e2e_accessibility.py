@@ -133,7 +133,13 @@ def main():
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
-    scratch = os.environ["T"]
+    try:
+        check(os.environ["T"])
+    finally:
+        reap()
+
+
+def check(scratch):
     bus, address = start_session_bus(scratch)
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
     os.environ.pop("NO_AT_BRIDGE", None)
@@ -172,7 +178,6 @@ def main():
             setup.wait()
         bus.terminate()
         bus.wait()
-        reap()
 
 
 def walk_the_wizard(pyatspi, setup, values):
