@@ -1,7 +1,7 @@
 #!/bin/bash
-# The "..." button on the directory page opens a folder chooser: closing it
-# leaves the entry alone, choosing a folder puts the folder's full path into
-# the entry.
+# The "..." button on the directory page opens a folder chooser, titled and
+# owned by the wizard: closing it leaves the entry alone, choosing a folder
+# puts the folder's full path into the entry.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
@@ -20,14 +20,18 @@ wait_widget "the directory page" GtkEntry "text=$(default_target)"
 click 475 290
 wait_dialog 1
 expect_eq "chooser class" GtkFileChooserDialog "$(printf '%s' "$DIALOG_LINE" | cut -f 2)"
+expect_eq "chooser title" "Choose Directory" "$(dialog_field title)"
+expect_eq "the chooser's owner" "$(printf '0x%x' "$MAIN_WIN")" \
+  "$(xprop -id "$DIALOG_WIN" WM_TRANSIENT_FOR | sed 's/.*# //')"
 answer_dialog Escape
 snapshot
 expect_widget "the entry after closing the chooser" GtkEntry "text=$(default_target)"
 
 click 475 290
 wait_dialog 2
-# The chooser may open on "Recently Used", where the location entry loses
-# keys; going home first avoids that.
+# The chooser opens at the entry's nearest existing folder, the home
+# directory here; going home first keeps the location entry from losing
+# keys should it open on "Recently Used".
 xdotool windowfocus --sync "$DIALOG_WIN" key --clearmodifiers alt+Home ctrl+l
 xdotool type --delay 5 "$T/pick/"
 answer_dialog Return
