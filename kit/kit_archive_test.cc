@@ -395,6 +395,18 @@ TEST_F(KitExtractTest, NewFilesGet0660LessTheUmask) {
   }
 }
 
+// Extraction onto another file system, and onto one that fills up: the
+// entry is copied in full or the job learns that the disk is full.
+TEST_F(KitExtractTest, OtherAndFullFileSystems) {
+  ScopedTmpfs small(1048576);
+  if (!small.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string fits = small.Path() + "/small";
+  ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Text(fits)));
+  EXPECT_EQ("small", ReadWholeFile(fits));
+  EXPECT_EQ(RESULT_DISK_FULL,
+            archive.ExtractEntry(0, Text(small.Path() + "/big")));
+}
+
 TEST_F(KitExtractTest, Failures) {
   EXPECT_EQ(RESULT_BAD_PARAMETER,
             archive.ExtractEntry(3, Text(Target("beyond"))));

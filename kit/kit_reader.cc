@@ -480,11 +480,12 @@ ResultCode UnpackKit(FileHandle kit, FileHandle staging,
     source->Drain();
     report.containerSize = static_cast<uint32_t>(source->Produced());
     report.streamEnded = source->Ended();
-    PlaceEntries(input, dataStart, source->Produced(), entries, recordStarts);
+    // A cut stream is the cause of whatever else looks wrong at its end.
     if (!source->Ended()) {
       report.position = static_cast<uint32_t>(source->Produced());
       Raise(&report, KitFault::kStreamCut, RESULT_BAD_DATA);
     }
+    PlaceEntries(input, dataStart, source->Produced(), entries, recordStarts);
   } catch (const KitReadError& error) {
     result = error.code;
   } catch (const std::bad_alloc&) {

@@ -458,12 +458,7 @@ static bool UnpackForTool(const std::string& kit, KitArchive* archive,
             KitFaultText(report->fault));
     return false;
   }
-  std::string reason;
-  if (!report->streamEnded && report->fault != KitFault::kBadDeflate &&
-      report->fault != KitFault::kStreamCut) {
-    reason = "truncated: the deflate stream ends before its final block; ";
-  }
-  reason += KitFaultText(report->fault);
+  std::string reason = KitFaultText(report->fault);
   switch (report->fault) {
     case KitFault::kEntryOutOfBounds:
     case KitFault::kBadRecordLength:
