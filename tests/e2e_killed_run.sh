@@ -1,0 +1,29 @@
+#!/bin/bash
+# A run killed with SIGKILL while its wizard is open leaves nothing in the
+# temporary directory: the unpacked kit is held open by the installer in a
+# file that has no name there, which goes with the process.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+start_x
+
+"$KIT_WRITER" "$T/kit/qrn5.pkz" -s "Product" "Vendor" "" \
+  -f 'a.tpl' "$T2021" "$(seq 1 20000)" -f 'b.tpl' "$T2021" 'b'
+run_setup "$T/kit" usecwd
+main_window
+
+# The installer holds the unpacked kit open, a file of TMPDIR without a name.
+held=$(find "/proc/$SETUP_PID/fd" -lname "$TMPDIR/*" -printf '%l\n')
+[ -n "$held" ] || fail "no open file in TMPDIR while the wizard is shown"
+case $held in
+  *"(deleted)") ;;
+  *) fail "the open file in TMPDIR has a name: $held" ;;
+esac
+expect_eq "names in TMPDIR while the wizard is shown" "" \
+  "$(find "$TMPDIR" -mindepth 1)"
+
+kill -KILL "$SETUP_PID"
+wait "$SETUP_PID" 2>/dev/null || true
+SETUP_PID=""
+expect_eq "names in TMPDIR after the kill" "" "$(find "$TMPDIR" -mindepth 1)"
+expect_eq "files in the home" "" "$(find "$HOME" -mindepth 1 -type f)"
+echo "PASS"
