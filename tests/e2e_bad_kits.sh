@@ -32,7 +32,8 @@ unmount_small_tmp() {
     SMALL_TMP=""
   fi
 }
-trap 'unmount_small_tmp; cleanup' EXIT
+# The common clean-up learns the test's status from $?.
+trap 'status=$?; unmount_small_tmp; (exit "$status"); cleanup' EXIT
 
 mkdir -p "$T/app"
 cp "$SETUP" "$T/app/setup"
