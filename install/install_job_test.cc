@@ -742,4 +742,105 @@ TEST(InstallLockTest, ASecondJobWaitsWithoutPostingUntilTheLockIsFree) {
   }
 }
 
+// A small tmpfs mounted for one test; needs root.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& dir, const char* size) : dir(dir) {
+    MakeDirAt(dir, 0755);
+    std::string options = std::string("size=") + size;
+    mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted) umount2(dir.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool Mounted() const { return mounted; }
+
+ private:
+  std::string dir;
+  bool mounted = false;
+};
+
+// A real full disk while an original is kept: the template directory lies
+// on a 1 MiB file system, and a linked sub-directory on another one holds a
+// 2 MB original, so keeping it needs a copy that does not fit.
+TEST(InstallFullDiskTest, AKeptCopyThatDoesNotFitFailsWithTheOriginalInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  JobRig rig;
+  SmallFileSystem small(rig.scratch.Path() + "/small", "1m");
+  ASSERT_TRUE(small.Mounted());
+  std::string target = rig.scratch.Path() + "/small/t/";
+  std::string other = rig.scratch.Path() + "/other";
+  MakeDirAt(target, 0755);
+  MakeDirAt(other, 0755);
+  WriteFileAt(other + "/big.bin", std::string(2000000, 'o'), 0644,
+              kSomeSeconds - 1);
+  ASSERT_EQ(symlink(other.c_str(), (target + "big").c_str()), 0);
+  TreeSnapshot before = SnapshotTree(target);
+  TreeSnapshot otherBefore = SnapshotTree(other);
+  rig.target = target;
+  EXPECT_EQ(rig.Run({{u"a.txt", FileTimeOf(kSomeSeconds), "a"},
+                     {u"big\\big.bin", FileTimeOf(kSomeSeconds), "new"}}),
+            RESULT_DISK_FULL);
+  EXPECT_EQ(rig.Last().text,
+            ErrorText(target + "big/big.bin", IDS_ERROR_REASON_NOSPACE));
+  EXPECT_EQ(DescribeDifference(before, SnapshotTree(target)), "");
+  EXPECT_EQ(DescribeDifference(otherBefore, SnapshotTree(other)), "");
+}
+
+// A real full disk while originals go home: a replaced original kept by copy
+// on another file system cannot be copied back because the disk filled up
+// meanwhile; it stays kept, and the next run puts it back.
+TEST(InstallFullDiskTest, ARestoreOnAFullDiskIsFinishedByTheNextRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  JobRig rig;
+  SmallFileSystem small(rig.scratch.Path() + "/small", "1m");
+  ASSERT_TRUE(small.Mounted());
+  std::string smallDir = rig.scratch.Path() + "/small/s";
+  MakeDirAt(smallDir, 0755);
+  WriteFileAt(smallDir + "/a.bin", std::string(400000, 'o'), 0644,
+              kSomeSeconds - 1);
+  ASSERT_EQ(symlink(smallDir.c_str(), (rig.target + "s").c_str()), 0);
+  TreeSnapshot before = SnapshotTree(rig.target);
+  TreeSnapshot smallBefore = SnapshotTree(smallDir);
+
+  // The second entry fails after filling the small file system up.
+  struct FillingFileSystem : FaultInjectingFileSystem {
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    std::string filler;
+    ResultCode ExtractEntry(KitArchive* archive, size_t index,
+                            const TextString& path) override {
+      if (index == 0) {
+        return FaultInjectingFileSystem::ExtractEntry(archive, index, path);
+      }
+      FILE* file = fopen(filler.c_str(), "wb");
+      std::string block(4096, 'f');
+      while (file != nullptr && fwrite(block.data(), 1, block.size(), file) ==
+                                    block.size() &&
+             fflush(file) == 0) {
+      }
+      if (file != nullptr) fclose(file);
+      return RESULT_BAD_PARAMETER;
+    }
+  } filling(&rig.real);
+  filling.filler = rig.scratch.Path() + "/small/filler";
+  rig.fileSystemInUse = &filling;
+  EXPECT_EQ(rig.Run({{u"s\\a.bin", FileTimeOf(kSomeSeconds),
+                      std::string(400000, 'n')},
+                     {u"z.txt", FileTimeOf(kSomeSeconds), "z"}}),
+            RESULT_BAD_PARAMETER);
+  EXPECT_EQ(filling.CountOf("copy"), 2);
+  // The new content stays whole until the original can go home.
+  EXPECT_EQ(ReadWholeFile(smallDir + "/a.bin"), std::string(400000, 'n'));
+  EXPECT_TRUE(rig.BackupsLeft());
+
+  ASSERT_EQ(unlink(filling.filler.c_str()), 0);
+  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)),
+            RESULT_OK);
+  EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+  EXPECT_EQ(DescribeDifference(smallBefore, SnapshotTree(smallDir)), "");
+  EXPECT_FALSE(rig.BackupsLeft());
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "install/progress_channel.h"
 
+#include "base/path.h"
+
 ProgressChannel::ProgressChannel()
     : lock(1),
       kitArchive(nullptr),
@@ -15,12 +17,7 @@ void ProgressChannel::SubmitJob(KitArchive* archive, const TextString& dir) {
   statusCode = RESULT_OK;
   statusPercent = 0;
   kitArchive = archive;
-  targetDir = dir;
-  size_t length = targetDir.Length();
-  if (length != 0 && targetDir[length - 1] != u'/' &&
-      targetDir[length - 1] != u'\\') {
-    targetDir.Append(u"/");
-  }
+  targetDir = WithTrailingSlash(dir);
 }
 
 void ProgressChannel::GetJob(KitArchive** archive, TextString* dir) {
