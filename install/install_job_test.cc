@@ -680,24 +680,30 @@ TEST(InstallLockTest, TwoProcessesAtOnceEndComplete) {
   EXPECT_FALSE(rig.BackupsLeft());
 }
 
-// Reports, through a gate, that the job found the lock taken.
+// Reports, through a gate, that the job found the lock taken. Each attempt
+// at the lock runs under the gate's mutex, so what the test does under it
+// happens before the job's next attempt.
 class LockWatchingFileSystem : public FaultInjectingFileSystem {
  public:
   using FaultInjectingFileSystem::FaultInjectingFileSystem;
   ResultCode TryLockDirectory(const TextString& path, DirectoryLock* lock,
                               bool* busy) override {
+    std::lock_guard<std::mutex> hold(mutex);
     ResultCode result =
         FaultInjectingFileSystem::TryLockDirectory(path, lock, busy);
     if (*busy) {
-      std::lock_guard<std::mutex> hold(mutex);
       waiting = true;
       changed.notify_all();
     }
     return result;
   }
-  void AwaitWaiting() {
+  // Waits until the job found the lock taken, then runs `act` while the job
+  // cannot try again.
+  template <typename Act>
+  void WhenWaiting(Act act) {
     std::unique_lock<std::mutex> hold(mutex);
     changed.wait(hold, [this] { return waiting; });
+    act();
   }
 
  private:
@@ -721,14 +727,15 @@ TEST(InstallLockTest, ASecondJobWaitsWithoutPostingUntilTheLockIsFree) {
     rig.fileSystemInUse = &watching;
     ResultCode result = RESULT_OK;
     std::thread job([&rig, &result] { result = rig.RunAgain(); });
-    watching.AwaitWaiting();
-    EXPECT_TRUE(rig.recorder.Statuses().empty());
-    EXPECT_EQ(watching.ChangeCount(), 0);
-    if (cancel) {
-      rig.channel.RequestCancel();
-    } else {
-      held.Unlock();
-    }
+    watching.WhenWaiting([&] {
+      EXPECT_TRUE(rig.recorder.Statuses().empty());
+      EXPECT_EQ(watching.ChangeCount(), 0);
+      if (cancel) {
+        rig.channel.RequestCancel();
+      } else {
+        held.Unlock();
+      }
+    });
     job.join();
     if (cancel) {
       EXPECT_EQ(result, RESULT_CANCELLED);

@@ -124,8 +124,7 @@ TEST_F(TransactionTest, CommitKeepsTheNewFilesAndLeavesNothing) {
 class OtherDeviceFileSystem : public FaultInjectingFileSystem {
  public:
   using FaultInjectingFileSystem::FaultInjectingFileSystem;
-  ResultCode LinkPath(const TextString& existing,
-                      const TextString& link) override {
+  ResultCode LinkPath(const TextString& existing, const TextString&) override {
     FaultInjectingFileSystem::LinkPath(existing, TextString(u"/nonexistent/x"));
     return RESULT_NOT_SAME_DEVICE;
   }
