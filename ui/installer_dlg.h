@@ -155,6 +155,9 @@ class CInstallerDlg : public CWnd {
   std::unique_ptr<SuccessFinalPage> successPage;
   std::unique_ptr<MessagePage> errorPage;
   GdkPixbuf* picture = nullptr;
+  // The three buttons; the controller holds a reference to each from
+  // CreateMainWindow on, so they stay valid objects after the window is
+  // destroyed.
   GtkWidget* backButton = nullptr;
   GtkWidget* nextButton = nullptr;
   GtkWidget* cancelButton = nullptr;
