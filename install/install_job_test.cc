@@ -588,6 +588,45 @@ TEST(InstallCrashTest, KilledAfterAnyChangeTheNextRunRecoversAndInstalls) {
   EXPECT_GT(recoveredToInstalled, 0);
 }
 
+// Killed half-way through deleting the kept originals after the commit:
+// the next run must finish the clean-up, never put back the originals that
+// are left, which would mix old and new files.
+TEST(InstallCrashTest, KilledWhileDeletingTheKeptOriginalsTheInstallationStays) {
+  TreeSnapshot installed;
+  {
+    JobRig rig;
+    MakeMixedTree(rig.target);
+    ASSERT_EQ(rig.Run(CrashKit()), RESULT_OK);
+    installed = SnapshotTree(rig.target);
+  }
+  // Deletes one of the kept originals, then dies.
+  struct HalfDeleting : FaultInjectingFileSystem {
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    ResultCode RemoveTree(const TextString& path) override {
+      std::string backup = Narrow(path);
+      if (backup.find("/.k7stp") != std::string::npos) {
+        unlink((backup + "b/replace.txt").c_str());
+        raise(SIGKILL);
+      }
+      return FaultInjectingFileSystem::RemoveTree(path);
+    }
+  };
+  JobRig rig;
+  MakeMixedTree(rig.target);
+  UnpackTestKit(rig.scratch.Path(), CrashKit(), &rig.archive);
+  int status = InChild([&rig] {
+    HalfDeleting halfDeleting(&rig.real);
+    rig.fileSystemInUse = &halfDeleting;
+    rig.RunAgain();
+  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ASSERT_TRUE(rig.BackupsLeft());
+  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)),
+            RESULT_OK);
+  EXPECT_EQ(DescribeDifference(installed, SnapshotTree(rig.target)), "");
+  EXPECT_FALSE(rig.BackupsLeft());
+}
+
 // SIGTERM, SIGINT or SIGHUP arriving during the job, at any change: the job
 // rolls back (or completes a commit already under way), and the process then
 // ends by that signal, leaving nothing of the installer behind.
