@@ -214,7 +214,11 @@ TEST_F(KitArchiveTest, KitAtTheLimitsUnpacksWithinBoundedMemory) {
       &result);
   EXPECT_EQ(0, result);
   EXPECT_GT(growth, 0);
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+  // A sanitizer's shadow memory and allocator grow with every byte the
+  // reader touches, so the bound speaks only of a plain build.
   EXPECT_LT(growth, 256 * 1024);
+#endif
   RecordProperty("peak_growth_kib", std::to_string(growth));
 }
 
