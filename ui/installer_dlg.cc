@@ -9,10 +9,10 @@
 #include "base/shell_ops.h"
 #include "i18n/message_catalog.h"
 #include "ui/layout_scale.h"
-#include "ui/toolkit_language.h"
 #include "ui/pictures/icon.xpm"
 #include "ui/pictures/side_picture.xpm"
 #include "ui/pictures/side_picture_2x.xpm"
+#include "ui/toolkit_language.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ void LayOutButtonRow(CInstallerDlg& dlg) {
   for (const auto& item : row) {
     right -= Scaled(item.gapAfter, scale);
     const GtkRequisition natural = NaturalSize(item.button);
-    const int width = std::max(Scaled(80, scale),
-                               natural.width + 2 * Scaled(kButtonTextRoom, scale));
+    const int width = std::max(
+        Scaled(80, scale), natural.width + 2 * Scaled(kButtonTextRoom, scale));
     const int height = std::max(Scaled(30, scale), natural.height);
     gtk_widget_set_size_request(item.button, width, height);
     right -= width;
@@ -92,19 +92,21 @@ int ShowMessage(const CWnd* controller, const TextString& text,
     parent = GTK_WINDOW(controller->GetWindow());
   }
   GtkWidget* dialog = gtk_message_dialog_new(
-      parent, GTK_DIALOG_MODAL, type, buttons, "%s", ToNarrow(text).CStr());
-  gtk_window_set_position(
-      GTK_WINDOW(dialog),
-      parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+      parent, GTK_DIALOG_MODAL, type, buttons, "%s", ToolkitText(text).CStr());
+  gtk_window_set_position(GTK_WINDOW(dialog), parent != nullptr
+                                                  ? GTK_WIN_POS_CENTER_ON_PARENT
+                                                  : GTK_WIN_POS_CENTER);
   if (controller != nullptr) {
     gtk_window_set_title(GTK_WINDOW(dialog),
-                         ToNarrow(controller->GetTitle()).CStr());
+                         ToolkitText(controller->GetTitle()).CStr());
   }
   LabelDialogButtons(
       GTK_DIALOG(dialog),
       {{GTK_RESPONSE_NO, GTK_STOCK_NO, MessageCatalog::GetText(IDS_MSGBOX_NO)},
-       {GTK_RESPONSE_YES, GTK_STOCK_YES, MessageCatalog::GetText(IDS_MSGBOX_YES)},
-       {GTK_RESPONSE_OK, GTK_STOCK_OK, MessageCatalog::GetText(IDS_MSGBOX_OK)}});
+       {GTK_RESPONSE_YES, GTK_STOCK_YES,
+        MessageCatalog::GetText(IDS_MSGBOX_YES)},
+       {GTK_RESPONSE_OK, GTK_STOCK_OK,
+        MessageCatalog::GetText(IDS_MSGBOX_OK)}});
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   switch (response) {

@@ -61,6 +61,22 @@ TEST(ShowMessageTest, StylesAndAnswers) {
   }
 }
 
+// An error text can name a path with bytes the locale does not decode; the
+// box shows them as replacement characters, since the toolkit takes only
+// UTF-8 (and would warn and show nothing).
+TEST(ShowMessageTest, UndecodableBytesShowAsReplacementCharacters) {
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+  CInstallerDlg controller;
+  controller.title = NarrowString("Caf\xE9");
+  TextString text(u"/home/jos");
+  text.Append(FromNarrow(NarrowString("\xE9/\xD0\xA8")));
+  DialogScript script({GTK_RESPONSE_OK});
+  ShowMessage(&controller, text, kErrorBoxStyle);
+  ASSERT_EQ(1u, script.AnsweredCount());
+  EXPECT_EQ("/home/jos\xEF\xBF\xBD/\xD0\xA8", script.Answer(0).text);
+  EXPECT_EQ("Caf\xEF\xBF\xBD", script.Answer(0).title);
+}
+
 // A controller with a two-file kit unpacked and its window open on the
 // welcome page; HOME and TMPDIR are the test's own.
 class WizardTest : public ::testing::Test {
@@ -87,7 +103,8 @@ class WizardTest : public ::testing::Test {
   // What the preparation would have done.
   void Prepare() {
     controller.plan.kitPath = Text(work.Path("qrn5.pkz"));
-    ASSERT_EQ(RESULT_OK, controller.plan.kitArchive.Unpack(controller.plan.kitPath));
+    ASSERT_EQ(RESULT_OK,
+              controller.plan.kitArchive.Unpack(controller.plan.kitPath));
     controller.plan.templateDir = Text(target + "/");
   }
 
@@ -229,8 +246,8 @@ TEST_F(WizardTest, MessageBoxesBelongToTheWindowAndSpeakItsLanguage) {
     for (size_t i = 0; i < 2; ++i) {
       const DialogAnswer& box = script.Answer(i);
       EXPECT_EQ(GTK_WINDOW(controller.window), box.parent);
-      EXPECT_NEAR(window.x + window.width / 2, box.frame.x + box.frame.width / 2,
-                  1);
+      EXPECT_NEAR(window.x + window.width / 2,
+                  box.frame.x + box.frame.width / 2, 1);
       EXPECT_NEAR(window.y + window.height / 2,
                   box.frame.y + box.frame.height / 2, 1);
       std::set<guint> keys(box.buttonKeys.begin(), box.buttonKeys.end());

@@ -3,6 +3,15 @@
 #include "i18n/message_catalog.h"
 #include "ui/access_keys.h"
 
+NarrowString ToolkitText(const TextString& text) {
+  const NarrowString narrow = ToNarrow(text);
+  if (g_utf8_validate(narrow.CStr(), narrow.Length(), nullptr)) return narrow;
+  gchar* valid = g_utf8_make_valid(narrow.CStr(), narrow.Length());
+  const NarrowString result(valid);
+  g_free(valid);
+  return result;
+}
+
 bool StockButtonsSpeakWizardLanguage() {
   GtkStockItem yes;
   if (!gtk_stock_lookup(GTK_STOCK_YES, &yes)) return false;

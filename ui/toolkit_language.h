@@ -13,6 +13,11 @@
 // then shows English ones. These helpers put the catalog's texts on such
 // buttons instead, so that a dialog speaks one language. Main thread only.
 
+// `text` in UTF-8, the only encoding the toolkit takes. A byte that the
+// locale did not decode (carried in `text` as an escape unit, e.g. from a
+// path) shows as U+FFFD instead of making the whole text invalid.
+NarrowString ToolkitText(const TextString& text);
+
 // Whether the stock buttons speak the wizard's language: the toolkit has a
 // translation of its Yes button, or the catalog's Yes is the toolkit's
 // English one (the English texts are current).

@@ -85,7 +85,7 @@ MessagePage::MessagePage(GtkFixed* layout, GdkPixbuf* picture,
 }
 
 void MessagePage::SetText(const TextString& text) {
-  gtk_label_set_text(GTK_LABEL(textLabel), ToNarrow(text).CStr());
+  gtk_label_set_text(GTK_LABEL(textLabel), ToolkitText(text).CStr());
 }
 
 SuccessFinalPage::SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
@@ -125,7 +125,8 @@ DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture,
       MessageCatalog::GetNarrowText(IDS_DESTINATION_PROMPT).CStr());
   AccessKeySet keys = taken;
   dirLabel = gtk_label_new_with_mnemonic(
-      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_TEMPLATE_CATALOG))).CStr());
+      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_TEMPLATE_CATALOG)))
+          .CStr());
   AddWidget(dirLabel, kTextX, 255);
   entry = gtk_entry_new();
   // Also what tells assistive technology that the caption labels the
@@ -173,16 +174,15 @@ void DirSelectPage::Browse() {
       MessageCatalog::GetNarrowText(IDS_CHOOSEDIR_TITLE).CStr(), parent,
       GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, GTK_STOCK_CANCEL,
       GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
-  LabelDialogButtons(
-      GTK_DIALOG(chooser),
-      {{GTK_RESPONSE_CANCEL, GTK_STOCK_CANCEL,
-        MessageCatalog::GetText(IDS_BROWSE_CANCEL)},
-       {GTK_RESPONSE_ACCEPT, GTK_STOCK_OPEN,
-        MessageCatalog::GetText(IDS_BROWSE_OK)}});
+  LabelDialogButtons(GTK_DIALOG(chooser),
+                     {{GTK_RESPONSE_CANCEL, GTK_STOCK_CANCEL,
+                       MessageCatalog::GetText(IDS_BROWSE_CANCEL)},
+                      {GTK_RESPONSE_ACCEPT, GTK_STOCK_OPEN,
+                       MessageCatalog::GetText(IDS_BROWSE_OK)}});
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
-  gtk_window_set_position(GTK_WINDOW(chooser), parent != nullptr
-                                                   ? GTK_WIN_POS_CENTER_ON_PARENT
-                                                   : GTK_WIN_POS_CENTER);
+  gtk_window_set_position(
+      GTK_WINDOW(chooser),
+      parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   NarrowString workingDir;
   GetWorkingDirectory(&workingDir);
   const TextString start =
@@ -214,8 +214,7 @@ ProgressPage::ProgressPage(GtkFixed* layout, int barWidth)
   progressBar = gtk_progress_bar_new();
   gtk_widget_set_size_request(progressBar, Scaled(barWidth), Scaled(20));
   AddWidget(progressBar, 10, 150);
-  atk_object_add_relationship(Accessible(progressBar),
-                              ATK_RELATION_LABELLED_BY,
+  atk_object_add_relationship(Accessible(progressBar), ATK_RELATION_LABELLED_BY,
                               Accessible(statusLabel));
   atk_object_add_relationship(Accessible(statusLabel), ATK_RELATION_LABEL_FOR,
                               Accessible(progressBar));
