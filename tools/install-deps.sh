@@ -25,3 +25,11 @@ if [ -n "$missing" ]; then
   # shellcheck disable=SC2086
   $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
+
+# A legacy single-byte locale, so that the conversion tests also run where
+# the C library decodes (they skip themselves without it).
+if ! locale -a 2>/dev/null | grep -qi '^en_US\.iso88591$'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1
+fi
