@@ -10,7 +10,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,13 +31,16 @@ int EmptyDirectory(int fd) {
     return err;
   }
   int firstError = 0;
-  std::vector<std::string> names;
+  std::vector<std::pair<ino_t, std::string>> entries;
   while (struct dirent* entry = readdir(stream)) {
     const char* name = entry->d_name;
     if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-    names.emplace_back(name);
+    entries.emplace_back(entry->d_ino, name);
   }
-  for (const std::string& name : names) {
+  // In inode order the file system visits its inode tables once, in
+  // sequence, instead of jumping about as the directory's hash order would.
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [inode, name] : entries) {
     if (unlinkat(dirfd(stream), name.c_str(), 0) == 0) continue;
     int err = errno;
     if (err == ENOENT) continue;
