@@ -2,6 +2,7 @@
 
 #include "base/disk_space.h"
 #include "base/file_finder.h"
+#include "base/path.h"
 #include "base/process_environment.h"
 #include "base/result_codes.h"
 #include "base/shell_ops.h"
@@ -74,25 +75,19 @@ std::optional<CatalogKey> PrepareInstallationWith(
 }
 
 TextString LocateKit(bool useCurrentDir) {
-  NarrowString directory;
+  TextString directory;
   if (useCurrentDir) {
-    if (!GetWorkingDirectory(&directory)) return TextString();
+    NarrowString workingDir;
+    if (!GetWorkingDirectory(&workingDir)) return TextString();
+    directory = FromNarrow(workingDir);
   } else {
     NarrowString program;
-    if (!ReadExecutablePath(&program)) return TextString();
-    const char* text = program.CStr();
-    size_t end = program.Length();
-    for (size_t i = program.Length(); i > 0; --i) {
-      if (text[i - 1] == '/') {
-        end = i - 1;
-        break;
-      }
+    if (!ReadExecutablePath(&program) ||
+        !ParentDirectory(FromNarrow(program), &directory)) {
+      return TextString();
     }
-    directory.Assign(text, end);
   }
-  directory.Append("/");
-  directory.Append(kKitFileName);
-  return FromNarrow(directory);
+  return JoinPath(directory, FromNarrow(NarrowString(kKitFileName)));
 }
 
 int QueryFileSize(const TextString& path, uint64_t* size) {

@@ -10,6 +10,7 @@
 #include "base/file_finder.h"
 #include "base/home_dir.h"
 #include "base/multibyte_codec.h"
+#include "base/path.h"
 #include "base/shell_ops.h"
 
 namespace {
@@ -23,15 +24,13 @@ constexpr char16_t kAlternateLauncherDirName[] = u".Ozr/orvelkint";
 constexpr char16_t kLauncherFileName[] = u"orvelkin.cfg";
 
 bool EndsWithSeparator(const TextString& text) {
-  if (text.Empty()) return false;
-  char16_t last = text[text.Length() - 1];
-  return last == u'/' || last == u'\\';
+  return !text.Empty() && IsPathSeparator(text[text.Length() - 1]);
 }
 
 // The path up to, not including, its last "/" or "\"; empty without either.
 TextString DirectoryOf(const TextString& path) {
   for (size_t i = path.Length(); i > 0; --i) {
-    if (path[i - 1] == u'/' || path[i - 1] == u'\\') {
+    if (IsPathSeparator(path[i - 1])) {
       return TextString(path.CStr(), i - 1);
     }
   }
@@ -178,8 +177,7 @@ void NormaliseTemplateDir(TextString* dir) {
 
 bool IsLocationCandidate(const TextString& location) {
   // Most values are plain absolute paths: no copy for them.
-  if (!location.Empty() && location[0] == u'/' &&
-      !Contains(location, u"://")) {
+  if (!location.Empty() && location[0] == u'/' && !Contains(location, u"://")) {
     return true;
   }
   TextString dir = location;

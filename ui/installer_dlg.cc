@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/file_finder.h"
+#include "base/path.h"
 #include "base/result_codes.h"
 #include "base/shell_ops.h"
 #include "i18n/message_catalog.h"
@@ -398,12 +399,7 @@ void CInstallerDlg::Finish() {
   if (pageIndex == kSuccessPage) {
     const TextString description =
         plan.kitArchive.GetDescription(plan.languageCode);
-    TextString path = plan.templateDir;
-    const size_t length = path.Length();
-    if (length > 0 && path[length - 1] != u'/' && path[length - 1] != u'\\') {
-      path.Append(u"/");
-    }
-    path.Append(description);
+    TextString path = WithTrailingSlash(plan.templateDir) + description;
     path.ReplaceAll(TextString(u"\\"), TextString(u"/"));
     FileFinder finder;
     finder.Clear();
