@@ -95,15 +95,7 @@ printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
-# The sample kit with a few hundred more directories, so that the progress
-# page stays up long enough to be captured.
 cp -R examples/qrn5/. "$work/source"
-i=0
-while [ "$i" -lt 300 ]; do
-  mkdir -p "$work/source/bulk/d$i"
-  echo "template $i" >"$work/source/bulk/d$i/t.tpl"
-  i=$((i + 1))
-done
 "$kit_tool" pack "$work/source" -o "$work/kit/qrn5.pkz" \
   --catalog examples/catalog.tsv >/dev/null
 printf '\377 not a kit' >"$work/damaged/qrn5.pkz"
@@ -228,17 +220,22 @@ render() {
   click 310 290
   xdotool type --delay 2 "$work/target"
   shot typed "$main" "$out/03-directory.png" >/dev/null
+  # Holding the template directory's lock, as another installation would,
+  # keeps the job waiting at its start, so the progress page stays up until
+  # it is captured. Taken after the installer started, which so does not
+  # share it.
+  mkdir -p "$work/target"
+  exec 8<"$work/target"
+  flock -x 8
   next
-  # The page is caught while the worker still creates the bulk directories;
-  # the bar moves, so one capture that shows the new page is taken.
   cfg_written() { [ -s "$HOME/.Ozr/orvelkin/orvelkin.cfg" ]; }
   capture_progress() {
     import -window "$main" "$work/p.png" 2>/dev/null || return 1
     ! cmp -s "$work/p.png" "$out/typed.png" || return 1
-    ! cfg_written || die "the progress page was over before it was caught"
     cp "$work/p.png" "$out/06-progress.png"
   }
   poll 200 capture_progress || die "the progress page did not appear"
+  exec 8<&-
   echo "$out/06-progress.png"
   rm -f "$out/typed.png"
   poll 400 cfg_written || die "the installation did not succeed"
