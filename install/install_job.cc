@@ -104,6 +104,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   // Without a directory the entries land relative to the working directory.
   const TextString workDir = targetDir.Empty() ? TextString(u"./") : targetDir;
   const size_t count = archive->EntryCount();
+  const KitEntryTable& entries = archive->Entries();
 
   // The names, checked once by the one rule.
   std::vector<TextString> relatives(count);
@@ -111,7 +112,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   std::set<std::u16string> reserved;
   const TextString prefix(kBackupDirPrefix);
   for (size_t i = 0; i < count; ++i) {
-    valid[i] = CheckEntryName(archive->Entry(i).name, &relatives[i]) ==
+    valid[i] = CheckEntryName(entries.Name(i), &relatives[i]) ==
                EntryNameProblem::kNone;
     if (valid[i]) {
       TextString first = FirstComponent(relatives[i]);
@@ -133,7 +134,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     uint64_t bytes = 0;
     for (size_t i = 0; i < count; ++i) {
       if (!needed[i]) continue;
-      uint64_t size = archive->Entry(i).size;
+      uint64_t size = entries.Size(i);
       bytes += (size + block - 1) / block * block;
     }
     return bytes > available;
@@ -208,7 +209,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   std::vector<bool> needed(count);
   for (size_t i = 0; i < count; ++i) {
     needed[i] = valid[i] &&
-                NeedsInstall(workDir + relatives[i], archive->Entry(i).time);
+                NeedsInstall(workDir + relatives[i], entries.Time(i));
   }
   if (spaceFails(workDir, needed)) {
     removeCreatedLevels();
@@ -229,11 +230,15 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
 
   std::set<std::u16string> written;
   for (size_t i = 0; i < count; ++i) {
-    const KitEntry& entry = archive->Entry(i);
     int percent = static_cast<int>(i * 100 / count);
-    TextString shown = entry.name;
-    shown.ReplaceAll(u"\\", u"/");
-    const TextString path = targetDir + (valid[i] ? relatives[i] : shown);
+    TextString path;
+    if (valid[i]) {
+      path = targetDir + relatives[i];
+    } else {
+      TextString shown = entries.Name(i);
+      shown.ReplaceAll(u"\\", u"/");
+      path = targetDir + shown;
+    }
     channel->PostStatus(RESULT_OK, path, percent);
     if (StopRequested()) {
       return rollBack(RESULT_CANCELLED, percent, path, std::nullopt);
@@ -249,7 +254,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     }
     // A target this run wrote already is judged against what it wrote.
     bool again = written.count(Key(relatives[i])) != 0;
-    if (again ? !NeedsInstall(full, entry.time) : !needed[i]) continue;
+    if (again ? !NeedsInstall(full, entries.Time(i)) : !needed[i]) continue;
 
     TextString failedPath;
     TextString parent;

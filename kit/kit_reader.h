@@ -59,7 +59,6 @@ constexpr uint32_t kMaxNameUnitsTotal = 16 * 1048576;
 class KitEntryTable {
  public:
   size_t Count() const { return rows.size(); }
-  bool Empty() const { return rows.empty(); }
   // Entry `index` (< Count()) as a value, its name copied out.
   KitEntry Entry(size_t index) const;
   TextString Name(size_t index) const;

@@ -95,7 +95,7 @@ TEST_F(KitReaderTest, CatalogueFormReadsEveryRecordInOrder) {
   EXPECT_EQ(Text(u"de"), catalogue[1].language);
   EXPECT_EQ(Text(u"\u00dcbung"), catalogue[1].productName);
   EXPECT_EQ(Text(u"docs\\liesmich.htm"), catalogue[1].description);
-  EXPECT_TRUE(entries.Empty());
+  EXPECT_EQ(0u, entries.Count());
 }
 
 TEST_F(KitReaderTest, AnyNonZeroFormSelectsTheCatalogue) {
@@ -137,7 +137,7 @@ TEST_F(KitReaderTest, ZeroEntriesLeaveTheDataAreaAfterTheCount) {
   container.U32(0).Str(u"P").Str(u"V").Str(u"").U32(0).Raw("unused data");
   ASSERT_EQ(RESULT_OK, ReadContainer(container.Bytes()));
   EXPECT_EQ(1u, catalogue.size());
-  EXPECT_TRUE(entries.Empty());
+  EXPECT_EQ(0u, entries.Count());
 }
 
 TEST_F(KitReaderTest, BytesAfterTheDeflateStreamAreIgnored) {
@@ -186,7 +186,7 @@ TEST_F(KitReaderTest, StreamCutShortIsRefusedEvenWhenTheRecordsFit) {
   EXPECT_FALSE(report.streamEnded);
   EXPECT_LT(report.containerSize, container.Bytes().size());
   EXPECT_TRUE(catalogue.empty());
-  EXPECT_TRUE(entries.Empty());
+  EXPECT_EQ(0u, entries.Count());
 
   // Cut inside the records: the container ends before a field.
   kit.resize(6);
@@ -231,7 +231,7 @@ TEST_F(KitReaderTest, EntryMayEndExactlyAtTheEndButNotOnePast) {
   EXPECT_EQ(RESULT_BAD_DATA, ReadContainer(past.Bytes()));
   EXPECT_EQ(KitFault::kEntryOutOfBounds, report.fault);
   EXPECT_EQ(1u, report.index);
-  EXPECT_TRUE(entries.Empty());
+  EXPECT_EQ(0u, entries.Count());
 }
 
 TEST_F(KitReaderTest, FilesOf2GiBOrMoreAreRefusedUnread) {
@@ -356,7 +356,7 @@ TEST_F(KitReaderTest, DamagedContainersAreRefusedWithTheirFault) {
     EXPECT_EQ(c.fault, report.fault) << KitFaultText(report.fault);
     EXPECT_EQ(c.position, report.position);
     EXPECT_TRUE(catalogue.empty());
-    EXPECT_TRUE(entries.Empty());
+    EXPECT_EQ(0u, entries.Count());
   }
 }
 
@@ -413,5 +413,5 @@ TEST_F(KitReaderTest, StreamsOnlyIgzipAcceptsAreStillCheckedByTheContainer) {
   EXPECT_EQ(RESULT_BAD_DATA,
             UnpackBytes(LiteralsWithIncompleteDistanceCodes(outOfBounds)));
   EXPECT_EQ(KitFault::kEntryOutOfBounds, report.fault);
-  EXPECT_TRUE(entries.Empty());
+  EXPECT_EQ(0u, entries.Count());
 }

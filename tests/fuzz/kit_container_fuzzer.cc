@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       if (entries.Name(i).Length() > kMaxStringUnits) __builtin_trap();
     }
-  } else if (!catalogue.empty() || !entries.Empty() ||
+  } else if (!catalogue.empty() || entries.Count() != 0 ||
              report.fault == KitFault::kNone) {
     __builtin_trap();
   }
