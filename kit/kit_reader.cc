@@ -83,6 +83,9 @@ class InflatingSource : public ContainerSource {
         output(new unsigned char[kContainerPieceSize]) {}
 
   void Next(const unsigned char** data, uint32_t* length) override {
+    *data = output.get();
+    *length = 0;
+    if (ended) return;
     uint32_t filled = 0;
     RawInflater::Status status = RawInflater::Status::kMore;
     // A whole piece per write wherever the stream allows it.
@@ -98,12 +101,18 @@ class InflatingSource : public ContainerSource {
       Raise(report, KitFault::kBadDeflate, RESULT_BAD_DATA);
     }
     if (status == RawInflater::Status::kEnded) ended = true;
+    // The kit ran out before the final block: whatever the reader was after,
+    // the cut stream is the cause.
+    if (filled == 0 && !ended) {
+      report->position = static_cast<uint32_t>(produced);
+      Raise(report, KitFault::kStreamCut, RESULT_BAD_DATA);
+    }
     if (filled > 0) Store(filled);
-    *data = output.get();
     *length = filled;
   }
 
-  // Inflates the rest of the stream into the staging file.
+  // Inflates the rest of the stream into the staging file; raises kStreamCut
+  // when the kit ends before the final block.
   void Drain() {
     const unsigned char* data;
     uint32_t length;
@@ -373,12 +382,6 @@ void PlaceEntries(ContainerInput& input, uint32_t dataStart,
   entries->ShiftOffsets(dataStart);
 }
 
-void ResetReport(KitDiagnosis* report) {
-  report->fault = KitFault::kNone;
-  report->position = 0;
-  report->index = 0;
-}
-
 }  // namespace
 
 KitEntry KitEntryTable::Entry(size_t index) const {
@@ -478,13 +481,6 @@ ResultCode UnpackKit(FileHandle kit, FileHandle staging,
     ReadRecords(input, catalogue, entries, &recordStarts);
     const uint32_t dataStart = input.Position();
     source->Drain();
-    report.containerSize = static_cast<uint32_t>(source->Produced());
-    report.streamEnded = source->Ended();
-    // A cut stream is the cause of whatever else looks wrong at its end.
-    if (!source->Ended()) {
-      report.position = static_cast<uint32_t>(source->Produced());
-      Raise(&report, KitFault::kStreamCut, RESULT_BAD_DATA);
-    }
     PlaceEntries(input, dataStart, source->Produced(), entries, recordStarts);
   } catch (const KitReadError& error) {
     result = error.code;
@@ -509,7 +505,7 @@ ResultCode ReadKitContainer(FileHandle handle,
                             KitEntryTable* entries, KitDiagnosis* diagnosis) {
   KitDiagnosis scratch;
   KitDiagnosis& report = diagnosis != nullptr ? *diagnosis : scratch;
-  ResetReport(&report);
+  report = KitDiagnosis();
   catalogue->clear();
   entries->Clear();
 

@@ -188,10 +188,12 @@ TEST_F(KitReaderTest, StreamCutShortIsRefusedEvenWhenTheRecordsFit) {
   EXPECT_TRUE(catalogue.empty());
   EXPECT_EQ(0u, entries.Count());
 
-  // Cut inside the records: the container ends before a field.
+  // Cut inside the records: the cut, not the missing field, is the fault.
   kit.resize(6);
   EXPECT_EQ(RESULT_BAD_DATA, UnpackBytes(kit));
-  EXPECT_EQ(KitFault::kTruncated, report.fault);
+  EXPECT_EQ(KitFault::kStreamCut, report.fault);
+  EXPECT_FALSE(report.streamEnded);
+  EXPECT_EQ(report.containerSize, report.position);
 }
 
 TEST_F(KitReaderTest, InvalidDeflateIsBadData) {
@@ -201,10 +203,11 @@ TEST_F(KitReaderTest, InvalidDeflateIsBadData) {
   EXPECT_EQ(KitFault::kBadDeflate, report.fault);
 }
 
-TEST_F(KitReaderTest, ZeroByteKitIsDamaged) {
+TEST_F(KitReaderTest, ZeroByteKitIsACutStream) {
   EXPECT_EQ(RESULT_BAD_DATA, UnpackBytes(""));
   EXPECT_EQ("", ReadWholeFile(stagingPath));
-  EXPECT_EQ(KitFault::kTruncated, report.fault);
+  EXPECT_EQ(KitFault::kStreamCut, report.fault);
+  EXPECT_EQ(0u, report.position);
 }
 
 // A staging file on a full file system: the platform's ENOSPC is a space

@@ -454,9 +454,10 @@ TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
   } cases[] = {
       {"not a deflate stream", notDeflate, "not a valid raw deflate stream",
        false},
-      {"0-byte kit", "", "truncated", false},
-      {"cut in half", kitBytes.substr(0, kitBytes.size() / 2), "truncated",
-       false},
+      {"0-byte kit", "",
+       "truncated: the deflate stream ends before its final block", false},
+      {"cut in half", kitBytes.substr(0, kitBytes.size() / 2),
+       "truncated: the deflate stream ends before its final block", false},
       {"cut at the last byte", kitBytes.substr(0, kitBytes.size() - 1),
        "truncated: the deflate stream ends before its final block", false},
       {"bad record length", RawDeflate(badLength),
