@@ -208,26 +208,9 @@ static bool ParseCatalog(const std::string& path,
   return true;
 }
 
-// True when `name` decodes in the locale to real characters: the conversion
-// carries bytes that do not decode as escape units (surrogates), which a kit
-// entry name may not hold.
-static bool ValidInLocale(const NarrowString& name, TextString* text) {
-  *text = FromNarrow(name);
-  for (size_t i = 0; i < text->Length(); ++i) {
-    if ((*text)[i] >= 0xD800 && (*text)[i] <= 0xDFFF) return false;
-  }
-  return ToNarrow(*text) == name;
-}
-
 static bool CollectFiles(const std::string& root, KitLayout* layout,
                          FILE* err) {
   NarrowString narrowRoot(root.c_str());
-  TextString textRoot;
-  if (!ValidInLocale(narrowRoot, &textRoot)) {
-    fprintf(err, "setup-kit: %s: name not valid in the current locale\n",
-            root.c_str());
-    return false;
-  }
   std::vector<SourceItem> items;
   NarrowString failedPath;
   if (ListSourceTree(narrowRoot, &items, &failedPath) != RESULT_OK) {
@@ -240,16 +223,17 @@ static bool CollectFiles(const std::string& root, KitLayout* layout,
   for (const SourceItem& item : items) {
     const std::string full = prefix + item.relativePath.CStr();
     const char* refusal = nullptr;
-    TextString name;
     if (item.kind == SourceItemKind::kDirectory) continue;
+    // Bytes the locale cannot decode become escape units, which the entry
+    // name rule refuses.
+    TextString name = FromNarrow(item.relativePath);
+    const EntryNameProblem problem = CheckEntryName(name, nullptr);
     if (item.kind == SourceItemKind::kSymbolicLink) {
       refusal = "symbolic link (kits hold regular files only)";
     } else if (item.kind == SourceItemKind::kSpecial) {
       refusal = "special file (kits hold regular files only)";
-    } else if (!ValidInLocale(item.relativePath, &name)) {
-      refusal = "name not valid in the current locale";
-    } else if (CheckEntryName(name, nullptr) != EntryNameProblem::kNone) {
-      refusal = EntryNameProblemText(CheckEntryName(name, nullptr));
+    } else if (problem != EntryNameProblem::kNone) {
+      refusal = EntryNameProblemText(problem);
     } else if (strchr(item.relativePath.CStr(), '\\') != nullptr) {
       refusal = "name holds a backslash, the kit's path separator";
     } else if (item.size >= kKitSizeLimit) {

@@ -316,7 +316,7 @@ TEST_F(KitToolTest, PackRefusesWhatAKitCannotHold) {
        [](const std::string& root) {
          ASSERT_TRUE(WriteWholeFile(root + "/bad\xff", "x"));
        },
-       "bad\xff", "not valid in the current locale"},
+       "bad\xff", "entry name is not valid Unicode"},
       {"backslash in a name",
        [](const std::string& root) {
          ASSERT_TRUE(WriteWholeFile(root + "/a\\b", "x"));
