@@ -164,8 +164,12 @@ static bool WriteBlock(int fd, const unsigned char* data, size_t length) {
 // Baseline 1: zlib raw inflate. Returns the bytes produced, 0 on failure.
 static uint64_t ZlibLoop(const char* kitPath, const std::string& outPath) {
   FILE* in = fopen(kitPath, "rb");
+  if (in == nullptr) return 0;
   int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (in == nullptr || out < 0) return 0;
+  if (out < 0) {
+    fclose(in);
+    return 0;
+  }
   std::vector<unsigned char> input(kBlock), output(kBlock);
   z_stream stream;
   memset(&stream, 0, sizeof(stream));
@@ -194,8 +198,12 @@ static uint64_t ZlibLoop(const char* kitPath, const std::string& outPath) {
 // Baseline 2: igzip raw inflate, the same loop.
 static uint64_t IgzipLoop(const char* kitPath, const std::string& outPath) {
   FILE* in = fopen(kitPath, "rb");
+  if (in == nullptr) return 0;
   int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (in == nullptr || out < 0) return 0;
+  if (out < 0) {
+    fclose(in);
+    return 0;
+  }
   std::vector<unsigned char> input(kBlock), output(kBlock);
   std::unique_ptr<inflate_state> state(new inflate_state);
   isal_inflate_init(state.get());
