@@ -51,7 +51,7 @@ int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
   int percent = 0;
   for (;;) {
     channel.ReadStatus(&code, &text, &percent);
-    if (code != RESULT_OK || percent > 99) break;
+    if (ProgressChannel::IsFinal(code, percent)) break;
     statuses.Wait();
   }
   worker.Wait();

@@ -49,7 +49,7 @@ class WorkerTest : public ::testing::Test {
       channel.ReadStatus(&code, &text, &percent);
       EXPECT_GE(percent, lastPercent);
       lastPercent = percent;
-      if (code != RESULT_OK || percent > 99)
+      if (ProgressChannel::IsFinal(code, percent))
         return {code, Narrow(text), percent};
       std::this_thread::yield();
     }
@@ -73,9 +73,10 @@ class WorkerTest : public ::testing::Test {
 };
 
 TEST_F(WorkerTest, WorkerRunsTheJobToItsFinalStatus) {
-  InstallWorker worker(&fileSystem, 0, [](Thread* thread, ThreadBody body, void* context) {
-    return thread->Start(body, context);
-  });
+  InstallWorker worker(&fileSystem, 0,
+                       [](Thread* thread, ThreadBody body, void* context) {
+                         return thread->Start(body, context);
+                       });
   EXPECT_EQ(worker.StartResult(), -1);
   worker.Start(&channel);
   EXPECT_EQ(worker.StartResult(), 0);
@@ -123,10 +124,11 @@ TEST_F(WorkerTest, ThreadThatCannotStartPostsAFinalFailure) {
 }
 
 TEST_F(WorkerTest, StopRequestedBeforeTheBodyBeginsRunsNoJob) {
-  InstallWorker worker(&fileSystem, 0, [](Thread* thread, ThreadBody body, void* context) {
-    static_cast<InstallWorker*>(context)->RequestStop();
-    return thread->Start(body, context);
-  });
+  InstallWorker worker(&fileSystem, 0,
+                       [](Thread* thread, ThreadBody body, void* context) {
+                         static_cast<InstallWorker*>(context)->RequestStop();
+                         return thread->Start(body, context);
+                       });
   worker.Start(&channel);
   EXPECT_EQ(worker.StartResult(), 0);
   worker.Wait();
@@ -139,11 +141,12 @@ TEST_F(WorkerTest, StopRequestedBeforeTheBodyBeginsRunsNoJob) {
 }
 
 TEST_F(WorkerTest, CancelConfirmedBeforeTheBodyBeginsPostsCancelled) {
-  InstallWorker worker(&fileSystem, 0, [](Thread* thread, ThreadBody body, void* context) {
-    InstallWorker* self = static_cast<InstallWorker*>(context);
-    self->RequestStop();
-    return thread->Start(body, context);
-  });
+  InstallWorker worker(
+      &fileSystem, 0, [](Thread* thread, ThreadBody body, void* context) {
+        InstallWorker* self = static_cast<InstallWorker*>(context);
+        self->RequestStop();
+        return thread->Start(body, context);
+      });
   channel.RequestCancel();
   worker.Start(&channel);
   worker.Wait();
@@ -176,9 +179,10 @@ TEST_F(WorkerTest, CancelFromTheUserInterfaceRollsTheRunningJobBack) {
       &gate);
   TreeSnapshot before = SnapshotTree(target);
 
-  InstallWorker worker(&fileSystem, 0, [](Thread* thread, ThreadBody body, void* context) {
-    return thread->Start(body, context);
-  });
+  InstallWorker worker(&fileSystem, 0,
+                       [](Thread* thread, ThreadBody body, void* context) {
+                         return thread->Start(body, context);
+                       });
   worker.Start(&channel);
   {
     std::unique_lock<std::mutex> hold(gate.mutex);

@@ -54,6 +54,12 @@ class ProgressChannel {
   // read together. All outputs are required.
   void ReadStatus(ResultCode* code, TextString* text, int* percent);
 
+  // Whether a status with `code` and `percent` is final: the job failed, was
+  // cancelled or finished.
+  static bool IsFinal(ResultCode code, int percent) {
+    return code != RESULT_OK || percent > 99;
+  }
+
   // Sets the function that PostStatus calls after storing a status, so that a
   // waiting user interface wakes up at once; null removes it. The notifier
   // runs on the posting thread (normally the worker) after the lock has been

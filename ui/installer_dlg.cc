@@ -334,7 +334,7 @@ void CInstallerDlg::StartInstall() {
     // The outcome is judged before waiting again: the wake-up of a final
     // status may already have been used up by the iteration that ran while
     // it was posted, and a wait after reading it could last forever.
-    if (code != RESULT_OK || percent > 99) break;
+    if (ProgressChannel::IsFinal(code, percent)) break;
     // Blocks until an event arrives; every posted status is one, through
     // the channel's notifier.
     ++pollWakeups;

@@ -41,7 +41,7 @@ void OnStatus(void* context) {
   TextString text;
   int percent;
   watch->channel->ReadStatus(&code, &text, &percent);
-  if (code != RESULT_OK || percent == 100) {
+  if (ProgressChannel::IsFinal(code, percent)) {
     watch->final = Clock::now();
   } else if (++watch->statuses == watch->entryCount && watch->cancelLast) {
     watch->lastEntry = Clock::now();
@@ -80,9 +80,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "install_bench: installation ended with %u\n", result);
     return 1;
   }
-  printf("unpack_ms %.1f job_ms %.1f sync_ms %.1f pause_ms %.1f rollback_ms %.1f\n",
-         unpackMs, Milliseconds(start, watch.final) - job.SyncMilliseconds(),
-         job.SyncMilliseconds(), Milliseconds(watch.final, end),
-         cancelLast ? Milliseconds(watch.lastEntry, watch.final) : 0.0);
+  printf(
+      "unpack_ms %.1f job_ms %.1f sync_ms %.1f pause_ms %.1f rollback_ms "
+      "%.1f\n",
+      unpackMs, Milliseconds(start, watch.final) - job.SyncMilliseconds(),
+      job.SyncMilliseconds(), Milliseconds(watch.final, end),
+      cancelLast ? Milliseconds(watch.lastEntry, watch.final) : 0.0);
   return 0;
 }
