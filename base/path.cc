@@ -11,10 +11,6 @@ size_t TrimmedLength(const TextString& path) {
 
 }  // namespace
 
-bool EndsWithSlash(const TextString& path) {
-  return !path.Empty() && path[path.Length() - 1] == u'/';
-}
-
 TextString WithTrailingSlash(const TextString& path) {
   if (path.Empty() || IsPathSeparator(path[path.Length() - 1])) return path;
   return path + u"/";
@@ -44,11 +40,4 @@ bool ParentDirectory(const TextString& path, TextString* parent) {
   while (end > 0 && path[end - 1] == u'/') --end;
   parent->Assign(path.CStr(), end == 0 ? 1 : end);
   return true;
-}
-
-TextString LastComponent(const TextString& path) {
-  size_t length = TrimmedLength(path);
-  size_t slash = length;
-  while (slash > 0 && path[slash - 1] != u'/') --slash;
-  return TextString(path.CStr() + slash, length - slash);
 }

@@ -11,9 +11,6 @@ inline bool IsPathSeparator(char16_t unit) {
   return unit == u'/' || unit == u'\\';
 }
 
-// Whether the last unit of `path` is a slash.
-bool EndsWithSlash(const TextString& path);
-
 // `path` followed by a slash, unless it is empty or already ends with a slash
 // or a backslash.
 TextString WithTrailingSlash(const TextString& path);
@@ -30,9 +27,5 @@ TextString JoinPath(const TextString& dir, const TextString& name);
 // leaving *parent alone, when there is none: no slash, only "/", or a drive
 // letter root such as "c:/".
 bool ParentDirectory(const TextString& path, TextString* parent);
-
-// The last component of `path` (trailing slashes ignored); the whole path
-// when it has no slash.
-TextString LastComponent(const TextString& path);
 
 #endif  // BASE_PATH_H_

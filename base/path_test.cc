@@ -14,9 +14,8 @@ TEST(PathTest, TrailingSlashes) {
     const char* without;
   };
   const Case cases[] = {
-      {"", "", ""},           {"/", "/", "/"},
-      {"///", "///", "/"},    {"a", "a/", "a"},
-      {"a/", "a/", "a"},      {"/a/b//", "/a/b//", "/a/b"},
+      {"", "", ""},          {"/", "/", "/"},   {"///", "///", "/"},
+      {"a", "a/", "a"},      {"a/", "a/", "a"}, {"/a/b//", "/a/b//", "/a/b"},
       {"a\\", "a\\", "a\\"},
   };
   for (const Case& c : cases) {
@@ -24,12 +23,9 @@ TEST(PathTest, TrailingSlashes) {
     EXPECT_EQ(Narrow(WithTrailingSlash(Text(c.path))), c.with);
     EXPECT_EQ(Narrow(WithoutTrailingSlashes(Text(c.path))), c.without);
   }
-  EXPECT_TRUE(EndsWithSlash(u"a/"));
-  EXPECT_FALSE(EndsWithSlash(u"a\\"));
-  EXPECT_FALSE(EndsWithSlash(u""));
 }
 
-TEST(PathTest, JoinParentAndLastComponent) {
+TEST(PathTest, JoinAndParent) {
   EXPECT_EQ(Narrow(JoinPath(u"/t", u"a/b")), "/t/a/b");
   EXPECT_EQ(Narrow(JoinPath(u"/t/", u"a")), "/t/a");
   EXPECT_EQ(Narrow(JoinPath(u"/t/", u"//a")), "/t/a");
@@ -38,19 +34,17 @@ TEST(PathTest, JoinParentAndLastComponent) {
   struct Case {
     const char* path;
     const char* parent;  // null: none
-    const char* last;
   };
   const Case cases[] = {
-      {"/a/b/c", "/a/b", "c"}, {"/a/b/", "/a", "b"}, {"/a", "/", "a"},
-      {"a//b", "a", "b"},      {"a", nullptr, "a"},  {"/", nullptr, ""},
-      {"c:/x", nullptr, "x"},  {"c:/", nullptr, "c:"}, {"", nullptr, ""},
+      {"/a/b/c", "/a/b"}, {"/a/b/", "/a"},  {"/a", "/"},
+      {"a//b", "a"},      {"a", nullptr},   {"/", nullptr},
+      {"c:/x", nullptr},  {"c:/", nullptr}, {"", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     TextString parent = u"unchanged";
     EXPECT_EQ(ParentDirectory(Text(c.path), &parent), c.parent != nullptr);
     EXPECT_EQ(Narrow(parent), c.parent != nullptr ? c.parent : "unchanged");
-    EXPECT_EQ(Narrow(LastComponent(Text(c.path))), c.last);
   }
 }
 
@@ -85,10 +79,9 @@ TEST(EntryNameTest, OneRuleForEveryName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(TextString(c.name.c_str())));
     TextString relative = u"unchanged";
-    EXPECT_EQ(CheckEntryName(TextString(c.name.c_str()), &relative),
-              c.problem);
-    EXPECT_EQ(Narrow(relative), c.relative != nullptr ? c.relative
-                                                      : "unchanged");
+    EXPECT_EQ(CheckEntryName(TextString(c.name.c_str()), &relative), c.problem);
+    EXPECT_EQ(Narrow(relative),
+              c.relative != nullptr ? c.relative : "unchanged");
     EXPECT_STRNE(EntryNameProblemText(c.problem), "");
   }
 }
