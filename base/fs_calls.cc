@@ -49,7 +49,8 @@ int EmptyDirectory(int fd) {
                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (child >= 0) {
         err = EmptyDirectory(child);
-        if (err == 0 && unlinkat(dirfd(stream), name.c_str(), AT_REMOVEDIR) != 0) {
+        if (err == 0 &&
+            unlinkat(dirfd(stream), name.c_str(), AT_REMOVEDIR) != 0) {
           err = errno;
         }
       }
@@ -64,8 +65,7 @@ ResultCode CopyContent(int in, int out, uint64_t size) {
   uint64_t done = 0;
   bool kernelCopy = true;
   while (kernelCopy && done < size) {
-    ssize_t copied = copy_file_range(in, nullptr, out, nullptr,
-                                     size - done, 0);
+    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, size - done, 0);
     if (copied > 0) {
       done += static_cast<uint64_t>(copied);
       continue;
@@ -148,7 +148,8 @@ ResultCode QueryPathInfo(const TextString& path, bool followLinks,
   int result = followLinks ? stat(narrow.CStr(), &status)
                            : lstat(narrow.CStr(), &status);
   if (result != 0) return PosixError(errno);
-  info->kind = S_ISDIR(status.st_mode) ? PathKind::kDirectory : PathKind::kOther;
+  info->kind =
+      S_ISDIR(status.st_mode) ? PathKind::kDirectory : PathKind::kOther;
   info->isRegularFile = S_ISREG(status.st_mode);
   info->mode = status.st_mode & 07777;
   info->size = static_cast<uint64_t>(status.st_size);
@@ -160,7 +161,10 @@ ResultCode QueryPathInfo(const TextString& path, bool followLinks,
 ResultCode CopyFileFlushed(const TextString& source,
                            const TextString& destination) {
   NarrowString to = ToNarrow(destination);
-  int in = open(ToNarrow(source).CStr(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Without blocking: a FIFO among the originals must be refused, not waited
+  // on.
+  int in = open(ToNarrow(source).CStr(),
+                O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (in < 0) return PosixError(errno);
   struct stat status;
   ResultCode opened = RESULT_OK;
