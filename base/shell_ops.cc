@@ -94,9 +94,12 @@ ResultCode MovePath(const TextString& source, const TextString& destination) {
 }
 
 ResultCode RemoveFile(const TextString& path) {
-  // rm -f leaves a directory alone, with a message.
-  if (QueryPathKind(path) == PathKind::kDirectory) return RESULT_OK;
-  if (UtilityMayHelp(UnlinkPath(path))) RunUtility("rm", "-f", {&path}, false);
+  // rm -f leaves a directory alone, with a message; the kind is looked up
+  // only when the unlink fails, as it does for a directory.
+  if (UtilityMayHelp(UnlinkPath(path)) &&
+      QueryPathKind(path) != PathKind::kDirectory) {
+    RunUtility("rm", "-f", {&path}, false);
+  }
   return RESULT_OK;
 }
 
