@@ -170,6 +170,7 @@ ResultCode FileReadAt(FileHandle handle, uint64_t offset, void* buffer,
   lastResult = RESULT_OK;
   if (count == nullptr) return Fail(RESULT_BAD_PARAMETER);
   *count = 0;
+  if (handle == kNoFile) return Fail(RESULT_BAD_HANDLE);
   unsigned char* target = static_cast<unsigned char*>(buffer);
   while (*count < length) {
     const ssize_t got = pread(handle, target + *count, length - *count,

@@ -119,7 +119,7 @@ ResultCode FileWriteAll(FileHandle handle, const void* buffer, uint32_t length);
 // Reads up to `length` bytes at `offset` without using or moving the file's
 // position, so it may run beside other users of the same handle. *count
 // (required) receives the bytes read, fewer only at the end of the file.
-// Returns RESULT_OK or the mapped errno.
+// Returns RESULT_OK or the mapped errno; handle -1 gives RESULT_BAD_HANDLE.
 ResultCode FileReadAt(FileHandle handle, uint64_t offset, void* buffer,
                       uint32_t length, uint32_t* count);
 

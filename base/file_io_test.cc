@@ -209,6 +209,7 @@ TEST_F(FileIoTest, OperationsOnNoFile) {
   EXPECT_EQ(RESULT_BAD_HANDLE, FileSetTimes(kNoFile, nullptr, nullptr, &time));
   EXPECT_EQ(RESULT_BAD_HANDLE, FileWrite(kNoFile, buffer, 8, &count));
   EXPECT_EQ(static_cast<int32_t>(RESULT_BAD_HANDLE), FileLastResult());
+  EXPECT_EQ(RESULT_BAD_HANDLE, FileReadAt(kNoFile, 0, buffer, 8, &count));
   // Read and close hand -1 to the platform, which reports a bad descriptor.
   EXPECT_EQ(RESULT_BAD_PARAMETER, FileRead(kNoFile, buffer, 8, &count));
   EXPECT_EQ(0u, count);
