@@ -456,11 +456,16 @@ int CompareNoCase(const TextString& a, const TextString& b) {
   return strcasecmp(ToNarrow(a).CStr(), ToNarrow(b).CStr());
 }
 
-NarrowString FoldCase(const TextString& text) {
-  std::string bytes;
-  EncodeUnits(text.CStr(), text.Length(), &bytes);
-  FoldBytes(&bytes, 0);
-  return NarrowString(bytes.data(), bytes.size());
+std::string FoldCase(const TextString& text) {
+  std::string folded;
+  AppendFoldCase(text, &folded);
+  return folded;
+}
+
+void AppendFoldCase(const TextString& text, std::string* out) {
+  const size_t start = out->size();
+  EncodeUnits(text.CStr(), text.Length(), out);
+  FoldBytes(out, start);
 }
 
 FILE* OpenStream(const TextString& path, const TextString& mode) {

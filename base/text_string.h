@@ -30,6 +30,7 @@
 #include <stdio.h>
 
 #include <atomic>
+#include <string>
 
 template <typename Unit>
 class BasicString {
@@ -216,7 +217,9 @@ int CompareNoCase(const TextString& a, const TextString& b);
 // The ToNarrow form of `text` with every byte folded to lower case as
 // strcasecmp folds it, so that FoldCase(a) == FoldCase(b) exactly when
 // CompareNoCase(a, b) == 0: a key for hashing texts under that equality.
-NarrowString FoldCase(const TextString& text);
+std::string FoldCase(const TextString& text);
+// The bytes of FoldCase(text), appended to *out (required).
+void AppendFoldCase(const TextString& text, std::string* out);
 
 // fopen of the converted path and mode; the caller owns (fclose) the stream.
 // Null on failure.

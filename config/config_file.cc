@@ -18,19 +18,6 @@ struct StreamCloser {
 };
 typedef std::unique_ptr<FILE, StreamCloser> StreamPtr;
 
-// The bytes of FoldCase(text), appended to *out.
-void AppendFolded(const TextString& text, std::string* out) {
-  const size_t start = out->size();
-  EncodeUnits(text.CStr(), text.Length(), out);
-  FoldBytes(out, start);
-}
-
-std::string Folded(const TextString& text) {
-  std::string folded;
-  AppendFolded(text, &folded);
-  return folded;
-}
-
 void WriteOrThrow(AtomicFileWriter* file, const char* bytes, size_t count) {
   if (file->Write(bytes, count) != RESULT_OK) throw kConfigCannotWrite;
 }
@@ -42,7 +29,7 @@ void WriteOrThrow(AtomicFileWriter* file, const NarrowString& text) {
 }  // namespace
 
 size_t ConfigEntryList::Position(const TextString& key) const {
-  return Position(Folded(key));
+  return Position(FoldCase(key));
 }
 
 size_t ConfigEntryList::Position(const std::string& foldedKey) const {
@@ -51,7 +38,7 @@ size_t ConfigEntryList::Position(const std::string& foldedKey) const {
 }
 
 size_t ConfigEntryList::AppendEntry(const TextString& key, bool changed) {
-  return AppendEntry(key, Folded(key), changed);
+  return AppendEntry(key, FoldCase(key), changed);
 }
 
 size_t ConfigEntryList::AppendEntry(const TextString& key,
@@ -66,13 +53,12 @@ size_t ConfigEntryList::AppendEntry(const TextString& key,
 std::string ConfigEntryList::ValueKey(uint32_t valueSet,
                                       const TextString& value) {
   std::string key(reinterpret_cast<const char*>(&valueSet), sizeof valueSet);
-  AppendFolded(value, &key);
+  AppendFoldCase(value, &key);
   return key;
 }
 
 bool ConfigEntryList::AddToEntry(size_t position, const TextString& value) {
-  if (!foldedValues.insert(ValueKey(states[position].valueSet, value))
-           .second) {
+  if (!foldedValues.insert(ValueKey(states[position].valueSet, value)).second) {
     return false;
   }
   entries[position].values.push_back(value);
@@ -88,7 +74,7 @@ void ConfigEntryList::RemoveEntry(size_t position) {
 void ConfigEntryList::Reindex() {
   positions.clear();
   for (size_t i = 0; i < entries.size(); ++i) {
-    positions.emplace(Folded(entries[i].key), i);
+    positions.emplace(FoldCase(entries[i].key), i);
   }
 }
 
@@ -169,7 +155,7 @@ void ReadConfigFile(const TextString& path, ConfigEntryList* list) {
     }
     uint32_t id = ConfigEntryList::kNoEntry;
     if (!key.Empty() || !value.Empty()) {
-      std::string foldedKey = Folded(key);
+      std::string foldedKey = FoldCase(key);
       size_t position = list->Position(foldedKey);
       if (position == ConfigEntryList::kMissing) {
         position = list->AppendEntry(key, std::move(foldedKey), false);

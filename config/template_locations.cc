@@ -9,7 +9,6 @@
 
 #include "base/file_finder.h"
 #include "base/home_dir.h"
-#include "base/multibyte_codec.h"
 #include "base/path.h"
 #include "base/shell_ops.h"
 
@@ -39,13 +38,6 @@ TextString DirectoryOf(const TextString& path) {
 
 bool Contains(const TextString& text, const char16_t* pattern) {
   return text.Find(pattern, 0, TextString(pattern).Length()) >= 0;
-}
-
-std::string Folded(const TextString& text) {
-  std::string folded;
-  EncodeUnits(text.CStr(), text.Length(), &folded);
-  FoldBytes(&folded, 0);
-  return folded;
 }
 
 bool PathExists(const TextString& path) {
@@ -135,7 +127,7 @@ std::vector<TextString> LauncherConfig::CollectValues(
     const std::vector<TextString>* values = FindValues(*list, key);
     if (!values) continue;
     for (const TextString& value : *values) {
-      if (taken.insert(Folded(value)).second) collected.push_back(value);
+      if (taken.insert(FoldCase(value)).second) collected.push_back(value);
     }
   }
   return collected;
@@ -147,14 +139,10 @@ void LauncherConfig::RemoveDuplicateDirs(std::vector<TextString>* list) {
   // empty.
   std::unordered_set<std::string> keptForms;
   for (const TextString& dir : *list) {
-    std::string form = Folded(dir);
-    // The folded form of dir + "/", unless a zero unit ended the conversion.
-    if (!dir.Empty() && !EndsWithSeparator(dir) &&
-        std::find(dir.CStr(), dir.CStr() + dir.Length(), u'\0') ==
-            dir.CStr() + dir.Length()) {
-      form += '/';
-    }
-    if (keptForms.insert(std::move(form)).second) kept.push_back(dir);
+    // Compared as ending in a separator.
+    const std::string form =
+        FoldCase(dir.Empty() || EndsWithSeparator(dir) ? dir : dir + u"/");
+    if (keptForms.insert(form).second) kept.push_back(dir);
   }
   list->swap(kept);
 }
