@@ -59,15 +59,25 @@ int MessageCatalog::FindLanguage(const NarrowString& code) {
 
 void MessageCatalog::SetLanguage(int id) { currentLanguage = id; }
 
-TextString MessageCatalog::GetText(CatalogKey key) {
+namespace {
+
+// The stored UTF-8 text of `key` in the current language; null without one.
+const NarrowString* FindText(CatalogKey key) {
   auto language = catalog.find(currentLanguage);
-  if (language == catalog.end()) return TextString();
+  if (language == catalog.end()) return nullptr;
   const LanguageTable& table = language->second.table;
   auto entry = table.find(NarrowString(key.Name()));
-  if (entry == table.end()) return TextString();
-  return FromNarrow(entry->second);
+  return entry == table.end() ? nullptr : &entry->second;
+}
+
+}  // namespace
+
+TextString MessageCatalog::GetText(CatalogKey key) {
+  const NarrowString* text = FindText(key);
+  return text != nullptr ? FromNarrow(*text) : TextString();
 }
 
 NarrowString MessageCatalog::GetNarrowText(CatalogKey key) {
-  return ToNarrow(GetText(key));
+  const NarrowString* text = FindText(key);
+  return text != nullptr ? *text : NarrowString();
 }

@@ -35,7 +35,8 @@ class MessageCatalog {
   // Converts anew on every call.
   static TextString GetText(CatalogKey key);
 
-  // GetText's text in its narrow form (UTF-8), as the toolkit takes it.
+  // The text of `key` as stored, in UTF-8, which the toolkit takes whatever
+  // the locale; empty where GetText is empty.
   static NarrowString GetNarrowText(CatalogKey key);
 };
 

@@ -179,8 +179,9 @@ class CInstallerDlg : public CWnd {
   // The disk as the installation sees it; the worker's jobs use it.
   RealInstallFileSystem fileSystem;
   InstallWorker worker{&fileSystem};
-  // How many times the polling loop of StartInstall waited for an event; a
-  // loop that neither stalls nor spins wakes about once per posted status.
+  // How many times the polling loop of StartInstall waited for an event, for
+  // tests: a loop that neither stalls nor spins wakes about once per posted
+  // status.
   int pollWakeups = 0;
 
  private:
