@@ -1,5 +1,6 @@
 #include "ui/wizard_pages.h"
 
+#include "base/path.h"
 #include "base/path_status.h"
 #include "base/process_environment.h"
 #include "i18n/message_catalog.h"
@@ -240,16 +241,14 @@ TextString ChooserStartFolder(const TextString& typed,
   path.ReplaceAll(TextString(u"\\"), TextString(u"/"));
   if (path.Empty() || path[0] != u'/') {
     if (workingDir.Empty()) return TextString();
-    path = workingDir + u"/" + path;
+    path = JoinPath(workingDir, path);
   }
+  path = WithoutTrailingSlashes(path);
   for (;;) {
-    size_t length = path.Length();
-    while (length > 1 && path[length - 1] == u'/') --length;
-    path.Resize(length, u'\0');
     // The final slash looks through a link to a directory.
     if (QueryPathKind(path + u"/") == PathKind::kDirectory) return path;
-    if (length == 1) return path;  // "/" itself
-    while (length > 1 && path[length - 1] != u'/') --length;
-    path.Resize(length, u'\0');
+    TextString parent;
+    if (!ParentDirectory(path, &parent)) return path;  // "/" itself
+    path = parent;
   }
 }
