@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_io.h"
+
 namespace {
 
 ResultCode Result(int status) {
@@ -61,38 +63,20 @@ int EmptyDirectory(int fd) {
   return firstError;
 }
 
-ResultCode CopyContent(int in, int out, uint64_t size) {
-  uint64_t done = 0;
-  bool kernelCopy = true;
-  while (kernelCopy && done < size) {
-    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, size - done, 0);
-    if (copied > 0) {
-      done += static_cast<uint64_t>(copied);
-      continue;
-    }
-    if (copied == 0) break;
-    if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
-        errno == EINVAL) {
-      kernelCopy = false;
-      break;
-    }
-    return PosixError(errno);
-  }
-  if (lseek(in, static_cast<off_t>(done), SEEK_SET) < 0 ||
-      lseek(out, static_cast<off_t>(done), SEEK_SET) < 0) {
-    return PosixError(errno);
-  }
+// Copies all of `in`, however long, to `out` through the file layer's copy,
+// which uses the kernel's in-place copy where it can.
+ResultCode CopyContent(int in, int out) {
+  constexpr uint32_t kChunk = 1u << 30;
   std::vector<char> buffer(1 << 16);
+  uint64_t offset = 0;
   for (;;) {
-    ssize_t got = read(in, buffer.data(), buffer.size());
-    if (got < 0) return PosixError(errno);
-    if (got == 0) return RESULT_OK;
-    ssize_t put = 0;
-    while (put < got) {
-      ssize_t written = write(out, buffer.data() + put, got - put);
-      if (written < 0) return PosixError(errno);
-      put += written;
-    }
+    uint32_t copied = 0;
+    const ResultCode result =
+        FileCopyRange(in, offset, out, kChunk, buffer.data(),
+                      static_cast<uint32_t>(buffer.size()), &copied);
+    if (result != RESULT_OK) return result;
+    offset += copied;
+    if (copied < kChunk) return RESULT_OK;
   }
 }
 
@@ -183,7 +167,7 @@ ResultCode CopyFileFlushed(const TextString& source,
     close(in);
     return code;
   }
-  ResultCode code = CopyContent(in, out, static_cast<uint64_t>(status.st_size));
+  ResultCode code = CopyContent(in, out);
   close(in);
   if (code == RESULT_OK && fchmod(out, status.st_mode & 07777) != 0) {
     code = PosixError(errno);
