@@ -10,16 +10,10 @@
 namespace {
 
 // The kit is read in blocks of this size, and the container is inflated and
-// written (or read back) in pieces of this size: few system calls, and memory
-// that does not grow with the kit.
+// written in pieces of this size: few system calls, and memory that does not
+// grow with the kit.
 constexpr uint32_t kKitBlockSize = 1048576;
 constexpr uint32_t kContainerPieceSize = 1048576;
-// The least bytes a valid record can take: the length field, then four empty
-// strings (product record) or an empty name and 16 bytes of time, offset and
-// size (entry record).
-constexpr uint32_t kMinProductRecord = 4 + 4 * 4;
-constexpr uint32_t kMinEntryRecord = 4 + 4 + 16;
-constexpr uint64_t kUnknownSize = UINT64_MAX;
 
 // Raised inside the reader and turned into its result code at its boundary;
 // never leaves this file. The diagnosis is filled in before it is raised.
@@ -33,45 +27,9 @@ struct KitReadError {
   throw KitReadError{code};
 }
 
-// Hands the container to the parser piece by piece.
-class ContainerSource {
- public:
-  virtual ~ContainerSource() = default;
-  // Points *data at the next piece and writes its length, 0 when the
-  // container has ended. Raises KitReadError when it cannot go on.
-  virtual void Next(const unsigned char** data, uint32_t* length) = 0;
-};
-
-// An inflated container in a file.
-class FileSource : public ContainerSource {
- public:
-  FileSource(FileHandle handle, KitDiagnosis* report)
-      : handle(handle),
-        report(report),
-        buffer(new unsigned char[kContainerPieceSize]) {}
-
-  void Next(const unsigned char** data, uint32_t* length) override {
-    uint32_t got = 0;
-    if (FileReadAt(handle, offset, buffer.get(), kContainerPieceSize, &got) !=
-        RESULT_OK) {
-      Raise(report, KitFault::kPlatform,
-            static_cast<ResultCode>(FileLastResult()));
-    }
-    offset += got;
-    *data = buffer.get();
-    *length = got;
-  }
-
- private:
-  const FileHandle handle;
-  KitDiagnosis* const report;
-  std::unique_ptr<unsigned char[]> buffer;
-  uint64_t offset = 0;
-};
-
 // The container as it comes out of the kit's deflate stream; every piece is
 // written to the staging file before the parser sees it.
-class InflatingSource : public ContainerSource {
+class InflatingSource {
  public:
   InflatingSource(FileHandle kit, FileHandle staging, uint64_t room,
                   KitDiagnosis* report)
@@ -82,7 +40,9 @@ class InflatingSource : public ContainerSource {
         input(new unsigned char[kKitBlockSize]),
         output(new unsigned char[kContainerPieceSize]) {}
 
-  void Next(const unsigned char** data, uint32_t* length) override {
+  // Points *data at the next piece and writes its length, 0 once the stream
+  // has ended. Raises KitReadError when it cannot go on.
+  void Next(const unsigned char** data, uint32_t* length) {
     *data = output.get();
     *length = 0;
     if (ended) return;
@@ -173,21 +133,17 @@ class InflatingSource : public ContainerSource {
   uint64_t produced = 0;
 };
 
-// Sequential reads of the container from its source. When the container's
-// size is known up front, every read is checked against it before it is
-// attempted, which names the fault precisely; otherwise a read that the
-// container cannot satisfy fails when the container ends.
+// Sequential reads of the container from its source. The container's size is
+// known only once the stream has ended, so a read that the container cannot
+// satisfy fails when the container ends.
 class ContainerInput {
  public:
-  ContainerInput(ContainerSource* source, uint64_t knownSize,
-                 KitDiagnosis* report)
-      : source(source), knownSize(knownSize), report(report) {}
+  ContainerInput(InflatingSource* source, KitDiagnosis* report)
+      : source(source), report(report) {}
   ContainerInput(const ContainerInput&) = delete;
   ContainerInput& operator=(const ContainerInput&) = delete;
 
   uint32_t Position() const { return position; }
-  // The end of the container when known, else kUnknownSize.
-  uint64_t Limit() const { return knownSize; }
 
   [[noreturn]] void Fail(KitFault fault, uint32_t at, uint32_t index) {
     report->position = at;
@@ -196,16 +152,12 @@ class ContainerInput {
   }
 
   // Copies exactly `count` bytes into `out` and advances; a container that
-  // ends first is damaged (`index` names the record for the diagnosis).
-  void ReadExact(void* out, uint32_t count, uint32_t index) {
-    if (position + uint64_t{count} > knownSize) {
-      Fail(KitFault::kTruncated, position, index);
-    }
+  // ends first is damaged: `fault` at `at` (`index` names the record).
+  void ReadExact(void* out, uint32_t count, uint32_t index, KitFault fault,
+                 uint32_t at) {
     unsigned char* target = static_cast<unsigned char*>(out);
     while (count > 0) {
-      if (cursor == pieceEnd && !Fill()) {
-        Fail(KitFault::kTruncated, position, index);
-      }
+      if (cursor == pieceEnd && !Fill()) Fail(fault, at, index);
       uint32_t piece = static_cast<uint32_t>(pieceEnd - cursor);
       if (piece > count) piece = count;
       memcpy(target, cursor, piece);
@@ -231,7 +183,7 @@ class ContainerInput {
 
   uint32_t ReadU32(uint32_t index) {
     unsigned char bytes[4];
-    ReadExact(bytes, 4, index);
+    ReadExact(bytes, 4, index, KitFault::kTruncated, position);
     return static_cast<uint32_t>(bytes[0]) |
            static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 |
@@ -245,8 +197,9 @@ class ContainerInput {
   }
 
   // Reads a counted string whose units must end at or before `limit` (the
-  // end of its record, or of the container when known) into units(); returns
-  // its length. `noRoom` is the fault when not even the count fits.
+  // end of its record, else kKitSizeLimit) and before the end of the container
+  // into units(); returns its length. `noRoom` is the fault when not even the
+  // count fits.
   uint32_t ReadString(uint64_t limit, uint32_t index, KitFault noRoom) {
     const uint32_t start = position;
     if (limit - position < 4) Fail(noRoom, start, index);
@@ -254,7 +207,7 @@ class ContainerInput {
     if (count > kMaxStringUnits || count > (limit - position) / 2) {
       Fail(KitFault::kStringTooLong, start, index);
     }
-    ReadExact(bytes, 2 * count, index);
+    ReadExact(bytes, 2 * count, index, KitFault::kStringTooLong, start);
     for (uint32_t i = 0; i < count; ++i) {
       units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     }
@@ -276,8 +229,7 @@ class ContainerInput {
     return length > 0;
   }
 
-  ContainerSource* const source;
-  const uint64_t knownSize;
+  InflatingSource* const source;
   KitDiagnosis* const report;
   const unsigned char* cursor = nullptr;
   const unsigned char* pieceEnd = nullptr;
@@ -291,7 +243,7 @@ uint64_t ReadRecordStart(ContainerInput& input, uint32_t index) {
   const uint32_t start = input.Position();
   const uint32_t length = input.ReadU32(index);
   const uint64_t end = uint64_t{input.Position()} + (uint64_t{length} - 4);
-  if (length < 4 || end > input.Limit() || end >= kKitSizeLimit) {
+  if (length < 4 || end >= kKitSizeLimit) {
     input.Fail(KitFault::kBadRecordLength, start, index);
   }
   return end;
@@ -305,11 +257,11 @@ void FinishRecord(ContainerInput& input, uint64_t end, uint32_t start,
   }
 }
 
-// Reads everything up to the data area. Entry offsets stay relative; the
-// record positions go to *recordStarts for the bounds check.
+// Reads everything up to the data area. Entry offsets stay relative.
 void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
-                 KitEntryTable* entries, std::vector<uint32_t>* recordStarts) {
-  const uint64_t limit = input.Limit();
+                 KitEntryTable* entries) {
+  // Outside a record only the container's end bounds a string.
+  const uint64_t limit = kKitSizeLimit;
   const uint32_t form = input.ReadU32(0);
   if (form == 0) {
     ProductInfo product;
@@ -321,8 +273,7 @@ void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
   } else {
     const uint32_t countAt = input.Position();
     const uint32_t count = input.ReadU32(0);
-    if (count > kMaxProductRecords ||
-        count > (limit - input.Position()) / kMinProductRecord) {
+    if (count > kMaxProductRecords) {
       input.Fail(KitFault::kCountTooLarge, countAt, 0);
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -340,12 +291,10 @@ void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
 
   const uint32_t countAt = input.Position();
   const uint32_t count = input.ReadU32(0);
-  if (count > kMaxEntries ||
-      count > (limit - input.Position()) / kMinEntryRecord) {
+  if (count > kMaxEntries) {
     input.Fail(KitFault::kCountTooLarge, countAt, 0);
   }
   entries->Reserve(count);
-  recordStarts->reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t start = input.Position();
     const uint64_t end = ReadRecordStart(input, i);
@@ -361,7 +310,6 @@ void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
     const uint32_t offset = input.ReadU32(i);
     const uint32_t size = input.ReadU32(i);
     entries->Add(input.Units(), nameLength, time, offset, size);
-    recordStarts->push_back(start);
     FinishRecord(input, end, start, i);
   }
 }
@@ -369,13 +317,12 @@ void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
 // Makes the entries' offsets absolute once the container's size is known;
 // every entry's bytes must lie inside the data area.
 void PlaceEntries(ContainerInput& input, uint32_t dataStart,
-                  uint64_t containerSize, KitEntryTable* entries,
-                  const std::vector<uint32_t>& recordStarts) {
+                  uint32_t containerSize, KitEntryTable* entries) {
   for (size_t i = 0; i < entries->Count(); ++i) {
     const uint64_t end =
         uint64_t{dataStart} + entries->Offset(i) + entries->Size(i);
     if (end > containerSize) {
-      input.Fail(KitFault::kEntryOutOfBounds, recordStarts[i],
+      input.Fail(KitFault::kEntryOutOfBounds, containerSize,
                  static_cast<uint32_t>(i));
     }
   }
@@ -476,12 +423,12 @@ ResultCode UnpackKit(FileHandle kit, FileHandle staging,
       Raise(&report, KitFault::kTooLarge, RESULT_BAD_DATA);
     }
     source.reset(new InflatingSource(kit, staging, room, &report));
-    ContainerInput input(source.get(), kUnknownSize, &report);
-    std::vector<uint32_t> recordStarts;
-    ReadRecords(input, catalogue, entries, &recordStarts);
+    ContainerInput input(source.get(), &report);
+    ReadRecords(input, catalogue, entries);
     const uint32_t dataStart = input.Position();
     source->Drain();
-    PlaceEntries(input, dataStart, source->Produced(), entries, recordStarts);
+    PlaceEntries(input, dataStart, static_cast<uint32_t>(source->Produced()),
+                 entries);
   } catch (const KitReadError& error) {
     result = error.code;
   } catch (const std::bad_alloc&) {
@@ -492,44 +439,6 @@ ResultCode UnpackKit(FileHandle kit, FileHandle staging,
     report.kitBytesUsed = static_cast<uint32_t>(source->KitBytesUsed());
     report.containerSize = static_cast<uint32_t>(source->Produced());
     report.streamEnded = source->Ended();
-  }
-  if (result != RESULT_OK) {
-    catalogue->clear();
-    entries->Clear();
-  }
-  return result;
-}
-
-ResultCode ReadKitContainer(FileHandle handle,
-                            std::vector<ProductInfo>* catalogue,
-                            KitEntryTable* entries, KitDiagnosis* diagnosis) {
-  KitDiagnosis scratch;
-  KitDiagnosis& report = diagnosis != nullptr ? *diagnosis : scratch;
-  report = KitDiagnosis();
-  catalogue->clear();
-  entries->Clear();
-
-  ResultCode result = RESULT_OK;
-  try {
-    uint64_t size = 0;
-    if (QueryFileSize(handle, &size) != RESULT_OK) {
-      Raise(&report, KitFault::kPlatform,
-            static_cast<ResultCode>(FileLastResult()));
-    }
-    if (size >= kKitSizeLimit) {
-      Raise(&report, KitFault::kTooLarge, RESULT_BAD_DATA);
-    }
-    report.containerSize = static_cast<uint32_t>(size);
-    FileSource source(handle, &report);
-    ContainerInput input(&source, size, &report);
-    std::vector<uint32_t> recordStarts;
-    ReadRecords(input, catalogue, entries, &recordStarts);
-    PlaceEntries(input, input.Position(), size, entries, recordStarts);
-  } catch (const KitReadError& error) {
-    result = error.code;
-  } catch (const std::bad_alloc&) {
-    report.fault = KitFault::kCountTooLarge;
-    result = RESULT_BAD_DATA;
   }
   if (result != RESULT_OK) {
     catalogue->clear();

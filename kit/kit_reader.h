@@ -116,8 +116,8 @@ enum class KitFault {
   kBadRecordLength,
   // A record's known fields do not fit into its body.
   kRecordTooShort,
-  // A record count beyond the reader's limits or beyond what the rest of the
-  // container can possibly hold, or entry names beyond kMaxNameUnitsTotal.
+  // A record count beyond the reader's limits, or entry names beyond
+  // kMaxNameUnitsTotal.
   kCountTooLarge,
   // An entry's bytes do not lie inside the data area.
   kEntryOutOfBounds,
@@ -131,7 +131,8 @@ const char* KitFaultText(KitFault fault);
 struct KitDiagnosis {
   KitFault fault = KitFault::kNone;
   // Container position of the field at fault (the record's length field for
-  // record faults).
+  // record faults; the container's end for an entry out of bounds, which is
+  // only found once the stream has ended).
   uint32_t position = 0;
   // Number of the product record or entry at fault, counted from 0.
   uint32_t index = 0;
@@ -160,15 +161,5 @@ struct KitDiagnosis {
 ResultCode UnpackKit(FileHandle kit, FileHandle staging,
                      std::vector<ProductInfo>* catalogue,
                      KitEntryTable* entries, KitDiagnosis* diagnosis = nullptr);
-
-// Reads an inflated container from the open `handle` (readable; read from
-// position 0 in large blocks; its position afterwards is unspecified) with the
-// same rules and results as UnpackKit, except that nothing is inflated or
-// written. Fills `diagnosis` (fault, position, index, containerSize) when not
-// null.
-ResultCode ReadKitContainer(FileHandle handle,
-                            std::vector<ProductInfo>* catalogue,
-                            KitEntryTable* entries,
-                            KitDiagnosis* diagnosis = nullptr);
 
 #endif  // KIT_KIT_READER_H_

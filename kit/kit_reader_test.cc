@@ -29,17 +29,9 @@ class KitReaderTest : public ::testing::Test {
                      &report);
   }
 
-  // Reads the container held in the file at `path`.
-  ResultCode ReadContainerFile(const std::string& path) {
-    ScopedFile handle;
-    EXPECT_EQ(RESULT_OK, FileOpen(Path(path), ACCESS_READ, 0, DISPOSITION_OPEN,
-                                  handle.Receive(), ATTRIBUTE_NORMAL));
-    return ReadKitContainer(handle.Get(), &catalogue, &entries, &report);
-  }
-
-  ResultCode ReadContainer(const std::string& container) {
-    EXPECT_TRUE(WriteWholeFile(stagingPath, container));
-    return ReadContainerFile(stagingPath);
+  // Unpacks a kit holding `container` as one raw deflate stream.
+  ResultCode UnpackContainer(const std::string& container) {
+    return UnpackBytes(RawDeflate(container));
   }
 
   static TextString Path(const std::string& path) {
@@ -102,7 +94,7 @@ TEST_F(KitReaderTest, AnyNonZeroFormSelectsTheCatalogue) {
   ContainerBytes container;
   container.U32(0xFFFFFFFF).U32(1).Product(u"ru", u"P", u"V", u"");
   container.U32(0);
-  ASSERT_EQ(RESULT_OK, ReadContainer(container.Bytes()));
+  ASSERT_EQ(RESULT_OK, UnpackContainer(container.Bytes()));
   ASSERT_EQ(1u, catalogue.size());
   EXPECT_EQ(Text(u"ru"), catalogue[0].language);
 }
@@ -118,7 +110,7 @@ TEST_F(KitReaderTest, SurplusRecordBytesAreSkipped) {
   container.Raw("xyzab");
   const uint32_t dataStart =
       static_cast<uint32_t>(container.Bytes().size()) - 5;
-  ASSERT_EQ(RESULT_OK, ReadContainer(container.Bytes()));
+  ASSERT_EQ(RESULT_OK, UnpackContainer(container.Bytes()));
   ASSERT_EQ(2u, catalogue.size());
   EXPECT_EQ(Text(u"d"), catalogue[0].description);
   EXPECT_EQ(Text(u"Q"), catalogue[1].productName);
@@ -135,7 +127,7 @@ TEST_F(KitReaderTest, SurplusRecordBytesAreSkipped) {
 TEST_F(KitReaderTest, ZeroEntriesLeaveTheDataAreaAfterTheCount) {
   ContainerBytes container;
   container.U32(0).Str(u"P").Str(u"V").Str(u"").U32(0).Raw("unused data");
-  ASSERT_EQ(RESULT_OK, ReadContainer(container.Bytes()));
+  ASSERT_EQ(RESULT_OK, UnpackContainer(container.Bytes()));
   EXPECT_EQ(1u, catalogue.size());
   EXPECT_EQ(0u, entries.Count());
 }
@@ -230,8 +222,8 @@ TEST_F(KitReaderTest, EntryMayEndExactlyAtTheEndButNotOnePast) {
   exact.Entry(u"a", 1, 0, 4).Entry(u"b", 1, 2, 2).Raw("abcd");
   past.U32(0).Str(u"").Str(u"").Str(u"").U32(2);
   past.Entry(u"a", 1, 0, 4).Entry(u"b", 1, 2, 3).Raw("abcd");
-  EXPECT_EQ(RESULT_OK, ReadContainer(exact.Bytes()));
-  EXPECT_EQ(RESULT_BAD_DATA, ReadContainer(past.Bytes()));
+  EXPECT_EQ(RESULT_OK, UnpackContainer(exact.Bytes()));
+  EXPECT_EQ(RESULT_BAD_DATA, UnpackContainer(past.Bytes()));
   EXPECT_EQ(KitFault::kEntryOutOfBounds, report.fault);
   EXPECT_EQ(1u, report.index);
   EXPECT_EQ(0u, entries.Count());
@@ -251,18 +243,14 @@ TEST_F(KitReaderTest, FilesOf2GiBOrMoreAreRefusedUnread) {
                                          &entries, &report));
     EXPECT_EQ(KitFault::kTooLarge, report.fault);
     EXPECT_EQ("", ReadWholeFile(stagingPath));
-
-    ASSERT_TRUE(WriteWholeFile(stagingPath, WorkedExampleContainer()));
-    ASSERT_EQ(0, truncate(stagingPath.c_str(), size));
-    EXPECT_EQ(RESULT_BAD_DATA, ReadContainerFile(stagingPath));
-    EXPECT_EQ(KitFault::kTooLarge, report.fault);
     unlink(stagingPath.c_str());
   }
 }
 
 // Each case is a damaged container and the fault it must be refused for.
-// Counts and lengths are far beyond what the few bytes can hold: the reader
-// must refuse them from the bytes left, without allocating or looping.
+// Each kit holds the container as one raw deflate stream. Counts and lengths
+// are far beyond what the few bytes can hold: the reader must refuse them
+// without allocating or looping.
 struct DamagedCase {
   const char* what;
   std::string container;
@@ -325,10 +313,12 @@ static std::vector<DamagedCase> DamagedCases() {
                        .Raw(std::string(40, 'x'))
                        .Bytes(),
                    KitFault::kRecordTooShort, 32});
-  cases.push_back(
-      {"offset + size wrapping around 2^32",
-       header().U32(1).Entry(u"a", 1, 0xFFFFFFFF, 2).Raw("ab").Bytes(),
-       KitFault::kEntryOutOfBounds, 20});
+  // An entry out of bounds is found at the container's end.
+  const std::string wrapping =
+      header().U32(1).Entry(u"a", 1, 0xFFFFFFFF, 2).Raw("ab").Bytes();
+  cases.push_back({"offset + size wrapping around 2^32", wrapping,
+                   KitFault::kEntryOutOfBounds,
+                   static_cast<uint32_t>(wrapping.size())});
   cases.push_back({"product name of 4097 units, all present",
                    ContainerBytes()
                        .U32(0)
@@ -344,9 +334,10 @@ static std::vector<DamagedCase> DamagedCases() {
     cases.push_back({"257 product records", many.U32(0).Bytes(),
                      KitFault::kCountTooLarge, 4});
   }
-  cases.push_back({"size 2^32-1",
-                   header().U32(1).Entry(u"a", 1, 0, 0xFFFFFFFF).Bytes(),
-                   KitFault::kEntryOutOfBounds, 20});
+  const std::string huge =
+      header().U32(1).Entry(u"a", 1, 0, 0xFFFFFFFF).Bytes();
+  cases.push_back({"size 2^32-1", huge, KitFault::kEntryOutOfBounds,
+                   static_cast<uint32_t>(huge.size())});
   return cases;
 }
 
@@ -355,7 +346,7 @@ TEST_F(KitReaderTest, DamagedContainersAreRefusedWithTheirFault) {
     SCOPED_TRACE(c.what);
     catalogue.assign(1, ProductInfo());
     entries.Add(u"x", 1, 0, 0, 0);
-    EXPECT_EQ(RESULT_BAD_DATA, ReadContainer(c.container));
+    EXPECT_EQ(RESULT_BAD_DATA, UnpackContainer(c.container));
     EXPECT_EQ(c.fault, report.fault) << KitFaultText(report.fault);
     EXPECT_EQ(c.position, report.position);
     EXPECT_TRUE(catalogue.empty());

@@ -1,28 +1,60 @@
-// Fuzzes the container reader: the input is a decompressed kit container.
+// Fuzzes the container reader: the input is a decompressed kit container,
+// stored uncompressed in a raw deflate stream so that every mutation reaches
+// the reader as it is, and unpacked the way the installer unpacks a kit.
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <vector>
 
+#include "base/scoped_file.h"
+#include "kit/kit_archive.h"
 #include "kit/kit_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One in-memory file per process, rewritten for every input.
-  static int file = memfd_create("kit-container", 0);
-  if (file < 0 || ftruncate(file, 0) != 0 ||
-      pwrite(file, data, size, 0) != static_cast<ssize_t>(size)) {
+// Raw deflate of `data` in stored blocks.
+static std::vector<unsigned char> Stored(const uint8_t* data, size_t size) {
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  if (deflateInit2(&stream, 0, Z_DEFLATED, -MAX_WBITS, 8,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
     __builtin_trap();
   }
+  std::vector<unsigned char> out(deflateBound(&stream, size));
+  stream.next_in = const_cast<Bytef*>(data);
+  stream.avail_in = static_cast<uInt>(size);
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) __builtin_trap();
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One in-memory kit file per process, rewritten for every input.
+  static int kit = memfd_create("kit", 0);
+  const std::vector<unsigned char> stream = Stored(data, size);
+  if (kit < 0 || ftruncate(kit, 0) != 0 ||
+      pwrite(kit, stream.data(), stream.size(), 0) !=
+          static_cast<ssize_t>(stream.size())) {
+    __builtin_trap();
+  }
+  ScopedFile staging;
+  if (KitArchive::CreateStagingFile(&staging) != RESULT_OK) __builtin_trap();
   std::vector<ProductInfo> catalogue;
   KitEntryTable entries;
   KitDiagnosis report;
-  ResultCode result = ReadKitContainer(file, &catalogue, &entries, &report);
+  ResultCode result =
+      UnpackKit(kit, staging.Get(), &catalogue, &entries, &report);
   if (result == RESULT_OK) {
     // What the reader promises its callers. (A catalogue of no records is
     // valid.)
-    if (report.fault != KitFault::kNone) __builtin_trap();
+    if (report.fault != KitFault::kNone || report.containerSize != size) {
+      __builtin_trap();
+    }
     if (entries.Count() > kMaxEntries || catalogue.size() > kMaxProductRecords ||
         entries.NameUnits() > kMaxNameUnitsTotal) {
       __builtin_trap();
