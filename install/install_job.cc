@@ -36,10 +36,6 @@ CatalogKey ReasonKey(ResultCode code) {
   }
 }
 
-std::u16string Key(const TextString& text) {
-  return std::u16string(text.CStr(), text.Length());
-}
-
 // The first component of a relative path.
 TextString FirstComponent(const TextString& relative) {
   size_t end = 0;
@@ -110,13 +106,12 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   std::vector<TextString> relatives(count);
   std::vector<bool> valid(count);
   std::set<std::u16string> reserved;
-  const TextString prefix(kBackupDirPrefix);
   for (size_t i = 0; i < count; ++i) {
     valid[i] = CheckEntryName(entries.Name(i), &relatives[i]) ==
                EntryNameProblem::kNone;
     if (valid[i]) {
       TextString first = FirstComponent(relatives[i]);
-      if (first.Length() > prefix.Length()) reserved.insert(Key(first));
+      if (IsBackupDirName(first)) reserved.insert(PathKey(first));
     }
   }
 
@@ -253,7 +248,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
       return rollBack(RESULT_BAD_PARAMETER, percent, path, std::nullopt);
     }
     // A target this run wrote already is judged against what it wrote.
-    bool again = written.count(Key(relatives[i])) != 0;
+    bool again = written.count(PathKey(relatives[i])) != 0;
     if (again ? !NeedsInstall(full, entries.Time(i)) : !needed[i]) continue;
 
     TextString failedPath;
@@ -273,7 +268,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     if (result != RESULT_OK) {
       return rollBack(result, percent, failedPath, std::nullopt);
     }
-    written.insert(Key(relatives[i]));
+    written.insert(PathKey(relatives[i]));
     if (StopRequested()) {
       return rollBack(RESULT_CANCELLED, percent, path, std::nullopt);
     }

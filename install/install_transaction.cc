@@ -20,10 +20,12 @@ const char16_t kJournalName[] = u"journal";
 // has until it is complete.
 const char16_t kBackupTreeName[] = u"b/";
 const char16_t kCopyingName[] = u"copying";
-
-std::u16string Key(const TextString& text) {
-  return std::u16string(text.CStr(), text.Length());
-}
+// Written before the next record when the journal may end in a record cut
+// short (an append that failed or a crash while appending): it ends that
+// piece with a path ending in a slash, which no record of ours has, so the
+// parser drops it instead of reading it joined with the next record (a lone
+// "C" would otherwise turn a rollback's first record into a commit).
+const char kRecordCloser[] = "/";
 
 // The relative directory of a relative path ("" at the top).
 TextString RelativeParent(const TextString& relativePath) {
@@ -55,9 +57,12 @@ bool ParseJournal(const std::string& content,
     if (end > start) {
       char kind = content[start];
       NarrowString narrow(content.data() + start + 1, end - start - 1);
-      if (kind == JournalRecord::kTemporary || kind == JournalRecord::kNewFile ||
-          kind == JournalRecord::kNewDirectory ||
-          kind == JournalRecord::kCommitted) {
+      bool closed = content[end - 1] == kRecordCloser[0];
+      bool known = kind == JournalRecord::kTemporary ||
+                   kind == JournalRecord::kNewFile ||
+                   kind == JournalRecord::kNewDirectory ||
+                   (kind == JournalRecord::kCommitted && end == start + 1);
+      if (known && !closed) {
         records->push_back({static_cast<JournalRecord::Kind>(kind),
                             FromNarrow(narrow)});
       }
@@ -74,7 +79,50 @@ NarrowString EncodeRecord(JournalRecord::Kind kind, const TextString& path) {
   return record;
 }
 
+// Appends `bytes` to `journal`, first closing a record cut short when
+// *torn; *torn then tells whether the journal may end in one.
+ResultCode AppendRecords(InstallFileSystem* fileSystem, FileHandle journal,
+                         bool* torn, const NarrowString& bytes) {
+  NarrowString all;
+  if (*torn) all.Append(NarrowString(kRecordCloser, sizeof(kRecordCloser)));
+  all.Append(bytes);
+  ResultCode result = fileSystem->AppendJournal(journal, all);
+  *torn = result != RESULT_OK;
+  return result;
+}
+
 }  // namespace
+
+std::u16string PathKey(const TextString& text) {
+  return std::u16string(text.CStr(), text.Length());
+}
+
+bool IsBackupDirName(const TextString& name) {
+  const TextString prefix(kBackupDirPrefix);
+  if (name.Length() <= prefix.Length() ||
+      !std::equal(prefix.CStr(), prefix.CStr() + prefix.Length(),
+                  name.CStr())) {
+    return false;
+  }
+  for (size_t i = prefix.Length(); i < name.Length(); ++i) {
+    if (name[i] < u'0' || name[i] > u'9') return false;
+  }
+  return true;
+}
+
+TextString FreeTemporaryName(InstallFileSystem* fileSystem,
+                             const TextString& targetDir,
+                             const TextString& relativeDir,
+                             const TextString& stem, uint64_t* counter) {
+  for (;;) {
+    TextString relative = JoinPath(
+        relativeDir,
+        stem + IntToText(static_cast<int32_t>((*counter)++ & 0x7FFFFFFF)));
+    PathInfo info;
+    fileSystem->QueryPathInfo(targetDir + relative, false, &info);
+    if (info.kind == PathKind::kMissing) return relative;
+  }
+}
 
 InstallTransaction::InstallTransaction(InstallFileSystem* fs)
     : fileSystem(fs) {}
@@ -87,14 +135,9 @@ ResultCode InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
                                                 const TextString& targetDir) {
   std::vector<DirectoryEntry> entries;
   fileSystem->ListDirectory(targetDir, &entries);
-  const TextString prefix(kBackupDirPrefix);
   ResultCode first = RESULT_OK;
   for (const DirectoryEntry& entry : entries) {
-    if (!entry.isDirectory || entry.name.Length() <= prefix.Length() ||
-        !std::equal(prefix.CStr(), prefix.CStr() + prefix.Length(),
-                    entry.name.CStr())) {
-      continue;
-    }
+    if (!entry.isDirectory || !IsBackupDirName(entry.name)) continue;
     TextString backup = targetDir + entry.name + u"/";
     std::string content;
     ResultCode read = fileSystem->ReadWholeFile(backup + kJournalName, &content);
@@ -115,7 +158,9 @@ ResultCode InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
     } else {
       FileHandle journal = kNoFile;
       fileSystem->OpenJournal(backup + kJournalName, false, &journal);
-      result = Undo(fileSystem, targetDir, backup, records, journal);
+      // The owner may have died while appending a record.
+      bool torn = !content.empty() && content.back() != '\0';
+      result = Undo(fileSystem, targetDir, entry.name, records, journal, &torn);
       if (journal != kNoFile) fileSystem->CloseJournal(journal);
       if (result == RESULT_OK) result = fileSystem->RemoveTree(backup);
     }
@@ -129,7 +174,7 @@ ResultCode InstallTransaction::Begin(
   targetDir = target;
   for (int32_t n = 0; n < INT32_MAX; ++n) {
     TextString name = TextString(kBackupDirPrefix) + IntToText(n);
-    if (reservedNames.count(Key(name)) != 0) continue;
+    if (reservedNames.count(PathKey(name)) != 0) continue;
     bool alreadyExists = false;
     ResultCode result =
         fileSystem->CreatePrivateDirectory(targetDir + name, &alreadyExists);
@@ -167,7 +212,7 @@ ResultCode InstallTransaction::Append(JournalRecord::Kind kind,
   if (secondRelative != nullptr) {
     bytes.Append(EncodeRecord(secondKind, *secondRelative));
   }
-  ResultCode result = fileSystem->AppendJournal(journal, bytes);
+  ResultCode result = AppendRecords(fileSystem, journal, &journalTorn, bytes);
   if (result != RESULT_OK) return result;
   records.push_back({kind, relative});
   if (secondRelative != nullptr) records.push_back({secondKind, *secondRelative});
@@ -176,14 +221,14 @@ ResultCode InstallTransaction::Append(JournalRecord::Kind kind,
 
 ResultCode InstallTransaction::MakeDirectories(const TextString& relativeDir,
                                                TextString* failedPath) {
-  if (relativeDir.Empty() || knownDirs.count(Key(relativeDir)) != 0) {
+  if (relativeDir.Empty() || knownDirs.count(PathKey(relativeDir)) != 0) {
     return RESULT_OK;
   }
   // The missing levels, deepest first.
   std::vector<TextString> missing;
   TextString level = relativeDir;
   for (;;) {
-    if (knownDirs.count(Key(level)) != 0) break;
+    if (knownDirs.count(PathKey(level)) != 0) break;
     PathInfo info;
     fileSystem->QueryPathInfo(targetDir + level, true, &info);
     if (info.kind == PathKind::kDirectory) break;
@@ -203,10 +248,10 @@ ResultCode InstallTransaction::MakeDirectories(const TextString& relativeDir,
       *failedPath = targetDir + *it;
       return result;
     }
-    knownDirs.insert(Key(*it));
+    knownDirs.insert(PathKey(*it));
   }
   for (level = relativeDir;; level = RelativeParent(level)) {
-    if (!knownDirs.insert(Key(level)).second || level.Empty()) break;
+    if (!knownDirs.insert(PathKey(level)).second || level.Empty()) break;
   }
   return RESULT_OK;
 }
@@ -215,7 +260,7 @@ ResultCode InstallTransaction::EnsureBackupParent(
     const TextString& relativePath) {
   TextString parent = RelativeParent(relativePath);
   std::vector<TextString> missing;
-  while (!parent.Empty() && backupDirs.count(Key(parent)) == 0) {
+  while (!parent.Empty() && backupDirs.count(PathKey(parent)) == 0) {
     missing.push_back(parent);
     parent = RelativeParent(parent);
   }
@@ -223,7 +268,7 @@ ResultCode InstallTransaction::EnsureBackupParent(
     ResultCode result =
         fileSystem->MakeDirectory(backupDir + kBackupTreeName + *it);
     if (result != RESULT_OK && result != RESULT_ALREADY_EXISTS) return result;
-    backupDirs.insert(Key(*it));
+    backupDirs.insert(PathKey(*it));
   }
   return RESULT_OK;
 }
@@ -260,16 +305,8 @@ ResultCode InstallTransaction::KeepOriginal(const TextString& relativePath,
 }
 
 TextString InstallTransaction::NextTemporary(const TextString& relativeDir) {
-  for (;;) {
-    TextString name = backupName + u"-" +
-                      IntToText(static_cast<int32_t>(temporaryCounter++ &
-                                                     0x7FFFFFFF));
-    TextString relative = relativeDir.Empty() ? name
-                                              : relativeDir + u"/" + name;
-    PathInfo info;
-    fileSystem->QueryPathInfo(targetDir + relative, false, &info);
-    if (info.kind == PathKind::kMissing) return relative;
-  }
+  return FreeTemporaryName(fileSystem, targetDir, relativeDir,
+                           backupName + u"-", &temporaryCounter);
 }
 
 ResultCode InstallTransaction::WriteFile(
@@ -277,7 +314,7 @@ ResultCode InstallTransaction::WriteFile(
     const std::function<ResultCode(const TextString&)>& write,
     TextString* failedPath) {
   const TextString target = targetDir + relativePath;
-  const std::u16string key = Key(relativePath);
+  const std::u16string key = PathKey(relativePath);
   PathInfo original;
   fileSystem->QueryPathInfo(target, false, &original);
   bool isNew = original.kind == PathKind::kMissing;
@@ -343,20 +380,26 @@ ResultCode InstallTransaction::Commit() {
                          std::chrono::steady_clock::now() - start)
                          .count();
   if (result != RESULT_OK) return result;
-  // From here a crash only leaves the backups to delete, never to restore.
+  // Once the commit record is written the transaction is committed, even
+  // if making the record durable fails: a rollback now could be cut short
+  // with the record on disk, and the next run's recovery would then delete
+  // the rest of the originals. Without a durable record the backups stay
+  // instead, so whatever a crash leaves of the journal, the recovery finds
+  // either the commit and cleans up, or no commit and every original.
   result = Append(JournalRecord::kCommitted, TextString());
-  if (result == RESULT_OK) result = fileSystem->SyncJournal(journal);
   if (result != RESULT_OK) return result;
+  bool durable = fileSystem->SyncJournal(journal) == RESULT_OK;
   fileSystem->CloseJournal(journal);
   journal = kNoFile;
-  fileSystem->RemoveTree(backupDir);
+  if (durable) fileSystem->RemoveTree(backupDir);
   backupDir = TextString();
   return RESULT_OK;
 }
 
 ResultCode InstallTransaction::Rollback() {
   if (backupDir.Empty()) return RESULT_OK;
-  ResultCode result = Undo(fileSystem, targetDir, backupDir, records, journal);
+  ResultCode result =
+      Undo(fileSystem, targetDir, backupName, records, journal, &journalTorn);
   if (journal != kNoFile) fileSystem->CloseJournal(journal);
   journal = kNoFile;
   if (result == RESULT_OK) result = fileSystem->RemoveTree(backupDir);
@@ -366,9 +409,10 @@ ResultCode InstallTransaction::Rollback() {
 
 ResultCode InstallTransaction::Undo(InstallFileSystem* fileSystem,
                                     const TextString& targetDir,
-                                    const TextString& backupDir,
+                                    const TextString& backupName,
                                     const std::vector<JournalRecord>& records,
-                                    FileHandle journal) {
+                                    FileHandle journal, bool* torn) {
+  const TextString backupDir = targetDir + backupName + u"/";
   ResultCode first = RESULT_OK;
   auto note = [&first](ResultCode result) {
     if (result != RESULT_OK && first == RESULT_OK) first = result;
@@ -390,8 +434,9 @@ ResultCode InstallTransaction::Undo(InstallFileSystem* fileSystem,
   }
   // Then the originals go home by rename; every one lived in a directory
   // that existed before the transaction.
+  uint64_t counter = 0;
   note(RestoreTree(fileSystem, targetDir, backupDir + kBackupTreeName,
-                   TextString(), journal));
+                   TextString(), backupName + u"-r", &counter, journal, torn));
   return first;
 }
 
@@ -399,31 +444,37 @@ ResultCode InstallTransaction::RestoreTree(InstallFileSystem* fileSystem,
                                            const TextString& targetDir,
                                            const TextString& backupRoot,
                                            const TextString& relativeDir,
-                                           FileHandle journal) {
+                                           const TextString& stem,
+                                           uint64_t* counter,
+                                           FileHandle journal, bool* torn) {
   std::vector<DirectoryEntry> entries;
   fileSystem->ListDirectory(
       relativeDir.Empty() ? backupRoot : backupRoot + relativeDir + u"/",
       &entries);
   ResultCode first = RESULT_OK;
   for (const DirectoryEntry& entry : entries) {
-    TextString relative =
-        relativeDir.Empty() ? entry.name : relativeDir + u"/" + entry.name;
+    TextString relative = JoinPath(relativeDir, entry.name);
     ResultCode result;
     if (entry.isDirectory) {
-      result = RestoreTree(fileSystem, targetDir, backupRoot, relative, journal);
+      result = RestoreTree(fileSystem, targetDir, backupRoot, relative, stem,
+                           counter, journal, torn);
     } else {
       TextString kept = backupRoot + relative;
       TextString home = targetDir + relative;
       result = fileSystem->RenamePath(kept, home);
       if (result == RESULT_NOT_SAME_DEVICE) {
         // A copy kept across file systems goes home as a copy: whole under
-        // a temporary name first, then renamed over the target.
-        TextString temporary = home + u".k7stp-restore";
+        // a temporary name first, then renamed over the target. The name is
+        // checked free first: a record naming someone else's file would
+        // have the next rollback delete it.
+        TextString temporaryRelative =
+            FreeTemporaryName(fileSystem, targetDir, relativeDir, stem, counter);
+        TextString temporary = targetDir + temporaryRelative;
         result = journal == kNoFile
                      ? RESULT_BAD_HANDLE
-                     : fileSystem->AppendJournal(
-                           journal, EncodeRecord(JournalRecord::kTemporary,
-                                                 relative + u".k7stp-restore"));
+                     : AppendRecords(fileSystem, journal, torn,
+                                     EncodeRecord(JournalRecord::kTemporary,
+                                                  temporaryRelative));
         if (result == RESULT_OK) result = fileSystem->CopyFile(kept, temporary);
         if (result == RESULT_OK) {
           result = fileSystem->RenamePath(temporary, home);

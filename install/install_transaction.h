@@ -38,6 +38,22 @@ class InstallFileSystem;
 // followed by the smallest free decimal number.
 extern const char16_t kBackupDirPrefix[];
 
+// Whether `name` is one of those: the prefix followed by decimal digits
+// only. Other names with the prefix are the user's.
+bool IsBackupDirName(const TextString& name);
+
+// `text` as a key of the sets of names and paths.
+std::u16string PathKey(const TextString& text);
+
+// A name in the relative directory `relativeDir` of `targetDir` that is
+// free (nothing there, not even a dangling link): `stem` followed by the
+// next value of *counter, which is advanced past it. Returns the relative
+// path.
+TextString FreeTemporaryName(InstallFileSystem* fileSystem,
+                             const TextString& targetDir,
+                             const TextString& relativeDir,
+                             const TextString& stem, uint64_t* counter);
+
 // One record of the journal: what was about to be created, relative to the
 // template directory.
 struct JournalRecord {
@@ -100,10 +116,14 @@ class InstallTransaction {
                        TextString* failedPath);
 
   // Makes the new files durable (one syncfs per file system written to),
-  // marks the journal committed and deletes the backup directory. The point
-  // of no return: afterwards only a crash's clean-up remains. RESULT_OK or
-  // the sync's failure, in which case nothing was deleted and the caller
-  // may still roll back.
+  // then writes the commit record: the point of no return. Once it is
+  // written the transaction is committed and Rollback does nothing; the
+  // record is flushed and the backup directory deleted, and where the flush
+  // fails the backup directory stays for the next run's recovery (which
+  // finds the commit and only cleans up, or, if a crash lost the record,
+  // undoes everything). RESULT_OK then; otherwise the failure of the sync
+  // or of writing the record, with nothing deleted, and the caller rolls
+  // back.
   ResultCode Commit();
 
   // Undoes the transaction as described above and deletes the backup
@@ -127,25 +147,33 @@ class InstallTransaction {
   ResultCode EnsureBackupParent(const TextString& relativePath);
   TextString NextTemporary(const TextString& relativeDir);
 
-  // Undoes `records` in `targetDir` with the backup directory `backupDir`;
+  // Undoes `records` in `targetDir` with the backup directory `backupName`;
   // temporaries made while copying originals home are appended through
-  // `journal` (may be kNoFile). Shared by Rollback and RecoverAbandoned.
+  // `journal` (may be kNoFile; *torn as for RestoreTree). Shared by Rollback
+  // and RecoverAbandoned.
   static ResultCode Undo(InstallFileSystem* fileSystem,
                          const TextString& targetDir,
-                         const TextString& backupDir,
+                         const TextString& backupName,
                          const std::vector<JournalRecord>& records,
-                         FileHandle journal);
+                         FileHandle journal, bool* torn);
+  // Renames (or copies) the kept originals under `relativeDir` of the
+  // backup tree `backupRoot` home; copies go through temporaries named
+  // `stem` and *counter's next value. *torn: whether the journal may end in
+  // a record cut short.
   static ResultCode RestoreTree(InstallFileSystem* fileSystem,
                                 const TextString& targetDir,
                                 const TextString& backupRoot,
                                 const TextString& relativeDir,
-                                FileHandle journal);
+                                const TextString& stem, uint64_t* counter,
+                                FileHandle journal, bool* torn);
 
   InstallFileSystem* fileSystem;
   TextString targetDir;
   TextString backupDir;
   TextString backupName;
   FileHandle journal = kNoFile;
+  // Whether the journal may end in a record an append cut short.
+  bool journalTorn = false;
   std::vector<JournalRecord> records;
   // Relative targets already kept in the backup tree or created here.
   std::set<std::u16string> keptTargets;

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // Writes `content` as the new file through the transaction.
 ResultCode Put(InstallTransaction* transaction, const std::string& relative,
                const std::string& content) {
@@ -138,6 +140,10 @@ class OtherDeviceFileSystem : public FaultInjectingFileSystem {
 };
 
 TEST_F(TransactionTest, AcrossFileSystemsOriginalsAreCopiedAndCopiedBack) {
+  // Files of the user's under the names of a restore's temporaries.
+  WriteFileAt(target + "a.txt.k7stp-restore", "theirs", 0644, kSomeSeconds);
+  WriteFileAt(target + "sub/.k7stp0-r0", "theirs", 0644, kSomeSeconds);
+  before = SnapshotTree(target);
   OtherDeviceFileSystem other(&real);
   InstallTransaction transaction(&other);
   ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
@@ -187,6 +193,81 @@ TEST_F(TransactionTest, RestoreOnAFullDiskKeepsTheBackupForTheNextRun) {
   EXPECT_EQ(Difference(), "");
 }
 
+// Writing the commit record commits: a journal flush that fails afterwards
+// leaves the installation (the backups stay for the next run), never a
+// rollback that could be cut short with the commit record on disk.
+TEST_F(TransactionTest, AFailedFlushOfTheCommitRecordStillCommits) {
+  faults.FailVerb("journal-sync", RESULT_WRITE_PROTECTED);
+  InstallTransaction transaction(&faults);
+  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
+  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
+  ASSERT_EQ(Put(&transaction, "new.txt", "new"), RESULT_OK);
+  // The tree without the backup directory.
+  auto withoutBackups = [this] {
+    TreeSnapshot tree = SnapshotTree(target);
+    tree.erase(tree.lower_bound(".k7stp"), tree.lower_bound(".k7stq"));
+    return tree;
+  };
+  const TreeSnapshot installed = withoutBackups();
+  EXPECT_EQ(transaction.Commit(), RESULT_OK);
+  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+  EXPECT_EQ(DescribeDifference(installed, withoutBackups()), "");
+  EXPECT_EQ(ReadWholeFile(target + ".k7stp0/b/a.txt"), "old a");
+  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
+            RESULT_OK);
+  EXPECT_EQ(DescribeDifference(installed, SnapshotTree(target)), "");
+}
+
+// Writing the commit record fails after its kind byte reached the file.
+// The rollback that follows appends records of its own; neither they nor a
+// later recovery may read the piece as a commit, which would delete the
+// originals the rollback could not yet put back.
+TEST_F(TransactionTest, ACommitRecordCutShortIsNeverReadAsACommit) {
+  struct TornCommit : OtherDeviceFileSystem {
+    using OtherDeviceFileSystem::OtherDeviceFileSystem;
+    ResultCode AppendJournal(FileHandle handle,
+                             const NarrowString& bytes) override {
+      if (bytes.Length() == 2 && bytes.CStr()[0] == 'C') {
+        OtherDeviceFileSystem::AppendJournal(handle, NarrowString("C", 1));
+        return RESULT_DISK_FULL;
+      }
+      return OtherDeviceFileSystem::AppendJournal(handle, bytes);
+    }
+  } torn(&real);
+  InstallTransaction transaction(&torn);
+  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
+  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
+  ASSERT_EQ(Put(&transaction, "new.txt", "new"), RESULT_OK);
+  EXPECT_EQ(transaction.Commit(), RESULT_DISK_FULL);
+  // Copying the original home fails after its temporary was journaled.
+  torn.FailVerb("copy", RESULT_DISK_FULL);
+  EXPECT_EQ(transaction.Rollback(), RESULT_DISK_FULL);
+  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
+            RESULT_OK);
+  EXPECT_EQ(Difference(), "");
+}
+
+// Journals as a crash or a failed append leaves them: each is undone, with
+// a record cut short ignored however the next records were appended to it.
+TEST_F(TransactionTest, RecoveryReadsEveryJournalEndingAsNotCommitted) {
+  const std::string head = "k7stp journal 1\0Fnew.txt\0"s;
+  for (const std::string& tail :
+       {"C"s, "C/\0"s, "C/\0Tsub/.k7stp0-r0\0"s, "Tsub/x"s}) {
+    SCOPED_TRACE(tail);
+    MakeDirAt(target + ".k7stp0", 0700);
+    MakeDirAt(target + ".k7stp0/b", 0700);
+    WriteFileAt(target + ".k7stp0/journal", head + tail, 0600, 0);
+    ASSERT_EQ(rename((target + "a.txt").c_str(),
+                     (target + ".k7stp0/b/a.txt").c_str()),
+              0);
+    WriteFileAt(target + "a.txt", "new a", 0604, kSomeSeconds);
+    WriteFileAt(target + "new.txt", "new", 0600, kSomeSeconds);
+    EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
+              RESULT_OK);
+    EXPECT_EQ(Difference(), "");
+  }
+}
+
 TEST_F(TransactionTest, RecoveryUndoesAnAbandonedTransactionOnly) {
   {
     InstallTransaction abandoned(&real);
@@ -211,6 +292,10 @@ TEST_F(TransactionTest, RecoveryUndoesAnAbandonedTransactionOnly) {
   MakeDirAt(target + ".k7stp6", 0700);
   MakeDirAt(target + ".k7stp7", 0755);
   WriteFileAt(target + ".k7stp7/journal", "theirs", 0644, 0);
+  // Empty directories of the user's that merely begin like ours.
+  MakeDirAt(target + ".k7stpcache", 0755);
+  MakeDirAt(target + ".k7stp", 0755);
+  MakeDirAt(target + ".k7stp8x", 0755);
   TreeSnapshot installed = SnapshotTree(target);
 
   EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
@@ -218,7 +303,8 @@ TEST_F(TransactionTest, RecoveryUndoesAnAbandonedTransactionOnly) {
   TreeSnapshot expected = before;
   expected.erase("sub/b.txt");
   for (const char* kept :
-       {"sub/b.txt", ".k7stp7", ".k7stp7/journal"}) {
+       {"sub/b.txt", ".k7stp7", ".k7stp7/journal", ".k7stpcache", ".k7stp",
+        ".k7stp8x"}) {
     expected[kept] = installed[kept];
   }
   EXPECT_EQ(DescribeDifference(expected, SnapshotTree(target)), "");
