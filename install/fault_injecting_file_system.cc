@@ -31,7 +31,6 @@ ResultCode FaultInjectingFileSystem::Next(const std::string& verb,
   changes.push_back(line);
   verbs.push_back(verb);
   int position = ChangeCount();
-  if (position == hookBefore && beforeHook != nullptr) beforeHook(hookContext);
   for (const auto& fault : faults) {
     if (fault.first == position) {
       failed.emplace_back(line, fault.second);

@@ -32,12 +32,6 @@ class FaultInjectingFileSystem : public InstallFileSystem {
     raiseAfter = position;
     raisedSignal = signalNumber;
   }
-  // Calls hook(context) right before change number `position` is made.
-  void HookBefore(int position, void (*hook)(void*), void* context) {
-    hookBefore = position;
-    beforeHook = hook;
-    hookContext = context;
-  }
   // Makes every file system report `bytes` available in blocks of 4096.
   void SetAvailableBytes(uint64_t bytes) {
     availableBytes = bytes;
@@ -111,9 +105,6 @@ class FaultInjectingFileSystem : public InstallFileSystem {
   std::vector<std::pair<std::string, ResultCode>> failed;
   int raiseAfter = 0;
   int raisedSignal = 0;
-  int hookBefore = 0;
-  void (*beforeHook)(void*) = nullptr;
-  void* hookContext = nullptr;
   uint64_t availableBytes = 0;
   bool availableSet = false;
 };

@@ -260,7 +260,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
       }
     }
     result = transaction.WriteFile(
-        relatives[i],
+        relatives[i], info,
         [this, archive, i](const TextString& temporary) {
           return fileSystem->ExtractEntry(archive, i, temporary);
         },

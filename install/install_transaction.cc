@@ -310,13 +310,11 @@ TextString InstallTransaction::NextTemporary(const TextString& relativeDir) {
 }
 
 ResultCode InstallTransaction::WriteFile(
-    const TextString& relativePath,
+    const TextString& relativePath, const PathInfo& original,
     const std::function<ResultCode(const TextString&)>& write,
     TextString* failedPath) {
   const TextString target = targetDir + relativePath;
   const std::u16string key = PathKey(relativePath);
-  PathInfo original;
-  fileSystem->QueryPathInfo(target, false, &original);
   bool isNew = original.kind == PathKind::kMissing;
   bool ours = createdTargets.count(key) != 0;
   ResultCode result = RESULT_OK;
@@ -449,8 +447,7 @@ ResultCode InstallTransaction::RestoreTree(InstallFileSystem* fileSystem,
                                            FileHandle journal, bool* torn) {
   std::vector<DirectoryEntry> entries;
   fileSystem->ListDirectory(
-      relativeDir.Empty() ? backupRoot : backupRoot + relativeDir + u"/",
-      &entries);
+      WithTrailingSlash(JoinPath(backupRoot, relativeDir)), &entries);
   ResultCode first = RESULT_OK;
   for (const DirectoryEntry& entry : entries) {
     TextString relative = JoinPath(relativeDir, entry.name);
@@ -467,8 +464,8 @@ ResultCode InstallTransaction::RestoreTree(InstallFileSystem* fileSystem,
         // a temporary name first, then renamed over the target. The name is
         // checked free first: a record naming someone else's file would
         // have the next rollback delete it.
-        TextString temporaryRelative =
-            FreeTemporaryName(fileSystem, targetDir, relativeDir, stem, counter);
+        TextString temporaryRelative = FreeTemporaryName(
+            fileSystem, targetDir, relativeDir, stem, counter);
         TextString temporary = targetDir + temporaryRelative;
         result = journal == kNoFile
                      ? RESULT_BAD_HANDLE

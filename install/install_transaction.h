@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/fs_calls.h"
 #include "base/result_codes.h"
 #include "base/text_string.h"
 
@@ -109,9 +110,11 @@ class InstallTransaction {
   // exists at the target it is first kept in the backup tree, once per
   // target however often it is written, and the new file gets its
   // permission bits; then the temporary file is renamed over the target.
-  // The target's directory must exist and the target must not be a
-  // directory. RESULT_OK or the failing step's code with *failedPath set.
-  ResultCode WriteFile(const TextString& relativePath,
+  // `original` is what the caller found at the target just before (links
+  // not followed). The target's directory must exist and the target must
+  // not be a directory. RESULT_OK or the failing step's code with
+  // *failedPath set.
+  ResultCode WriteFile(const TextString& relativePath, const PathInfo& original,
                        const std::function<ResultCode(const TextString&)>& write,
                        TextString* failedPath);
 

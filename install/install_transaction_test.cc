@@ -16,19 +16,6 @@ namespace {
 
 using namespace std::string_literals;
 
-// Writes `content` as the new file through the transaction.
-ResultCode Put(InstallTransaction* transaction, const std::string& relative,
-               const std::string& content) {
-  TextString failed;
-  return transaction->WriteFile(
-      Text(relative),
-      [&content](const TextString& temporary) {
-        WriteFileAt(Narrow(temporary), content, 0600, kSomeSeconds + 7);
-        return RESULT_OK;
-      },
-      &failed);
-}
-
 class TransactionTest : public ::testing::Test {
  protected:
   TransactionTest() : target(scratch.Path() + "/target/"), faults(&real) {
@@ -37,6 +24,21 @@ class TransactionTest : public ::testing::Test {
     MakeDirAt(target + "sub", 0750);
     WriteFileAt(target + "sub/b.txt", "old b", 0640, kSomeSeconds - 20);
     before = SnapshotTree(target);
+  }
+
+  // Writes `content` as the new file through the transaction.
+  ResultCode Put(InstallTransaction* transaction, const std::string& relative,
+                 const std::string& content) {
+    TextString failed;
+    PathInfo current;
+    QueryPathInfo(Text(target + relative), false, &current);
+    return transaction->WriteFile(
+        Text(relative), current,
+        [&content](const TextString& temporary) {
+          WriteFileAt(Narrow(temporary), content, 0600, kSomeSeconds + 7);
+          return RESULT_OK;
+        },
+        &failed);
   }
 
   std::string Difference() {
@@ -161,8 +163,10 @@ TEST_F(TransactionTest, AFailedCopyKeepsNothingPartialAndTheOriginalInPlace) {
   InstallTransaction transaction(&other);
   ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
   TextString failed;
+  PathInfo current;
+  QueryPathInfo(Text(target + "a.txt"), false, &current);
   EXPECT_EQ(transaction.WriteFile(
-                u"a.txt",
+                u"a.txt", current,
                 [](const TextString&) {
                   ADD_FAILURE() << "written before the original was kept";
                   return RESULT_OK;
