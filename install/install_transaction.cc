@@ -61,6 +61,7 @@ bool ParseJournal(const std::string& content,
       bool known = kind == JournalRecord::kTemporary ||
                    kind == JournalRecord::kNewFile ||
                    kind == JournalRecord::kNewDirectory ||
+                   kind == JournalRecord::kNotCreated ||
                    (kind == JournalRecord::kCommitted && end == start + 1);
       if (known && !closed) {
         records->push_back({static_cast<JournalRecord::Kind>(kind),
@@ -415,10 +416,17 @@ ResultCode InstallTransaction::Undo(InstallFileSystem* fileSystem,
   auto note = [&first](ResultCode result) {
     if (result != RESULT_OK && first == RESULT_OK) first = result;
   };
+  std::set<std::u16string> notCreated;
+  for (const JournalRecord& record : records) {
+    if (record.kind == JournalRecord::kNotCreated) {
+      notCreated.insert(PathKey(record.relativePath));
+    }
+  }
   // Files and temporaries first, so the directories they were in are empty.
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    if (it->kind != JournalRecord::kTemporary &&
-        it->kind != JournalRecord::kNewFile) {
+    if ((it->kind != JournalRecord::kTemporary &&
+         it->kind != JournalRecord::kNewFile) ||
+        notCreated.count(PathKey(it->relativePath)) != 0) {
       continue;
     }
     ResultCode result = fileSystem->RemoveFile(targetDir + it->relativePath);
@@ -473,6 +481,15 @@ ResultCode InstallTransaction::RestoreTree(InstallFileSystem* fileSystem,
                                      EncodeRecord(JournalRecord::kTemporary,
                                                   temporaryRelative));
         if (result == RESULT_OK) result = fileSystem->CopyFile(kept, temporary);
+        if (result == RESULT_ALREADY_EXISTS) {
+          // Taken since it was checked: the record must not stay the only
+          // word on it. Should this append fail as well, the record stays;
+          // the name is one of ours, so only a process that picks such a
+          // name between the check and the copy can be hit by that.
+          AppendRecords(fileSystem, journal, torn,
+                        EncodeRecord(JournalRecord::kNotCreated,
+                                     temporaryRelative));
+        }
         if (result == RESULT_OK) {
           result = fileSystem->RenamePath(temporary, home);
           if (result != RESULT_OK) fileSystem->RemoveFile(temporary);

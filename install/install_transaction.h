@@ -63,6 +63,9 @@ struct JournalRecord {
     kNewFile = 'F',
     kNewDirectory = 'D',
     kCommitted = 'C',
+    // A temporary journaled earlier whose name another process took before
+    // it was created: the file there is not ours to remove.
+    kNotCreated = 'N',
   };
   Kind kind;
   TextString relativePath;

@@ -197,6 +197,34 @@ TEST_F(TransactionTest, RestoreOnAFullDiskKeepsTheBackupForTheNextRun) {
   EXPECT_EQ(Difference(), "");
 }
 
+// Another process takes the name of a restore's temporary between the check
+// and the copy: the copy fails, and neither this rollback nor the next run's
+// recovery may delete that process's file.
+TEST_F(TransactionTest, ARestoreTemporaryNameTakenMeanwhileIsNotRemoved) {
+  struct Racing : OtherDeviceFileSystem {
+    using OtherDeviceFileSystem::OtherDeviceFileSystem;
+    ResultCode CopyFile(const TextString& source,
+                        const TextString& destination) override {
+      if (taken.empty() && Narrow(destination).find("-r") != std::string::npos) {
+        taken = Narrow(destination);
+        WriteFileAt(taken, "theirs", 0644, kSomeSeconds);
+      }
+      return OtherDeviceFileSystem::CopyFile(source, destination);
+    }
+    std::string taken;
+  } racing(&real);
+  InstallTransaction transaction(&racing);
+  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
+  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
+  EXPECT_EQ(transaction.Rollback(), RESULT_ALREADY_EXISTS);
+  ASSERT_FALSE(racing.taken.empty());
+  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
+            RESULT_OK);
+  EXPECT_EQ(ReadWholeFile(racing.taken), "theirs");
+  ASSERT_EQ(unlink(racing.taken.c_str()), 0);
+  EXPECT_EQ(Difference(), "");
+}
+
 // Writing the commit record commits: a journal flush that fails afterwards
 // leaves the installation (the backups stay for the next run), never a
 // rollback that could be cut short with the commit record on disk.
