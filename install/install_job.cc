@@ -59,25 +59,46 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   TextString targetDir;
   channel->GetJob(&archive, &targetDir);
 
+  DirectoryLock lock;
+  InstallTransaction transaction(fileSystem);
   Outcome outcome;
   {
     TerminationSignalCatcher catcher;
-    outcome = Install(archive, targetDir);
+    outcome = Install(archive, targetDir, &lock, &transaction);
+    // A signal that came during the commit ends the process, but only once
+    // it is cleaned up, as after any finished job.
+    if (TerminationSignalCatcher::Caught() != 0) {
+      transaction.DiscardBackups();
+      lock.Unlock();
+    }
   }
   TerminationSignalCatcher::EndProcessIfCaught();
 
   if (outcome.code != RESULT_OK) {
+    lock.Unlock();
     channel->PostStatus(outcome.code, outcome.text, outcome.percent);
     return outcome.code;
   }
   channel->PostStatus(RESULT_OK, MessageCatalog::GetText(IDS_INSTALL_FINISH),
                       100);
-  std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
+  // The installation is complete and durable; the kept originals go while
+  // the user reads the outcome. The lock keeps the next installation out
+  // until they are gone.
+  auto start = std::chrono::steady_clock::now();
+  transaction.DiscardBackups();
+  lock.Unlock();
+  auto cleanup = std::chrono::steady_clock::now() - start;
+  cleanupMilliseconds =
+      std::chrono::duration<double, std::milli>(cleanup).count();
+  auto pause = std::chrono::milliseconds(pauseMilliseconds);
+  if (cleanup < pause) std::this_thread::sleep_for(pause - cleanup);
   return RESULT_OK;
 }
 
 InstallJob::Outcome InstallJob::Install(KitArchive* archive,
-                                        const TextString& targetDir) {
+                                        const TextString& targetDir,
+                                        DirectoryLock* lock,
+                                        InstallTransaction* transaction) {
   Outcome outcome;
   // The reason is the one that `code` stands for unless one is given.
   auto fail = [&outcome](ResultCode code, int percent, const TextString& path,
@@ -179,10 +200,9 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
 
   // One installation at a time per template directory; the lock is held
   // until the commit or the rollback is complete.
-  DirectoryLock lock;
   for (;;) {
     bool busy = false;
-    ResultCode result = fileSystem->TryLockDirectory(workDir, &lock, &busy);
+    ResultCode result = fileSystem->TryLockDirectory(workDir, lock, &busy);
     if (result != RESULT_OK) {
       removeCreatedLevels();
       return fail(result, 0, targetDir, std::nullopt);
@@ -211,15 +231,14 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     return fail(RESULT_DISK_FULL, 0, targetDir, std::nullopt);
   }
 
-  InstallTransaction transaction(fileSystem);
-  result = transaction.Begin(workDir, reserved);
+  result = transaction->Begin(workDir, reserved);
   if (result != RESULT_OK) {
     removeCreatedLevels();
     return fail(result, 0, targetDir, std::nullopt);
   }
   auto rollBack = [&](ResultCode code, int percent, const TextString& path,
                       std::optional<CatalogKey> reason) {
-    if (transaction.Rollback() == RESULT_OK) removeCreatedLevels();
+    if (transaction->Rollback() == RESULT_OK) removeCreatedLevels();
     return fail(code, percent, path, reason);
   };
 
@@ -254,12 +273,12 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     TextString failedPath;
     TextString parent;
     if (ParentDirectory(relatives[i], &parent)) {
-      result = transaction.MakeDirectories(parent, &failedPath);
+      result = transaction->MakeDirectories(parent, &failedPath);
       if (result != RESULT_OK) {
         return rollBack(result, percent, failedPath, std::nullopt);
       }
     }
-    result = transaction.WriteFile(
+    result = transaction->WriteFile(
         relatives[i], info,
         [this, archive, i](const TextString& temporary) {
           return fileSystem->ExtractEntry(archive, i, temporary);
@@ -274,8 +293,8 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     }
   }
 
-  result = transaction.Commit();
-  syncMilliseconds = transaction.SyncMilliseconds();
+  result = transaction->Commit();
+  syncMilliseconds = transaction->SyncMilliseconds();
   if (result != RESULT_OK) {
     int lastPercent = count == 0 ? 0 : static_cast<int>((count - 1) * 100 / count);
     return rollBack(result, lastPercent, targetDir, std::nullopt);

@@ -9,7 +9,9 @@
 #include "base/result_codes.h"
 #include "base/text_string.h"
 
+class DirectoryLock;
 class InstallFileSystem;
+class InstallTransaction;
 class KitArchive;
 class ProgressChannel;
 
@@ -40,20 +42,21 @@ class InstallJob {
   // entry when NeedsInstall says so, atomically, keeping the file it
   // replaces (see install_transaction.h).
   //
-  // Success: makes the files durable, commits, releases the lock, posts (0,
-  // text of IDS_INSTALL_FINISH, 100), waits the pause and returns RESULT_OK.
+  // Success: makes the files durable, commits, posts (0, text of
+  // IDS_INSTALL_FINISH, 100), then deletes the kept originals, releases the
+  // lock, waits what is left of the pause and returns RESULT_OK.
   // Failure: rolls back, releases the lock, posts (code, text, the entry's
   // percent, 0 before the first entry) and returns the code; the text is
   // that of IDS_INSTALL_ERROR, a line with the path that failed and a line
   // with the reason (IDS_ERROR_REASON_*). A cancel request, seen while
   // waiting for the lock, before an entry or after a written one, rolls
   // back and posts (RESULT_CANCELLED, text of IDS_CANCEL_FINISH, percent).
-  // After the final status the job does no more file-system work.
+  // After a final status of failure the job does no more file-system work.
   //
   // SIGTERM, SIGINT and SIGHUP arriving while the job runs cancel it like a
-  // request; once the rollback (or a commit already under way) is complete
-  // and the lock released, the process ends by that signal's default action
-  // and this call does not return.
+  // request; once the rollback (or a commit already under way, with its
+  // kept originals deleted) is complete and the lock released, the process
+  // ends by that signal's default action and this call does not return.
   //
   // Failures of an entry: a name the entry-name rule refuses gives
   // RESULT_BAD_DATA; a target that is an existing directory gives
@@ -69,6 +72,9 @@ class InstallJob {
 
   // How long the last successful run spent making its files durable.
   double SyncMilliseconds() const { return syncMilliseconds; }
+  // How long the last successful run spent deleting the kept originals
+  // after its final status (part of the pause).
+  double CleanupMilliseconds() const { return cleanupMilliseconds; }
 
  private:
   struct Outcome {
@@ -79,13 +85,18 @@ class InstallJob {
 
   // Everything between the parameters and the final status, under the
   // signal catcher.
-  Outcome Install(KitArchive* archive, const TextString& targetDir);
+  // `lock` receives the template directory's lock and `transaction` (not
+  // begun) is the one it runs; both are left to the caller for the commit's
+  // cleanup.
+  Outcome Install(KitArchive* archive, const TextString& targetDir,
+                  DirectoryLock* lock, InstallTransaction* transaction);
   bool StopRequested();
 
   InstallFileSystem* fileSystem;
   int pauseMilliseconds;
   ProgressChannel* channel;
   double syncMilliseconds = 0;
+  double cleanupMilliseconds = 0;
 };
 
 #endif  // INSTALL_INSTALL_JOB_H_

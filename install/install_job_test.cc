@@ -788,6 +788,48 @@ TEST(InstallLockTest, ASecondJobWaitsWithoutPostingUntilTheLockIsFree) {
   }
 }
 
+// The kept originals are deleted after the finish status has been posted,
+// with the lock still held, so a job waiting for the directory never finds
+// the committed transaction half deleted.
+TEST(InstallLockTest, TheKeptOriginalsGoAfterTheFinishUnderTheLock) {
+  struct Discarding : FaultInjectingFileSystem {
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    ResultCode RemoveTree(const TextString& path) override {
+      if (Narrow(path).find("/.k7stp") != std::string::npos) {
+        ++discards;
+        statusesBefore = recorder->Statuses().size();
+        bool busy = false;
+        DirectoryLock other;
+        EXPECT_EQ(other.TryLock(Text(target), &busy), RESULT_OK);
+        lockedMeanwhile = busy;
+      }
+      return FaultInjectingFileSystem::RemoveTree(path);
+    }
+    const StatusRecorder* recorder = nullptr;
+    std::string target;
+    int discards = 0;
+    size_t statusesBefore = 0;
+    bool lockedMeanwhile = false;
+  };
+  JobRig rig;
+  MakeMixedTree(rig.target);
+  UnpackTestKit(rig.scratch.Path(), MixedKit(), &rig.archive);
+  Discarding discarding(&rig.real);
+  discarding.recorder = &rig.recorder;
+  discarding.target = rig.target;
+  rig.fileSystemInUse = &discarding;
+  ASSERT_EQ(rig.RunAgain(), RESULT_OK);
+  ASSERT_EQ(discarding.discards, 1);
+  EXPECT_EQ(discarding.statusesBefore, rig.recorder.Statuses().size());
+  EXPECT_EQ(rig.Last().text, kFinishText);
+  EXPECT_TRUE(discarding.lockedMeanwhile);
+  EXPECT_FALSE(rig.BackupsLeft());
+  bool busy = true;
+  DirectoryLock after;
+  EXPECT_EQ(after.TryLock(Text(rig.target), &busy), RESULT_OK);
+  EXPECT_FALSE(busy);
+}
+
 // A small tmpfs mounted for one test; needs root.
 class SmallFileSystem {
  public:

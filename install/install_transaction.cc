@@ -390,9 +390,15 @@ ResultCode InstallTransaction::Commit() {
   bool durable = fileSystem->SyncJournal(journal) == RESULT_OK;
   fileSystem->CloseJournal(journal);
   journal = kNoFile;
-  if (durable) fileSystem->RemoveTree(backupDir);
+  if (durable) discardableDir = backupDir;
   backupDir = TextString();
   return RESULT_OK;
+}
+
+void InstallTransaction::DiscardBackups() {
+  if (discardableDir.Empty()) return;
+  fileSystem->RemoveTree(discardableDir);
+  discardableDir = TextString();
 }
 
 ResultCode InstallTransaction::Rollback() {

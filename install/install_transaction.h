@@ -124,13 +124,19 @@ class InstallTransaction {
   // Makes the new files durable (one syncfs per file system written to),
   // then writes the commit record: the point of no return. Once it is
   // written the transaction is committed and Rollback does nothing; the
-  // record is flushed and the backup directory deleted, and where the flush
-  // fails the backup directory stays for the next run's recovery (which
-  // finds the commit and only cleans up, or, if a crash lost the record,
-  // undoes everything). RESULT_OK then; otherwise the failure of the sync
-  // or of writing the record, with nothing deleted, and the caller rolls
-  // back.
+  // record is then flushed. RESULT_OK then; otherwise the failure of the
+  // sync or of writing the record, with nothing deleted, and the caller
+  // rolls back. The kept originals stay until DiscardBackups.
   ResultCode Commit();
+
+  // Deletes the backup directory of a transaction whose commit record was
+  // flushed. Where the flush failed, or without a commit, it does nothing:
+  // the backup directory stays for the next run's recovery (which finds the
+  // commit and only cleans up, or, if a crash lost the record, undoes
+  // everything). Deleting the kept originals frees their blocks, which on
+  // some disks costs as much as the whole installation, so a job does it
+  // after its final status.
+  void DiscardBackups();
 
   // Undoes the transaction as described above and deletes the backup
   // directory. Safe without a Begin, and after a failed Commit. Returns
@@ -178,6 +184,8 @@ class InstallTransaction {
   TextString backupDir;
   TextString backupName;
   FileHandle journal = kNoFile;
+  // The backup directory of a commit whose record is on disk.
+  TextString discardableDir;
   // Whether the journal may end in a record an append cut short.
   bool journalTorn = false;
   std::vector<JournalRecord> records;

@@ -62,6 +62,7 @@ TEST_F(TransactionTest, BackupDirectoryTakesTheFirstFreeNamePrivately) {
   EXPECT_EQ(Narrow(transaction.BackupDir()), target + ".k7stp4/");
   EXPECT_EQ(ModeOf(target + ".k7stp4"), 0700u);
   EXPECT_EQ(transaction.Commit(), RESULT_OK);
+  transaction.DiscardBackups();
   EXPECT_FALSE(PathExists(target + ".k7stp4"));
   EXPECT_TRUE(PathExists(target + ".k7stp0"));
 }
@@ -118,6 +119,12 @@ TEST_F(TransactionTest, CommitKeepsTheNewFilesAndLeavesNothing) {
   EXPECT_EQ(faults.CountOf("syncfs"), 1);
   EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
   EXPECT_EQ(ReadWholeFile(target + "sub/c.txt"), "new c");
+  // The originals stay until they are discarded, and a rollback after the
+  // commit keeps the new files.
+  EXPECT_EQ(ReadWholeFile(target + ".k7stp0/b/a.txt"), "old a");
+  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+  EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
+  transaction.DiscardBackups();
   EXPECT_FALSE(Leftovers());
   EXPECT_EQ(transaction.Rollback(), RESULT_OK);
   EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
@@ -243,6 +250,7 @@ TEST_F(TransactionTest, AFailedFlushOfTheCommitRecordStillCommits) {
   const TreeSnapshot installed = withoutBackups();
   EXPECT_EQ(transaction.Commit(), RESULT_OK);
   EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+  transaction.DiscardBackups();
   EXPECT_EQ(DescribeDifference(installed, withoutBackups()), "");
   EXPECT_EQ(ReadWholeFile(target + ".k7stp0/b/a.txt"), "old a");
   EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),

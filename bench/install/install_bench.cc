@@ -1,9 +1,10 @@
 // Runs one installation of a kit into a directory, the way the worker does,
 // and prints how long each part took:
 //   install_bench KIT TARGET_DIR [--cancel-last]
-// Output: "unpack_ms U job_ms J sync_ms S pause_ms P rollback_ms R": J is the
-// job up to its final status without the durability sync S; P is the pause
-// after the finish status; with --cancel-last the job is cancelled as the
+// Output: "unpack_ms U job_ms J sync_ms S pause_ms P rollback_ms R
+// cleanup_ms C": J is the job up to its final status without the durability
+// sync S; P is the pause after the finish status, C the part of it spent
+// deleting the kept originals; with --cancel-last the job is cancelled as the
 // last entry is reached and R is the rollback from then to the final status.
 // Exit status 0 when the unpacking succeeded and the job ended as asked.
 // The driver script (run.sh) compares these runs with tar on the same tree.
@@ -82,9 +83,10 @@ int main(int argc, char** argv) {
   }
   printf(
       "unpack_ms %.1f job_ms %.1f sync_ms %.1f pause_ms %.1f rollback_ms "
-      "%.1f\n",
+      "%.1f cleanup_ms %.1f\n",
       unpackMs, Milliseconds(start, watch.final) - job.SyncMilliseconds(),
       job.SyncMilliseconds(), Milliseconds(watch.final, end),
-      cancelLast ? Milliseconds(watch.lastEntry, watch.final) : 0.0);
+      cancelLast ? Milliseconds(watch.lastEntry, watch.final) : 0.0,
+      job.CleanupMilliseconds());
   return 0;
 }

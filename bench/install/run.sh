@@ -19,7 +19,8 @@
 # Columns: "install" is unpacking the kit into the staging file plus the
 # job, "job" the job alone, as the user waits for it after the wizard has
 # opened; both without the durability sync and the pause after the finish,
-# which have their own columns. Ratios are against the baseline; peak RSS is
+# which have their own columns; "cleanup" is the part of the pause spent
+# deleting the originals an upgrade kept. Ratios are against the baseline; peak RSS is
 # that of install_bench.
 set -euo pipefail
 
@@ -62,7 +63,7 @@ prepare() {
 }
 
 # One timed install_bench run into $out; appends unpack+job ms, job ms, sync
-# ms, pause ms, rollback ms and peak RSS (KiB) to $work/$2.*.
+# ms, pause ms, rollback ms, cleanup ms and peak RSS (KiB) to $work/$2.*.
 run_install() {
   local case=$1 kind=$2
   shift 2
@@ -72,6 +73,7 @@ run_install() {
   awk '{ print $6 }' "$work/times" >> "$work/$kind.sync"
   awk '{ print $8 }' "$work/times" >> "$work/$kind.pause"
   awk '{ print $10 }' "$work/times" >> "$work/$kind.rollback"
+  awk '{ print $12 }' "$work/times" >> "$work/$kind.cleanup"
   cat "$work/rss" >> "$work/$kind.rss"
 }
 
@@ -95,8 +97,8 @@ old_tree() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 
-printf "%-16s %9s %10s %7s %8s %7s %8s %8s %9s %9s\n" case "base ms" "install ms" ratio "job ms" ratio \
-  "sync ms" "pause ms" "rollback" "peak RSS"
+printf "%-16s %9s %10s %7s %8s %7s %8s %8s %8s %9s %9s\n" case "base ms" "install ms" ratio "job ms" ratio \
+  "sync ms" "pause ms" "cleanup" "rollback" "peak RSS"
 for case in small medium large; do
   prepare "$case"
   rm -f "$work"/*.list "$work"/fresh.* "$work"/upgrade.* "$work"/rollback.*
@@ -123,10 +125,10 @@ for case in small medium large; do
     install=$(median < "$work/$kind.install")
     job=$(median < "$work/$kind.job")
     rss=$(sort -n "$work/$kind.rss" | tail -1)
-    printf "%-16s %9s %10s %7s %8s %7s %8s %8s %9s %6.1f MB\n" "$case $kind" "$base" "$install" \
+    printf "%-16s %9s %10s %7s %8s %7s %8s %8s %8s %9s %6.1f MB\n" "$case $kind" "$base" "$install" \
       "$(ratio "$install" "$base")" "$job" "$(ratio "$job" "$base")" \
       "$(median < "$work/$kind.sync")" "$(median < "$work/$kind.pause")" \
-      "$(median < "$work/$kind.rollback")" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
+      "$(median < "$work/$kind.cleanup")" "$(median < "$work/$kind.rollback")" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
     if [[ $kind == upgrade ]]; then
       printf "%-16s %9s %10s %7s %8s %7s\n" "  vs fresh tar" "$tar_ms" "$install" \
         "$(ratio "$install" "$tar_ms")" "$job" "$(ratio "$job" "$tar_ms")"
