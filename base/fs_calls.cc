@@ -86,6 +86,11 @@ ResultCode RenamePath(const TextString& source, const TextString& destination) {
   return Result(rename(ToNarrow(source).CStr(), ToNarrow(destination).CStr()));
 }
 
+ResultCode ExchangePaths(const TextString& first, const TextString& second) {
+  return Result(renameat2(AT_FDCWD, ToNarrow(first).CStr(), AT_FDCWD,
+                          ToNarrow(second).CStr(), RENAME_EXCHANGE));
+}
+
 ResultCode LinkPath(const TextString& existing, const TextString& link) {
   return Result(linkat(AT_FDCWD, ToNarrow(existing).CStr(), AT_FDCWD,
                        ToNarrow(link).CStr(), 0));

@@ -14,6 +14,11 @@
 // rename(2): atomic within one file system; RESULT_NOT_SAME_DEVICE across.
 ResultCode RenamePath(const TextString& source, const TextString& destination);
 
+// renameat2(2) with RENAME_EXCHANGE: the two existing names swap the files
+// they name, atomically. RESULT_BAD_PARAMETER where the file system cannot
+// do that (and for any other unmapped error); nothing changes on failure.
+ResultCode ExchangePaths(const TextString& first, const TextString& second);
+
 // link(2): a second name for the file `existing` (a symbolic link is linked
 // itself, not followed). RESULT_ALREADY_EXISTS when `link` exists.
 ResultCode LinkPath(const TextString& existing, const TextString& link);

@@ -123,6 +123,12 @@ ResultCode FaultInjectingFileSystem::RenamePath(const TextString& source,
              [&] { return real->RenamePath(source, destination); });
 }
 
+ResultCode FaultInjectingFileSystem::ExchangePaths(const TextString& first,
+                                                   const TextString& second) {
+  return Run("exchange", "exchange " + Show(first) + " <-> " + Show(second),
+             [&] { return real->ExchangePaths(first, second); });
+}
+
 ResultCode FaultInjectingFileSystem::ChangeMode(const TextString& path,
                                                 uint32_t mode) {
   return Run("chmod", "chmod " + Show(path),

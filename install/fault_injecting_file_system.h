@@ -11,7 +11,7 @@
 
 // Every change (everything but the queries and the lock) is counted from 1
 // in the order it is asked for and logged as one line: its verb ("mkdir",
-// "private", "link", "copy", "rename", "chmod", "unlink", "rmdir", "rmtree",
+// "private", "link", "copy", "rename", "exchange", "chmod", "unlink", "rmdir", "rmtree",
 // "extract", "journal-open", "journal", "journal-sync", "syncfs") and its
 // paths. A change chosen with FailAt does nothing and returns the given
 // code; so does every later change with the same line, as a real fault (a
@@ -66,6 +66,8 @@ class FaultInjectingFileSystem : public InstallFileSystem {
                       const TextString& destination) override;
   ResultCode RenamePath(const TextString& source,
                         const TextString& destination) override;
+  ResultCode ExchangePaths(const TextString& first,
+                           const TextString& second) override;
   ResultCode ChangeMode(const TextString& path, uint32_t mode) override;
   ResultCode RemoveFile(const TextString& path) override;
   ResultCode RemoveDirectory(const TextString& path) override;

@@ -90,6 +90,11 @@ ResultCode RealInstallFileSystem::RenamePath(const TextString& source,
   return ::RenamePath(source, destination);
 }
 
+ResultCode RealInstallFileSystem::ExchangePaths(const TextString& first,
+                                                const TextString& second) {
+  return ::ExchangePaths(first, second);
+}
+
 ResultCode RealInstallFileSystem::ChangeMode(const TextString& path,
                                              uint32_t mode) {
   return ::ChangeMode(path, mode);

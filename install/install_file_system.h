@@ -73,6 +73,9 @@ class InstallFileSystem {
   // rename(2), replacing an existing destination atomically.
   virtual ResultCode RenamePath(const TextString& source,
                                 const TextString& destination) = 0;
+  // ExchangePaths of base/fs_calls.h: two existing names swap their files.
+  virtual ResultCode ExchangePaths(const TextString& first,
+                                   const TextString& second) = 0;
   virtual ResultCode ChangeMode(const TextString& path, uint32_t mode) = 0;
   // Removes one name that is not a directory.
   virtual ResultCode RemoveFile(const TextString& path) = 0;
@@ -124,6 +127,8 @@ class RealInstallFileSystem : public InstallFileSystem {
                       const TextString& destination) override;
   ResultCode RenamePath(const TextString& source,
                         const TextString& destination) override;
+  ResultCode ExchangePaths(const TextString& first,
+                           const TextString& second) override;
   ResultCode ChangeMode(const TextString& path, uint32_t mode) override;
   ResultCode RemoveFile(const TextString& path) override;
   ResultCode RemoveDirectory(const TextString& path) override;

@@ -349,6 +349,24 @@ ResultCode InstallTransaction::WriteFile(
       return result;
     }
   }
+  if (!isNew) {
+    // Swapping the names leaves the replaced file under the temporary name,
+    // from where it goes without freeing anything (the backup tree holds
+    // it). A rename over it would make some file systems start writing the
+    // new file out at once, which costs more than everything else here.
+    result = fileSystem->ExchangePaths(temporaryPath, target);
+    if (result == RESULT_OK) {
+      result = fileSystem->RemoveFile(temporaryPath);
+      if (result != RESULT_OK) *failedPath = target;
+      return result;
+    }
+    // A file system that cannot swap names, or a target gone meanwhile,
+    // still takes the rename.
+    if (result != RESULT_BAD_PARAMETER && result != RESULT_NOT_FOUND) {
+      *failedPath = target;
+      return result;
+    }
+  }
   result = fileSystem->RenamePath(temporaryPath, target);
   if (result != RESULT_OK) *failedPath = target;
   return result;

@@ -75,27 +75,44 @@ TEST_F(TransactionTest, FailedBeginLeavesNothing) {
   EXPECT_EQ(Difference(), "");
 }
 
+// Also where the file system cannot swap two names, which the replacement
+// then does by a rename.
 TEST_F(TransactionTest, ReplacedFilesKeepTheirModeAndComeBackExactly) {
-  InstallTransaction transaction(&real);
-  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-  TextString failed;
-  ASSERT_EQ(transaction.MakeDirectories(u"n1/n2", &failed), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "sub/b.txt", "new b"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "sub/c.txt", "new c"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "n1/n2/d.txt", "new d"), RESULT_OK);
-  EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
-  EXPECT_EQ(ModeOf(target + "a.txt"), 0604u);
-  EXPECT_EQ(ModeOf(target + "sub/b.txt"), 0640u);
-  // The original is kept by a second name, not by a copy.
-  struct stat kept;
-  ASSERT_EQ(stat((Narrow(transaction.BackupDir()) + "b/a.txt").c_str(), &kept),
-            0);
-  EXPECT_EQ(ReadWholeFile(Narrow(transaction.BackupDir()) + "b/a.txt"),
-            "old a");
+  struct stat original;
+  ASSERT_EQ(stat((target + "a.txt").c_str(), &original), 0);
+  for (bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "names swapped" : "renamed over");
+    FaultInjectingFileSystem fileSystem(&real);
+    if (!exchange) fileSystem.FailVerb("exchange", RESULT_BAD_PARAMETER);
+    InstallTransaction transaction(&fileSystem);
+    ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
+    TextString failed;
+    ASSERT_EQ(transaction.MakeDirectories(u"n1/n2", &failed), RESULT_OK);
+    ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
+    ASSERT_EQ(Put(&transaction, "sub/b.txt", "new b"), RESULT_OK);
+    ASSERT_EQ(Put(&transaction, "sub/c.txt", "new c"), RESULT_OK);
+    ASSERT_EQ(Put(&transaction, "n1/n2/d.txt", "new d"), RESULT_OK);
+    EXPECT_EQ(fileSystem.CountOf("exchange"), 2);
+    EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
+    EXPECT_EQ(ModeOf(target + "a.txt"), 0604u);
+    EXPECT_EQ(ModeOf(target + "sub/b.txt"), 0640u);
+    // The original is kept by its only other name, not by a copy, and no
+    // temporary name is left over.
+    struct stat kept;
+    ASSERT_EQ(
+        stat((Narrow(transaction.BackupDir()) + "b/a.txt").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, original.st_ino);
+    EXPECT_EQ(kept.st_nlink, 1u);
+    EXPECT_EQ(ReadWholeFile(Narrow(transaction.BackupDir()) + "b/a.txt"),
+              "old a");
+    EXPECT_EQ(NamesStartingWith(target, ".k7stp0-"),
+              std::vector<std::string>{});
+    EXPECT_EQ(NamesStartingWith(target + "sub/", ".k7stp0-"),
+              std::vector<std::string>{});
 
-  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
-  EXPECT_EQ(Difference(), "");
+    EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+    EXPECT_EQ(Difference(), "");
+  }
 }
 
 TEST_F(TransactionTest, TheSameTargetTwiceIsKeptOnce) {
