@@ -64,6 +64,8 @@ ResultCode FileOpen(const TextString& path, uint32_t access, uint32_t shareMode,
     flags |= O_TRUNC;
   } else if (disposition == DISPOSITION_CREATE) {
     flags |= O_CREAT;
+  } else if (disposition == DISPOSITION_CREATE_NEW) {
+    flags |= O_CREAT | O_EXCL;
   }
   // The program starts other programs (the shell utilities, the desktop
   // opener); none of them may inherit the kit or a template file.

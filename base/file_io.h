@@ -26,6 +26,8 @@ constexpr uint32_t ACCESS_READ = 0x80000000u;
 constexpr uint32_t ACCESS_WRITE = 0x40000000u;
 
 // Disposition. Any other value behaves like DISPOSITION_OPEN.
+// Create the file, which must not exist (RESULT_ALREADY_EXISTS otherwise).
+constexpr uint32_t DISPOSITION_CREATE_NEW = 1;
 // Open, creating the file when missing; an existing file is not emptied.
 constexpr uint32_t DISPOSITION_CREATE = 2;
 // The file must exist.
@@ -65,7 +67,8 @@ ResultCode PosixError(int err);
 
 // Opens `path`. Read-write when the mask has both ACCESS_READ and ACCESS_WRITE,
 // write-only with ACCESS_WRITE alone, read-only otherwise. DISPOSITION_CREATE
-// creates a missing file with the permission bits 0660 less the umask;
+// and DISPOSITION_CREATE_NEW create a missing file with the permission bits
+// 0660 less the umask;
 // DISPOSITION_TRUNCATE empties an existing file. `shareMode` and `attributes`
 // are ignored. On success writes the descriptor to *handle; on failure leaves
 // *handle untouched (callers preset it to -1) and returns the mapped errno.

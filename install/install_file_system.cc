@@ -115,7 +115,7 @@ ResultCode RealInstallFileSystem::RemoveTree(const TextString& path) {
 ResultCode RealInstallFileSystem::ExtractEntry(KitArchive* archive,
                                                size_t index,
                                                const TextString& path) {
-  return archive->ExtractEntry(index, path);
+  return archive->ExtractEntryToNewFile(index, path);
 }
 
 ResultCode RealInstallFileSystem::OpenJournal(const TextString& path,

@@ -84,9 +84,10 @@ class InstallFileSystem {
   // Removes the file or tree at `path`, a symbolic link as a link; a missing
   // path is RESULT_OK.
   virtual ResultCode RemoveTree(const TextString& path) = 0;
-  // Leaves at `path` a file holding exactly the bytes of entry `index` of
-  // `archive`, with the entry's time as its modification time. A failure
-  // may leave part of the file behind.
+  // Creates at `path`, where nothing may be (RESULT_ALREADY_EXISTS then,
+  // nothing touched), a file holding exactly the bytes of entry `index` of
+  // `archive`, with the entry's time as its modification time. A later
+  // failure may leave part of the file behind.
   virtual ResultCode ExtractEntry(KitArchive* archive, size_t index,
                                   const TextString& path) = 0;
   // Opens the journal at `path` for appending; with `create` it must not

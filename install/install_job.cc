@@ -220,11 +220,15 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   ResultCode result = InstallTransaction::RecoverAbandoned(fileSystem, workDir);
   if (result != RESULT_OK) return fail(result, 0, targetDir, std::nullopt);
 
-  // A name given twice counts twice: more than needed, never less.
+  // What is at each target now (links not followed). A name given twice
+  // counts twice: more than needed, never less.
+  std::vector<PathInfo> found(count);
   std::vector<bool> needed(count);
   for (size_t i = 0; i < count; ++i) {
-    needed[i] = valid[i] &&
-                NeedsInstall(workDir + relatives[i], entries.Time(i));
+    if (!valid[i]) continue;
+    const TextString full = workDir + relatives[i];
+    fileSystem->QueryPathInfo(full, false, &found[i]);
+    needed[i] = NeedsInstall(full, found[i], entries.Time(i));
   }
   if (spaceFails(workDir, needed)) {
     removeCreatedLevels();
@@ -260,14 +264,19 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     if (!valid[i]) return rollBack(RESULT_BAD_DATA, percent, path, IDS_ERROR_REASON_BADNAME);
 
     const TextString full = workDir + relatives[i];
-    PathInfo info;
-    fileSystem->QueryPathInfo(full, false, &info);
+    // A target this run wrote already is judged against what it wrote.
+    bool again = written.count(PathKey(relatives[i])) != 0;
+    // Only this run changes the tree meanwhile (the lock keeps other
+    // installations out): a target it has not written is as it was found,
+    // unless it was missing and may since be one of the new directories.
+    PathInfo info = found[i];
+    if (again || info.kind == PathKind::kMissing) {
+      fileSystem->QueryPathInfo(full, false, &info);
+    }
     // Writing over a directory would replace it with everything in it.
     if (info.kind == PathKind::kDirectory) {
       return rollBack(RESULT_BAD_PARAMETER, percent, path, std::nullopt);
     }
-    // A target this run wrote already is judged against what it wrote.
-    bool again = written.count(PathKey(relatives[i])) != 0;
     if (again ? !NeedsInstall(full, entries.Time(i)) : !needed[i]) continue;
 
     TextString failedPath;
@@ -303,13 +312,29 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
 }
 
 bool InstallJob::NeedsInstall(const TextString& path, FileTime entryTime) {
-  FileTime fileTime = 0;
+  PathInfo found;
+  fileSystem->QueryPathInfo(path, false, &found);
+  return NeedsInstall(path, found, entryTime);
+}
+
+bool InstallJob::NeedsInstall(const TextString& path, const PathInfo& found,
+                              FileTime entryTime) {
   // A file that cannot be opened or whose time cannot be read is written: it
   // is kept first, so nothing is lost.
-  if (fileSystem->ReadModificationTime(path, &fileTime) != RESULT_OK) {
-    return true;
+  if (found.kind == PathKind::kMissing) return true;
+  FileTime fileTime = found.modified;
+  if (!found.isRegularFile && found.kind != PathKind::kDirectory) {
+    // A link is judged by the file it leads to.
+    PathInfo followed;
+    if (fileSystem->QueryPathInfo(path, true, &followed) != RESULT_OK) {
+      return true;
+    }
+    fileTime = followed.modified;
   }
   // Comparing the high 32-bit halves first, then the low ones, is exactly the
   // unsigned 64-bit comparison.
-  return entryTime > fileTime;
+  if (entryTime > fileTime) return true;
+  // Only a file that can be read is left as it is. Asked last: in an
+  // upgrade nearly every target is older and needs no opening.
+  return fileSystem->ReadModificationTime(path, &fileTime) != RESULT_OK;
 }

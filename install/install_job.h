@@ -10,6 +10,7 @@
 #include "base/text_string.h"
 
 class DirectoryLock;
+struct PathInfo;
 class InstallFileSystem;
 class InstallTransaction;
 class KitArchive;
@@ -91,6 +92,10 @@ class InstallJob {
   Outcome Install(KitArchive* archive, const TextString& targetDir,
                   DirectoryLock* lock, InstallTransaction* transaction);
   bool StopRequested();
+  // NeedsInstall given what the caller found at `path` (links not
+  // followed).
+  bool NeedsInstall(const TextString& path, const PathInfo& found,
+                    FileTime entryTime);
 
   InstallFileSystem* fileSystem;
   int pauseMilliseconds;

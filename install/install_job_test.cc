@@ -334,6 +334,27 @@ TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
   }
 }
 
+// A file already under the first temporary name (only a program choosing
+// names like ours could have put it there) is neither overwritten nor
+// removed by the rollback.
+TEST(InstallJobTest, ATakenTemporaryNameIsLeftAlone) {
+  for (bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "rolled back" : "committed");
+    JobRig rig;
+    WriteFileAt(rig.target + "a.txt", "old a", 0644, kSomeSeconds - 1);
+    WriteFileAt(rig.target + ".k7stp0-0", "theirs", 0600, kSomeSeconds);
+    if (fail) rig.fileSystem.FailVerb("syncfs", RESULT_DISK_FULL);
+    ResultCode result = rig.Run({{u"a.txt", FileTimeOf(kSomeSeconds), "new a"},
+                                 {u"b.txt", FileTimeOf(kSomeSeconds), "new b"}});
+    EXPECT_EQ(result, fail ? RESULT_DISK_FULL : RESULT_OK);
+    EXPECT_EQ(ReadWholeFile(rig.target + "a.txt"), fail ? "old a" : "new a");
+    EXPECT_EQ(PathExists(rig.target + "b.txt"), !fail);
+    EXPECT_EQ(ReadWholeFile(rig.target + ".k7stp0-0"), "theirs");
+    EXPECT_EQ(NamesStartingWith(rig.target, ".k7stp"),
+              std::vector<std::string>{".k7stp0-0"});
+  }
+}
+
 TEST(InstallJobTest, ErrorTextNamesThePathAndTheReason) {
   struct Case {
     ResultCode code;

@@ -305,11 +305,6 @@ ResultCode InstallTransaction::KeepOriginal(const TextString& relativePath,
   return result;
 }
 
-TextString InstallTransaction::NextTemporary(const TextString& relativeDir) {
-  return FreeTemporaryName(fileSystem, targetDir, relativeDir,
-                           backupName + u"-", &temporaryCounter);
-}
-
 ResultCode InstallTransaction::WriteFile(
     const TextString& relativePath, const PathInfo& original,
     const std::function<ResultCode(const TextString&)>& write,
@@ -324,20 +319,36 @@ ResultCode InstallTransaction::WriteFile(
     if (result != RESULT_OK) return result;
     keptTargets.insert(key);
   }
-  const TextString temporary = NextTemporary(RelativeParent(relativePath));
-  if (isNew && !ours) {
-    result = Append(JournalRecord::kTemporary, temporary,
-                    JournalRecord::kNewFile, &relativePath);
-    if (result == RESULT_OK) createdTargets.insert(key);
-  } else {
-    result = Append(JournalRecord::kTemporary, temporary);
+  const TextString relativeDir = RelativeParent(relativePath);
+  TextString temporaryPath;
+  for (;;) {
+    const TextString temporary = JoinPath(
+        relativeDir,
+        backupName + u"-" +
+            IntToText(static_cast<int32_t>(temporaryCounter++ & 0x7FFFFFFF)));
+    temporaryPath = targetDir + temporary;
+    if (isNew && createdTargets.count(key) == 0) {
+      result = Append(JournalRecord::kTemporary, temporary,
+                      JournalRecord::kNewFile, &relativePath);
+      if (result == RESULT_OK) createdTargets.insert(key);
+    } else {
+      result = Append(JournalRecord::kTemporary, temporary);
+    }
+    if (result != RESULT_OK) {
+      *failedPath = temporaryPath;
+      return result;
+    }
+    // The file is created exclusively: a name that is taken (by nobody but
+    // another program picking names like ours) is left alone, and the
+    // journal says so before the next one is tried.
+    result = write(temporaryPath);
+    if (result != RESULT_ALREADY_EXISTS) break;
+    result = Append(JournalRecord::kNotCreated, temporary);
+    if (result != RESULT_OK) {
+      *failedPath = temporaryPath;
+      return result;
+    }
   }
-  const TextString temporaryPath = targetDir + temporary;
-  if (result != RESULT_OK) {
-    *failedPath = temporaryPath;
-    return result;
-  }
-  result = write(temporaryPath);
   if (result != RESULT_OK) {
     *failedPath = target;
     return result;

@@ -108,11 +108,14 @@ class InstallTransaction {
   ResultCode MakeDirectories(const TextString& relativeDir,
                              TextString* failedPath);
 
-  // Writes the file `relativePath` atomically: `write` fills a temporary
-  // file in the target's directory (given its full path); when a file
-  // exists at the target it is first kept in the backup tree, once per
-  // target however often it is written, and the new file gets its
-  // permission bits; then the temporary file is renamed over the target.
+  // Writes the file `relativePath` atomically: `write` creates and fills a
+  // temporary file in the target's directory (given its full path),
+  // returning RESULT_ALREADY_EXISTS without touching anything when the name
+  // is taken, whereupon the next name is tried. When a file exists at the
+  // target it is first kept in the backup tree, once per target however
+  // often it is written, and the new file gets its permission bits; then
+  // the temporary file takes the target's name (swapped with the file there,
+  // whose temporary name is then removed, or renamed over it).
   // `original` is what the caller found at the target just before (links
   // not followed). The target's directory must exist and the target must
   // not be a directory. RESULT_OK or the failing step's code with
@@ -157,7 +160,6 @@ class InstallTransaction {
                     const TextString* secondRelative = nullptr);
   ResultCode KeepOriginal(const TextString& relativePath, TextString* failedPath);
   ResultCode EnsureBackupParent(const TextString& relativePath);
-  TextString NextTemporary(const TextString& relativeDir);
 
   // Undoes `records` in `targetDir` with the backup directory `backupName`;
   // temporaries made while copying originals home are appended through

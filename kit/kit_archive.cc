@@ -40,9 +40,19 @@ ResultCode KitArchive::Unpack(const TextString& kitPath,
 
 ResultCode KitArchive::ExtractEntry(size_t index,
                                     const TextString& destination) {
+  return Extract(index, destination, DISPOSITION_CREATE);
+}
+
+ResultCode KitArchive::ExtractEntryToNewFile(size_t index,
+                                             const TextString& destination) {
+  return Extract(index, destination, DISPOSITION_CREATE_NEW);
+}
+
+ResultCode KitArchive::Extract(size_t index, const TextString& destination,
+                               uint32_t disposition) {
   if (index >= entries.Count()) return RESULT_BAD_PARAMETER;
   ScopedFile out;
-  ResultCode result = FileOpen(destination, ACCESS_WRITE, 0, DISPOSITION_CREATE,
+  ResultCode result = FileOpen(destination, ACCESS_WRITE, 0, disposition,
                                out.Receive(), ATTRIBUTE_NORMAL);
   if (!out.IsOpen()) return result;
 
@@ -53,7 +63,7 @@ ResultCode KitArchive::ExtractEntry(size_t index,
   if (result != RESULT_OK) return result;
   if (copied < size) return RESULT_BAD_DATA;
   // An older, longer file ends where the entry's data ends.
-  FileTruncate(out.Get());
+  if (disposition != DISPOSITION_CREATE_NEW) FileTruncate(out.Get());
   const FileTime time = entries.Time(index);
   FileSetTimes(out.Get(), nullptr, nullptr, &time);
   return RESULT_OK;

@@ -67,6 +67,10 @@ class KitArchive {
   // hold part of the data; RESULT_BAD_DATA when the staging file ends early.
   // Allocates nothing. One thread at a time.
   ResultCode ExtractEntry(size_t index, const TextString& destination);
+  // The same into a file that must not exist yet: `destination` is created
+  // exclusively (RESULT_ALREADY_EXISTS when the name is taken, and nothing
+  // there is touched), so it needs no cutting.
+  ResultCode ExtractEntryToNewFile(size_t index, const TextString& destination);
 
   // The product and vendor name of the first catalogue record whose language
   // equals `language` ignoring case; both outputs are set empty without a
@@ -98,6 +102,9 @@ class KitArchive {
  private:
   std::vector<ProductInfo> catalogue;
   KitEntryTable entries;
+  ResultCode Extract(size_t index, const TextString& destination,
+                     uint32_t disposition);
+
   ScopedFile staging;
   std::unique_ptr<unsigned char[]> copyBuffer;
 };

@@ -386,6 +386,21 @@ TEST_F(KitExtractTest, LongerExistingFileIsCutAndKeepsItsPermissions) {
   EXPECT_EQ("small", ReadWholeFile(Target("old")));
 }
 
+TEST_F(KitExtractTest, ANewFileIsOnlyMadeWhereNothingIs) {
+  ASSERT_TRUE(WriteWholeFile(Target("taken"), std::string(100, 'o'), 0604));
+  EXPECT_EQ(RESULT_ALREADY_EXISTS,
+            archive.ExtractEntryToNewFile(1, Text(Target("taken"))));
+  EXPECT_EQ(std::string(100, 'o'), ReadWholeFile(Target("taken")));
+  ASSERT_EQ(0, symlink(Target("nowhere").c_str(), Target("link").c_str()));
+  EXPECT_EQ(RESULT_ALREADY_EXISTS,
+            archive.ExtractEntryToNewFile(1, Text(Target("link"))));
+  EXPECT_FALSE(PathExists(Target("nowhere")));
+
+  ASSERT_EQ(RESULT_OK, archive.ExtractEntryToNewFile(0, Text(Target("new"))));
+  EXPECT_EQ(big, ReadWholeFile(Target("new")));
+  EXPECT_EQ(1600000000, Status(Target("new")).st_mtime);
+}
+
 TEST_F(KitExtractTest, NewFilesGet0660LessTheUmask) {
   const mode_t umasks[] = {0, 022, 027, 077};
   for (mode_t mask : umasks) {
