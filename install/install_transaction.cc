@@ -321,12 +321,14 @@ ResultCode InstallTransaction::WriteFile(
   }
   const TextString relativeDir = RelativeParent(relativePath);
   TextString temporaryPath;
+  size_t temporaryRecord = 0;
   for (;;) {
     const TextString temporary = JoinPath(
         relativeDir,
         backupName + u"-" +
             IntToText(static_cast<int32_t>(temporaryCounter++ & 0x7FFFFFFF)));
     temporaryPath = targetDir + temporary;
+    temporaryRecord = records.size();
     if (isNew && createdTargets.count(key) == 0) {
       result = Append(JournalRecord::kTemporary, temporary,
                       JournalRecord::kNewFile, &relativePath);
@@ -368,19 +370,22 @@ ResultCode InstallTransaction::WriteFile(
     result = fileSystem->ExchangePaths(temporaryPath, target);
     if (result == RESULT_OK) {
       result = fileSystem->RemoveFile(temporaryPath);
-      if (result != RESULT_OK) *failedPath = target;
-      return result;
+    } else if (result == RESULT_BAD_PARAMETER || result == RESULT_NOT_FOUND) {
+      // A file system that cannot swap names, or a target gone meanwhile,
+      // still takes the rename.
+      result = fileSystem->RenamePath(temporaryPath, target);
     }
-    // A file system that cannot swap names, or a target gone meanwhile,
-    // still takes the rename.
-    if (result != RESULT_BAD_PARAMETER && result != RESULT_NOT_FOUND) {
-      *failedPath = target;
-      return result;
-    }
+  } else {
+    result = fileSystem->RenamePath(temporaryPath, target);
   }
-  result = fileSystem->RenamePath(temporaryPath, target);
-  if (result != RESULT_OK) *failedPath = target;
-  return result;
+  if (result != RESULT_OK) {
+    *failedPath = target;
+    return result;
+  }
+  // The temporary name is gone: a rollback by this process need not look
+  // for it (the journal keeps it for a recovery).
+  records.erase(records.begin() + temporaryRecord);
+  return RESULT_OK;
 }
 
 ResultCode InstallTransaction::Commit() {
