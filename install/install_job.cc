@@ -199,7 +199,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   };
 
   // One installation at a time per template directory; the lock is held
-  // until the commit or the rollback is complete.
+  // until the rollback is complete or the committed backups are deleted.
   for (;;) {
     bool busy = false;
     ResultCode result = fileSystem->TryLockDirectory(workDir, lock, &busy);
@@ -277,7 +277,9 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     if (info.kind == PathKind::kDirectory) {
       return rollBack(RESULT_BAD_PARAMETER, percent, path, std::nullopt);
     }
-    if (again ? !NeedsInstall(full, entries.Time(i)) : !needed[i]) continue;
+    if (again ? !NeedsInstall(full, info, entries.Time(i)) : !needed[i]) {
+      continue;
+    }
 
     TextString failedPath;
     TextString parent;
