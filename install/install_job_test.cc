@@ -605,6 +605,9 @@ TEST(InstallCrashTest, KilledAfterAnyChangeTheNextRunRecoversAndInstalls) {
     }
   }
   // Both outcomes occur: kills before the commit and during its clean-up.
+  ::testing::Test::RecordProperty("killPoints", changes);
+  ::testing::Test::RecordProperty("recoveredToOriginal", recoveredToOriginal);
+  ::testing::Test::RecordProperty("recoveredToInstalled", recoveredToInstalled);
   EXPECT_GT(recoveredToOriginal, 0);
   EXPECT_GT(recoveredToInstalled, 0);
 }
