@@ -62,32 +62,33 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   DirectoryLock lock;
   InstallTransaction transaction(fileSystem);
   Outcome outcome;
+  std::chrono::steady_clock::duration cleanup{};
   {
+    // A signal that comes before the outcome is settled ends the process
+    // only once the rollback, or the commit with the deletion of the kept
+    // originals, is complete.
     TerminationSignalCatcher catcher;
     outcome = Install(archive, targetDir, &lock, &transaction);
-    // A signal that came during the commit ends the process, but only once
-    // it is cleaned up, as after any finished job.
-    if (TerminationSignalCatcher::Caught() != 0) {
+    if (outcome.code == RESULT_OK) {
+      if (TerminationSignalCatcher::Caught() == 0) {
+        channel->PostStatus(RESULT_OK,
+                            MessageCatalog::GetText(IDS_INSTALL_FINISH), 100);
+      }
+      // The installation is complete and durable; the kept originals go
+      // while the user reads the outcome, and the lock keeps the next
+      // installation out until they are gone.
+      auto start = std::chrono::steady_clock::now();
       transaction.DiscardBackups();
-      lock.Unlock();
+      cleanup = std::chrono::steady_clock::now() - start;
     }
+    lock.Unlock();
   }
   TerminationSignalCatcher::EndProcessIfCaught();
 
   if (outcome.code != RESULT_OK) {
-    lock.Unlock();
     channel->PostStatus(outcome.code, outcome.text, outcome.percent);
     return outcome.code;
   }
-  channel->PostStatus(RESULT_OK, MessageCatalog::GetText(IDS_INSTALL_FINISH),
-                      100);
-  // The installation is complete and durable; the kept originals go while
-  // the user reads the outcome. The lock keeps the next installation out
-  // until they are gone.
-  auto start = std::chrono::steady_clock::now();
-  transaction.DiscardBackups();
-  lock.Unlock();
-  auto cleanup = std::chrono::steady_clock::now() - start;
   cleanupMilliseconds =
       std::chrono::duration<double, std::milli>(cleanup).count();
   auto pause = std::chrono::milliseconds(pauseMilliseconds);

@@ -54,10 +54,12 @@ class InstallJob {
   // back and posts (RESULT_CANCELLED, text of IDS_CANCEL_FINISH, percent).
   // After a final status of failure the job does no more file-system work.
   //
-  // SIGTERM, SIGINT and SIGHUP arriving while the job runs cancel it like a
-  // request; once the rollback (or a commit already under way, with its
-  // kept originals deleted) is complete and the lock released, the process
-  // ends by that signal's default action and this call does not return.
+  // SIGTERM, SIGINT and SIGHUP arriving while the job runs (up to the
+  // deletion of the kept originals) cancel it like a request; once the
+  // rollback (or a commit already under way, with its kept originals
+  // deleted) is complete and the lock released, the process ends by that
+  // signal's default action and this call does not return. A signal that
+  // came before the finish status was posted leaves it unposted.
   //
   // Failures of an entry: a name the entry-name rule refuses gives
   // RESULT_BAD_DATA; a target that is an existing directory gives

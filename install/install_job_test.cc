@@ -685,6 +685,27 @@ TEST(InstallSignalTest, ATerminationSignalRollsBackThenEndsTheProcess) {
     }
     EXPECT_FALSE(rig.BackupsLeft());
   }
+
+  // A signal that comes as the kept originals are being deleted, after the
+  // finish status: the deletion completes first.
+  struct SignalledWhileDeleting : FaultInjectingFileSystem {
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    ResultCode RemoveTree(const TextString& path) override {
+      if (Narrow(path).find("/.k7stp") != std::string::npos) raise(SIGTERM);
+      return FaultInjectingFileSystem::RemoveTree(path);
+    }
+  };
+  JobRig rig;
+  MakeMixedTree(rig.target);
+  UnpackTestKit(rig.scratch.Path(), MixedKit(), &rig.archive);
+  int status = InChild([&rig] {
+    SignalledWhileDeleting signalled(&rig.real);
+    rig.fileSystemInUse = &signalled;
+    rig.RunAgain();
+  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(DescribeDifference(installed, SnapshotTree(rig.target)), "");
+  EXPECT_FALSE(rig.BackupsLeft());
 }
 
 TEST(InstallSignalTest, OutsideTheJobTheSignalActionsStayAsTheyWere) {
