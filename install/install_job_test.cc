@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -533,6 +534,34 @@ int InChild(Body body) {
   return status;
 }
 
+// Passes everything on, but first calls `before` with the path of the
+// backup directory that the job is about to delete.
+class BackupDeletionWatcher : public FaultInjectingFileSystem {
+ public:
+  BackupDeletionWatcher(InstallFileSystem* real,
+                        std::function<void(const std::string&)> before)
+      : FaultInjectingFileSystem(real), before(std::move(before)) {}
+  ResultCode RemoveTree(const TextString& path) override {
+    std::string text = Narrow(path);
+    if (text.find("/.k7stp") != std::string::npos) before(text);
+    return FaultInjectingFileSystem::RemoveTree(path);
+  }
+
+ private:
+  std::function<void(const std::string&)> before;
+};
+
+// Runs the job over the kit unpacked last in a child, through a
+// BackupDeletionWatcher calling `before`; returns the child's status.
+int RunAgainInChild(JobRig* rig,
+                    const std::function<void(const std::string&)>& before) {
+  return InChild([rig, &before] {
+    BackupDeletionWatcher watcher(&rig->real, before);
+    rig->fileSystemInUse = &watcher;
+    rig->RunAgain();
+  });
+}
+
 // The mixed kit with one more replaced file of several blocks.
 std::vector<TestKitEntry> CrashKit() {
   std::vector<TestKitEntry> kit = MixedKit();
@@ -623,25 +652,13 @@ TEST(InstallCrashTest, KilledWhileDeletingTheKeptOriginalsTheInstallationStays) 
     ASSERT_EQ(rig.Run(CrashKit()), RESULT_OK);
     installed = SnapshotTree(rig.target);
   }
-  // Deletes one of the kept originals, then dies.
-  struct HalfDeleting : FaultInjectingFileSystem {
-    using FaultInjectingFileSystem::FaultInjectingFileSystem;
-    ResultCode RemoveTree(const TextString& path) override {
-      std::string backup = Narrow(path);
-      if (backup.find("/.k7stp") != std::string::npos) {
-        unlink((backup + "b/replace.txt").c_str());
-        raise(SIGKILL);
-      }
-      return FaultInjectingFileSystem::RemoveTree(path);
-    }
-  };
   JobRig rig;
   MakeMixedTree(rig.target);
   UnpackTestKit(rig.scratch.Path(), CrashKit(), &rig.archive);
-  int status = InChild([&rig] {
-    HalfDeleting halfDeleting(&rig.real);
-    rig.fileSystemInUse = &halfDeleting;
-    rig.RunAgain();
+  // Deletes one of the kept originals, then dies.
+  int status = RunAgainInChild(&rig, [](const std::string& backup) {
+    unlink((backup + "b/replace.txt").c_str());
+    raise(SIGKILL);
   });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   ASSERT_TRUE(rig.BackupsLeft());
@@ -688,21 +705,11 @@ TEST(InstallSignalTest, ATerminationSignalRollsBackThenEndsTheProcess) {
 
   // A signal that comes as the kept originals are being deleted, after the
   // finish status: the deletion completes first.
-  struct SignalledWhileDeleting : FaultInjectingFileSystem {
-    using FaultInjectingFileSystem::FaultInjectingFileSystem;
-    ResultCode RemoveTree(const TextString& path) override {
-      if (Narrow(path).find("/.k7stp") != std::string::npos) raise(SIGTERM);
-      return FaultInjectingFileSystem::RemoveTree(path);
-    }
-  };
   JobRig rig;
   MakeMixedTree(rig.target);
   UnpackTestKit(rig.scratch.Path(), MixedKit(), &rig.archive);
-  int status = InChild([&rig] {
-    SignalledWhileDeleting signalled(&rig.real);
-    rig.fileSystemInUse = &signalled;
-    rig.RunAgain();
-  });
+  int status =
+      RunAgainInChild(&rig, [](const std::string&) { raise(SIGTERM); });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   EXPECT_EQ(DescribeDifference(installed, SnapshotTree(rig.target)), "");
   EXPECT_FALSE(rig.BackupsLeft());
@@ -837,37 +844,26 @@ TEST(InstallLockTest, ASecondJobWaitsWithoutPostingUntilTheLockIsFree) {
 // with the lock still held, so a job waiting for the directory never finds
 // the committed transaction half deleted.
 TEST(InstallLockTest, TheKeptOriginalsGoAfterTheFinishUnderTheLock) {
-  struct Discarding : FaultInjectingFileSystem {
-    using FaultInjectingFileSystem::FaultInjectingFileSystem;
-    ResultCode RemoveTree(const TextString& path) override {
-      if (Narrow(path).find("/.k7stp") != std::string::npos) {
-        ++discards;
-        statusesBefore = recorder->Statuses().size();
-        bool busy = false;
-        DirectoryLock other;
-        EXPECT_EQ(other.TryLock(Text(target), &busy), RESULT_OK);
-        lockedMeanwhile = busy;
-      }
-      return FaultInjectingFileSystem::RemoveTree(path);
-    }
-    const StatusRecorder* recorder = nullptr;
-    std::string target;
-    int discards = 0;
-    size_t statusesBefore = 0;
-    bool lockedMeanwhile = false;
-  };
   JobRig rig;
   MakeMixedTree(rig.target);
   UnpackTestKit(rig.scratch.Path(), MixedKit(), &rig.archive);
-  Discarding discarding(&rig.real);
-  discarding.recorder = &rig.recorder;
-  discarding.target = rig.target;
+  int discards = 0;
+  size_t statusesBefore = 0;
+  bool lockedMeanwhile = false;
+  BackupDeletionWatcher discarding(&rig.real, [&](const std::string&) {
+    ++discards;
+    statusesBefore = rig.recorder.Statuses().size();
+    bool busy = false;
+    DirectoryLock other;
+    EXPECT_EQ(other.TryLock(Text(rig.target), &busy), RESULT_OK);
+    lockedMeanwhile = busy;
+  });
   rig.fileSystemInUse = &discarding;
   ASSERT_EQ(rig.RunAgain(), RESULT_OK);
-  ASSERT_EQ(discarding.discards, 1);
-  EXPECT_EQ(discarding.statusesBefore, rig.recorder.Statuses().size());
+  ASSERT_EQ(discards, 1);
+  EXPECT_EQ(statusesBefore, rig.recorder.Statuses().size());
   EXPECT_EQ(rig.Last().text, kFinishText);
-  EXPECT_TRUE(discarding.lockedMeanwhile);
+  EXPECT_TRUE(lockedMeanwhile);
   EXPECT_FALSE(rig.BackupsLeft());
   bool busy = true;
   DirectoryLock after;
