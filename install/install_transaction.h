@@ -1,8 +1,9 @@
 // A transaction over the template directory that never loses a file.
 //
-// Every file is written under a temporary name in its own directory and
-// renamed over its target, so a target always holds either its complete old
-// or its complete new content. The original of a replaced file is kept in
+// Every file is written under a temporary name in its own directory and then
+// takes its target's name (swapping names with the file it replaces, or by a
+// rename), so a target always holds either its complete old or its complete
+// new content. The original of a replaced file is kept in
 // the transaction's backup directory ".k7stp<n>" inside the template
 // directory: on the same file system as the target, so keeping it is a hard
 // link (atomic, no space needed); where the link is refused (the target lies
