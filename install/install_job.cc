@@ -325,18 +325,22 @@ bool InstallJob::NeedsInstall(const TextString& path, const PathInfo& found,
   // A file that cannot be opened or whose time cannot be read is written: it
   // is kept first, so nothing is lost.
   if (found.kind == PathKind::kMissing) return true;
-  FileTime fileTime = found.modified;
+  PathInfo target = found;
   if (!found.isRegularFile && found.kind != PathKind::kDirectory) {
     // A link is judged by the file it leads to.
-    PathInfo followed;
-    if (fileSystem->QueryPathInfo(path, true, &followed) != RESULT_OK) {
+    if (fileSystem->QueryPathInfo(path, true, &target) != RESULT_OK) {
       return true;
     }
-    fileTime = followed.modified;
+    // A pipe, socket or device is no template, and opening one to read it
+    // could wait for ever.
+    if (!target.isRegularFile && target.kind != PathKind::kDirectory) {
+      return true;
+    }
   }
   // Comparing the high 32-bit halves first, then the low ones, is exactly the
   // unsigned 64-bit comparison.
-  if (entryTime > fileTime) return true;
+  if (entryTime > target.modified) return true;
+  FileTime fileTime = 0;
   // Only a file that can be read is left as it is. Asked last: in an
   // upgrade nearly every target is older and needs no opening.
   return fileSystem->ReadModificationTime(path, &fileTime) != RESULT_OK;

@@ -70,7 +70,8 @@ class InstallJob {
 
   // Whether an entry with time `entryTime` is to be written to `path`: true
   // when the file cannot be opened for reading or its modification time
-  // cannot be read, or when the entry's time is later than the file's.
+  // cannot be read, when it is a named pipe, socket or device (or a link to
+  // one), or when the entry's time is later than the file's.
   bool NeedsInstall(const TextString& path, FileTime entryTime);
 
   // How long the last successful run spent making its files durable.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -517,6 +519,21 @@ TEST(InstallJobTest, NeedsInstallComparesWithTheFileTime) {
   // Times that differ only in the high half.
   EXPECT_TRUE(job.NeedsInstall(Text(path),
                                FileTimeOf(kSomeSeconds) + (uint64_t{1} << 32)));
+
+  // A newer named pipe, reached directly or by a link, is replaced without
+  // being opened: an open to read it would wait for a writer for ever (the
+  // alarm ends the test program then).
+  std::string pipe = rig.target + "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(pipe.c_str(), (rig.target + "link").c_str()), 0);
+  const struct timespec newer[2] = {{kSomeSeconds + 100, 0},
+                                    {kSomeSeconds + 100, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, pipe.c_str(), newer, 0), 0);
+  alarm(20);
+  EXPECT_TRUE(job.NeedsInstall(Text(pipe), FileTimeOf(kSomeSeconds)));
+  EXPECT_TRUE(job.NeedsInstall(Text(rig.target + "link"),
+                               FileTimeOf(kSomeSeconds)));
+  alarm(0);
 }
 
 // Runs `body` in a child process and returns its wait status.
