@@ -3,9 +3,9 @@
 # kit's files land in the default template directory with their contents and
 # times, the launcher configuration is created and names that directory
 # without its final slash, nothing else is written to the home, and no backup
-# directory or staging file stays behind. The run must not spin while it
-# waits for the worker. A second run over the installed tree replaces only
-# what is older than the kit.
+# directory or staging file stays behind. A second run over the installed
+# tree replaces only what is older than the kit. (That the run sleeps while
+# it waits for the worker is counted, not timed, by the wizard's unit tests.)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
@@ -20,12 +20,12 @@ cp "$SETUP" "$T/app/setup"
   -f 'письма\привет.tpl' "$T2021" 'non-ASCII name' \
   -f 'empty.tpl' "$T2021" ''
 
-# silent_run: runs the copied program from another directory, timing it.
+# silent_run: runs the copied program from another directory.
 silent_run() {
   : >"$E2E_PROBE_DIR/dialogs"
-  (cd "$T/elsewhere" && TIMEFORMAT='%R %U %S' &&
-    { time timeout -s KILL 60 env LD_PRELOAD="$E2E_PROBE" "$T/app/setup" -S \
-      >"$T/setup.out" 2>&1; } 2>"$T/times") &
+  (cd "$T/elsewhere" &&
+    exec timeout -s KILL 60 env LD_PRELOAD="$E2E_PROBE" "$T/app/setup" -S \
+      >"$T/setup.out" 2>&1) &
   SETUP_PID=$!
   poll "the silent run to end or show a box" silent_over
   [ "$(dialog_count)" -eq 0 ] ||
@@ -58,14 +58,6 @@ expect_eq "what the run wrote into the home" \
   "./.Ozr ./.Ozr/orvelkin ./.Ozr/orvelkin/orvelkin.cfg ./.qrn5 ./.qrn5/Ozr ./.qrn5/Ozr/qrn5 ./.qrn5/Ozr/qrn5/tmplts ./.qrn5/Ozr/qrn5/tmplts/docs ./.qrn5/Ozr/qrn5/tmplts/docs/readme.txt ./.qrn5/Ozr/qrn5/tmplts/empty.tpl ./.qrn5/Ozr/qrn5/tmplts/letters ./.qrn5/Ozr/qrn5/tmplts/letters/business ./.qrn5/Ozr/qrn5/tmplts/letters/business/offer.tpl ./.qrn5/Ozr/qrn5/tmplts/readme.txt ./.qrn5/Ozr/qrn5/tmplts/письма ./.qrn5/Ozr/qrn5/tmplts/письма/привет.tpl " \
   "$written"
 expect_clean_tmp
-
-# The main loop must sleep between the worker's statuses: the run lasts at
-# least the worker's closing pause, and a loop that polls without waiting
-# would burn that time on the processor.
-read -r real user sys <"$T/times"
-busy=$(awk -v r="$real" -v u="$user" -v s="$sys" 'BEGIN { print (u + s < r / 2) ? "no" : "yes" }')
-expect_eq "processor busy for half the run or more (real $real, user $user, system $sys)" \
-  no "$busy"
 
 # Second run: an older copy is replaced, a newer one is kept, the rest is
 # left exactly as it was, and the configuration keeps one line.
