@@ -247,12 +247,15 @@ std::vector<TestKitEntry> MixedKit() {
   };
 }
 
-// Makes the mixed tree, runs the mixed kit over it through `fileSystem`
-// and returns the tree a complete installation leaves.
-TreeSnapshot InstalledMixedTree() {
+// Makes the mixed tree, runs `kit` (the mixed kit, perhaps with more) over
+// it and returns the tree a complete installation leaves; *changes, when
+// asked for, receives the number of changes that run made.
+TreeSnapshot InstalledMixedTree(const std::vector<TestKitEntry>& kit,
+                                int* changes = nullptr) {
   JobRig rig;
   MakeMixedTree(rig.target);
-  if (rig.Run(MixedKit()) != RESULT_OK) ADD_FAILURE() << "clean run failed";
+  if (rig.Run(kit) != RESULT_OK) ADD_FAILURE() << "clean run failed";
+  if (changes != nullptr) *changes = rig.fileSystem.ChangeCount();
   EXPECT_EQ(ReadWholeFile(rig.target + "keep.txt"), "mine, newer");
   EXPECT_EQ(ReadWholeFile(rig.target + "replace.txt"), "kit replace");
   EXPECT_EQ(ModeOf(rig.target + "replace.txt"), 0604u);
@@ -275,14 +278,8 @@ std::string ChangeLog(const FaultInjectingFileSystem& fileSystem) {
 // clean-up leaves the installation complete. Where the rollback itself was
 // cut short, what it kept is undone by the next run's recovery.
 TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
-  const TreeSnapshot installed = InstalledMixedTree();
-  int changes;
-  {
-    JobRig rig;
-    MakeMixedTree(rig.target);
-    ASSERT_EQ(rig.Run(MixedKit()), RESULT_OK);
-    changes = rig.fileSystem.ChangeCount();
-  }
+  int changes = 0;
+  const TreeSnapshot installed = InstalledMixedTree(MixedKit(), &changes);
   for (bool crossDevice : {false, true}) {
     for (ResultCode code :
          {RESULT_DISK_FULL, RESULT_ACCESS_DENIED, RESULT_BAD_PARAMETER}) {
@@ -593,15 +590,8 @@ std::vector<TestKitEntry> CrashKit() {
 // complete installation (the commit's clean-up was reached), and a new job
 // then installs completely, leaving nothing of the installer behind.
 TEST(InstallCrashTest, KilledAfterAnyChangeTheNextRunRecoversAndInstalls) {
-  TreeSnapshot installed;
-  int changes;
-  {
-    JobRig rig;
-    MakeMixedTree(rig.target);
-    ASSERT_EQ(rig.Run(CrashKit()), RESULT_OK);
-    changes = rig.fileSystem.ChangeCount();
-    installed = SnapshotTree(rig.target);
-  }
+  int changes = 0;
+  const TreeSnapshot installed = InstalledMixedTree(CrashKit(), &changes);
   int recoveredToOriginal = 0;
   int recoveredToInstalled = 0;
   for (int n = 1; n <= changes; ++n) {
@@ -662,13 +652,7 @@ TEST(InstallCrashTest, KilledAfterAnyChangeTheNextRunRecoversAndInstalls) {
 // the next run must finish the clean-up, never put back the originals that
 // are left, which would mix old and new files.
 TEST(InstallCrashTest, KilledWhileDeletingTheKeptOriginalsTheInstallationStays) {
-  TreeSnapshot installed;
-  {
-    JobRig rig;
-    MakeMixedTree(rig.target);
-    ASSERT_EQ(rig.Run(CrashKit()), RESULT_OK);
-    installed = SnapshotTree(rig.target);
-  }
+  const TreeSnapshot installed = InstalledMixedTree(CrashKit());
   JobRig rig;
   MakeMixedTree(rig.target);
   UnpackTestKit(rig.scratch.Path(), CrashKit(), &rig.archive);
@@ -689,15 +673,8 @@ TEST(InstallCrashTest, KilledWhileDeletingTheKeptOriginalsTheInstallationStays) 
 // rolls back (or completes a commit already under way), and the process then
 // ends by that signal, leaving nothing of the installer behind.
 TEST(InstallSignalTest, ATerminationSignalRollsBackThenEndsTheProcess) {
-  TreeSnapshot installed;
-  int changes;
-  {
-    JobRig rig;
-    MakeMixedTree(rig.target);
-    ASSERT_EQ(rig.Run(MixedKit()), RESULT_OK);
-    changes = rig.fileSystem.ChangeCount();
-    installed = SnapshotTree(rig.target);
-  }
+  int changes = 0;
+  const TreeSnapshot installed = InstalledMixedTree(MixedKit(), &changes);
   const int signals[] = {SIGTERM, SIGINT, SIGHUP};
   for (int n = 1; n <= changes; ++n) {
     int signalNumber = signals[n % 3];

@@ -27,14 +27,8 @@ location=$'ConfigurationTemplatesLocation=http://example.org/t\r\n'
 after=$'Latin=caf\xe9\r\nBroken=\xc3\x28\xff\x80\r\n\r\nCommonInfoBases=/srv/b\r\n'
 printf '%s' "$before$location$after" >"$cfg"
 
-: >"$E2E_PROBE_DIR/dialogs"
-(cd "$T/elsewhere" && exec env LD_PRELOAD="$E2E_PROBE" "$T/app/setup" -S \
-  >"$T/setup.out" 2>&1) &
-SETUP_PID=$!
-poll "the silent run to end or show a box" silent_over
-[ "$(dialog_count)" -eq 0 ] ||
-  fail "the silent run showed a box: $(grep '^run' "$E2E_PROBE_DIR/dialogs")"
-wait_setup_exit
+run_program "$T/elsewhere" "$T/app/setup" -S
+wait_silent_success
 
 target=$(default_target)
 [ -f "${target}readme.txt" ] || fail "readme.txt is not in $target"

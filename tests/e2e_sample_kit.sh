@@ -25,10 +25,7 @@ expect_eq "languages with their own product name" 22 \
     "$T/list" | sort -u | wc -l)"
 
 run_setup "$T/kit" usecwd -S
-poll "the silent run to end or show a box" silent_over
-[ "$(dialog_count)" -eq 0 ] ||
-  fail "the silent run showed a box: $(grep '^run' "$E2E_PROBE_DIR/dialogs")"
-wait_setup_exit
+wait_silent_success
 
 listing() {
   (cd "$1" && find . -type f -printf '%p %s %Ts\n' | LC_ALL=C sort &&

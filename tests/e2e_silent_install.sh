@@ -22,15 +22,8 @@ cp "$SETUP" "$T/app/setup"
 
 # silent_run: runs the copied program from another directory.
 silent_run() {
-  : >"$E2E_PROBE_DIR/dialogs"
-  (cd "$T/elsewhere" &&
-    exec timeout -s KILL 60 env LD_PRELOAD="$E2E_PROBE" "$T/app/setup" -S \
-      >"$T/setup.out" 2>&1) &
-  SETUP_PID=$!
-  poll "the silent run to end or show a box" silent_over
-  [ "$(dialog_count)" -eq 0 ] ||
-    fail "the silent run showed a box: $(grep '^run' "$E2E_PROBE_DIR/dialogs")"
-  wait_setup_exit
+  run_program "$T/elsewhere" "$T/app/setup" -S
+  wait_silent_success
 }
 
 silent_run

@@ -105,15 +105,23 @@ start_x() {
   start_private_x "$T" "$E2E_WAIT" || fail "the X server did not start"
 }
 
+# run_program DIR PROGRAM ARG...: starts PROGRAM, a copy of the installer,
+# in DIR, in the background.
+run_program() {
+  local dir=$1 program=$2
+  shift 2
+  : >"$E2E_PROBE_DIR/dialogs"
+  : >"$E2E_PROBE_DIR/shown"
+  (cd "$dir" && exec env LD_PRELOAD="$E2E_PROBE" "$program" "$@" \
+    >"$T/setup.out" 2>&1) &
+  SETUP_PID=$!
+}
+
 # run_setup DIR ARG...: starts the installer in DIR, in the background.
 run_setup() {
   local dir=$1
   shift
-  : >"$E2E_PROBE_DIR/dialogs"
-  : >"$E2E_PROBE_DIR/shown"
-  (cd "$dir" && exec env LD_PRELOAD="$E2E_PROBE" "$SETUP" "$@" \
-    >"$T/setup.out" 2>&1) &
-  SETUP_PID=$!
+  run_program "$dir" "$SETUP" "$@"
 }
 
 setup_running() { kill -0 "$SETUP_PID" 2>/dev/null; }
@@ -128,6 +136,15 @@ wait_setup_exit() {
   wait "$SETUP_PID" || status=$?
   SETUP_PID=""
   expect_eq "exit status of the installer" 0 "$status"
+}
+
+# Waits for a silent run to end; fails if it showed a box or did not exit
+# with 0.
+wait_silent_success() {
+  poll "the silent run to end or show a box" silent_over
+  [ "$(dialog_count)" -eq 0 ] ||
+    fail "the silent run showed a box: $(grep '^run' "$E2E_PROBE_DIR/dialogs")"
+  wait_setup_exit
 }
 
 window_size() { xdotool getwindowgeometry "$1" | awk '/Geometry:/ {print $2}'; }

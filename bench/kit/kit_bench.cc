@@ -161,15 +161,23 @@ static bool WriteBlock(int fd, const unsigned char* data, size_t length) {
   return true;
 }
 
+// Opens the kit for reading and `outPath`, emptied, for writing; false with
+// nothing left open when either fails.
+static bool OpenBaselineFiles(const char* kitPath, const std::string& outPath,
+                              FILE** in, int* out) {
+  *in = fopen(kitPath, "rb");
+  if (*in == nullptr) return false;
+  *out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (*out >= 0) return true;
+  fclose(*in);
+  return false;
+}
+
 // Baseline 1: zlib raw inflate. Returns the bytes produced, 0 on failure.
 static uint64_t ZlibLoop(const char* kitPath, const std::string& outPath) {
-  FILE* in = fopen(kitPath, "rb");
-  if (in == nullptr) return 0;
-  int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (out < 0) {
-    fclose(in);
-    return 0;
-  }
+  FILE* in = nullptr;
+  int out = -1;
+  if (!OpenBaselineFiles(kitPath, outPath, &in, &out)) return 0;
   std::vector<unsigned char> input(kBlock), output(kBlock);
   z_stream stream;
   memset(&stream, 0, sizeof(stream));
@@ -197,13 +205,9 @@ static uint64_t ZlibLoop(const char* kitPath, const std::string& outPath) {
 
 // Baseline 2: igzip raw inflate, the same loop.
 static uint64_t IgzipLoop(const char* kitPath, const std::string& outPath) {
-  FILE* in = fopen(kitPath, "rb");
-  if (in == nullptr) return 0;
-  int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (out < 0) {
-    fclose(in);
-    return 0;
-  }
+  FILE* in = nullptr;
+  int out = -1;
+  if (!OpenBaselineFiles(kitPath, outPath, &in, &out)) return 0;
   std::vector<unsigned char> input(kBlock), output(kBlock);
   std::unique_ptr<inflate_state> state(new inflate_state);
   isal_inflate_init(state.get());
