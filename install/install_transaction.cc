@@ -34,6 +34,15 @@ TextString RelativeParent(const TextString& relativePath) {
   return parent;
 }
 
+// The relative path of the next temporary name in `relativeDir`: `stem`
+// followed by *counter's value, which is advanced.
+TextString NextTemporaryName(const TextString& relativeDir,
+                             const TextString& stem, uint64_t* counter) {
+  return JoinPath(
+      relativeDir,
+      stem + IntToText(static_cast<int32_t>((*counter)++ & 0x7FFFFFFF)));
+}
+
 // Whether `code` says that the path was not there, which every repeatable
 // removal treats as done.
 bool Gone(ResultCode code) {
@@ -116,9 +125,7 @@ TextString FreeTemporaryName(InstallFileSystem* fileSystem,
                              const TextString& relativeDir,
                              const TextString& stem, uint64_t* counter) {
   for (;;) {
-    TextString relative = JoinPath(
-        relativeDir,
-        stem + IntToText(static_cast<int32_t>((*counter)++ & 0x7FFFFFFF)));
+    TextString relative = NextTemporaryName(relativeDir, stem, counter);
     PathInfo info;
     fileSystem->QueryPathInfo(targetDir + relative, false, &info);
     if (info.kind == PathKind::kMissing) return relative;
@@ -323,10 +330,8 @@ ResultCode InstallTransaction::WriteFile(
   TextString temporaryPath;
   size_t temporaryRecord = 0;
   for (;;) {
-    const TextString temporary = JoinPath(
-        relativeDir,
-        backupName + u"-" +
-            IntToText(static_cast<int32_t>(temporaryCounter++ & 0x7FFFFFFF)));
+    const TextString temporary =
+        NextTemporaryName(relativeDir, backupName + u"-", &temporaryCounter);
     temporaryPath = targetDir + temporary;
     temporaryRecord = records.size();
     if (isNew && createdTargets.count(key) == 0) {

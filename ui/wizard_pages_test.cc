@@ -189,6 +189,16 @@ bool ChooseFolder(GtkDialog* dialog, void* folder) {
   return false;
 }
 
+// Opens the page's folder chooser and accepts `folder` in it.
+void BrowseAndChoose(DirSelectPage* page, const std::string& folder) {
+  DialogScript script({GTK_RESPONSE_ACCEPT});
+  script.prepare = ChooseFolder;
+  script.prepareContext = const_cast<char*>(folder.c_str());
+  page->Browse();
+  EXPECT_EQ(1u, script.AnsweredCount());
+  EXPECT_EQ(0, script.unexpected);
+}
+
 TEST_F(PagesTest, BrowseFillsTheEntryOnlyWhenAFolderIsChosen) {
   DirSelectPage page(layout, picture);
   Show(page);
@@ -202,14 +212,7 @@ TEST_F(PagesTest, BrowseFillsTheEntryOnlyWhenAFolderIsChosen) {
 
   ScratchDirectory dir;
   const std::string folder = dir.Path();
-  {
-    DialogScript script({GTK_RESPONSE_ACCEPT});
-    script.prepare = ChooseFolder;
-    script.prepareContext = const_cast<char*>(folder.c_str());
-    page.Browse();
-    EXPECT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(0, script.unexpected);
-  }
+  BrowseAndChoose(&page, folder);
   EXPECT_EQ(folder, ToNarrow(page.GetDirectory()).CStr());
 }
 
@@ -222,14 +225,7 @@ TEST_F(PagesTest, DirectoryNotInUtf8ComesBackWhole) {
   ScratchDirectory dir;
   const std::string folder = dir.Path("caf\xE9 \xD0\x96");
   ASSERT_EQ(0, g_mkdir(folder.c_str(), 0700));
-  {
-    DialogScript script({GTK_RESPONSE_ACCEPT});
-    script.prepare = ChooseFolder;
-    script.prepareContext = const_cast<char*>(folder.c_str());
-    page.Browse();
-    EXPECT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(0, script.unexpected);
-  }
+  BrowseAndChoose(&page, folder);
   EXPECT_EQ(folder, Narrow(page.GetDirectory()));
   const char* shown = gtk_entry_get_text(GTK_ENTRY(page.Entry()));
   EXPECT_TRUE(g_utf8_validate(shown, -1, nullptr)) << shown;
