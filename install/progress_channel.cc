@@ -32,8 +32,35 @@ void ProgressChannel::RequestCancel() {
 }
 
 bool ProgressChannel::IsCancelRequested() {
+  {
+    std::unique_lock<std::mutex> gate(gateMutex);
+    if (held) {
+      ++threadsAtGate;
+      gateChanged.notify_all();
+      gateChanged.wait(gate, [this] { return !held; });
+      --threadsAtGate;
+    }
+  }
   SemaphoreLock hold(&lock);
   return cancelRequested;
+}
+
+void ProgressChannel::Hold() {
+  std::lock_guard<std::mutex> gate(gateMutex);
+  held = true;
+}
+
+void ProgressChannel::Release() {
+  {
+    std::lock_guard<std::mutex> gate(gateMutex);
+    held = false;
+  }
+  gateChanged.notify_all();
+}
+
+void ProgressChannel::WaitForHeldThread() {
+  std::unique_lock<std::mutex> gate(gateMutex);
+  gateChanged.wait(gate, [this] { return threadsAtGate > 0; });
 }
 
 void ProgressChannel::PostStatus(ResultCode code, const TextString& text,

@@ -3,6 +3,9 @@
 #ifndef INSTALL_PROGRESS_CHANNEL_H_
 #define INSTALL_PROGRESS_CHANNEL_H_
 
+#include <condition_variable>
+#include <mutex>
+
 #include "base/result_codes.h"
 #include "base/semaphore.h"
 #include "base/text_string.h"
@@ -44,7 +47,20 @@ class ProgressChannel {
   void RequestCancel();
 
   // Worker thread: whether RequestCancel was called since the last SubmitJob.
+  // While the channel is held (Hold) this first waits for Release, so a job
+  // that asks between two files stands still there; the answer is the one
+  // given after the release.
   bool IsCancelRequested();
+
+  // User-interface thread: holds the job at its next IsCancelRequested (a
+  // question to the user is open and its answer decides whether the job
+  // goes on). Nothing else of the channel waits for the hold.
+  void Hold();
+  // User-interface thread: ends the hold and lets a waiting job go on.
+  void Release();
+  // Blocks until a thread waits at the hold; for tests that must know the
+  // job stands at the gate before they look at what it has done.
+  void WaitForHeldThread();
 
   // Either thread: stores the three values together, replacing the previous
   // status, then calls the notifier (if one is set) outside the lock.
@@ -77,6 +93,11 @@ class ProgressChannel {
   int statusPercent;
   Notifier notify;
   void* notifyContext;
+  // The hold gate, apart from `lock`, which is never held while waiting.
+  std::mutex gateMutex;
+  std::condition_variable gateChanged;
+  bool held = false;
+  int threadsAtGate = 0;
 };
 
 #endif  // INSTALL_PROGRESS_CHANNEL_H_

@@ -6,6 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "i18n/message_catalog.h"
+#include "install/install_file_system.h"
+#include "install/install_job.h"
 #include "install/install_test_support.h"
 #include "kit/kit_archive.h"
 
@@ -151,6 +154,90 @@ TEST(ProgressChannelTest, CancelRequestCrossesThreads) {
   int percent;
   channel.ReadStatus(&code, &text, &percent);
   EXPECT_EQ(code, RESULT_CANCELLED);
+}
+
+}  // namespace
+
+namespace {
+
+// Opens the question while the job writes its last entry: holds the channel
+// from inside the write, as the user interface would from a Cancel click.
+class HoldingFileSystem : public RealInstallFileSystem {
+ public:
+  HoldingFileSystem(ProgressChannel* channel, size_t holdAt)
+      : channel(channel), holdAt(holdAt) {}
+  ResultCode ExtractEntry(KitArchive* archive, size_t index,
+                          const TextString& path) override {
+    if (index == holdAt) channel->Hold();
+    return RealInstallFileSystem::ExtractEntry(archive, index, path);
+  }
+
+ private:
+  ProgressChannel* channel;
+  size_t holdAt;
+};
+
+struct HeldAnswer {
+  const char* name;
+  bool cancel;           // the question's answer: Yes cancels
+  ResultCode outcome;    // the job's result after the release
+  size_t filesAfterwards;
+};
+
+// The question opens while the last file is written, so without the hold the
+// job would commit while the user reads it. Held, the job stands after that
+// file with nothing committed and no final status, and the answer decides.
+TEST(ProgressChannelTest, AHeldJobWaitsAfterTheLastFileForTheAnswer) {
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+  const HeldAnswer answers[] = {
+      {"yes", true, RESULT_CANCELLED, 0},
+      {"no", false, RESULT_OK, 2},
+  };
+  for (const HeldAnswer& answer : answers) {
+    SCOPED_TRACE(answer.name);
+    ScratchDirectory scratch;
+    const std::string target = scratch.Path("target/");
+    MakeDirAt(scratch.Path("tmp"), 0755);
+    MakeDirAt(target, 0755);
+    ScopedEnvironment tmp("TMPDIR", scratch.Path("tmp").c_str());
+    KitArchive archive;
+    UnpackTestKit(scratch.Path(),
+                  {{u"a.tpl", FileTimeOf(kSomeSeconds), "a"},
+                   {u"b.tpl", FileTimeOf(kSomeSeconds), "b"}},
+                  &archive);
+    ProgressChannel channel;
+    StatusRecorder recorder(&channel);
+    HoldingFileSystem fileSystem(&channel, 1);
+    channel.SubmitJob(&archive, Text(target));
+    ResultCode result = RESULT_OK;
+    std::thread worker([&] {
+      InstallJob job(&fileSystem, 0);
+      result = job.Run(&channel);
+    });
+    channel.WaitForHeldThread();
+    // Both files are written, the job has not committed or ended.
+    const size_t posted = recorder.Statuses().size();
+    ASSERT_GT(posted, 0u);
+    EXPECT_EQ(recorder.Statuses().back().percent, 50);
+    EXPECT_EQ(recorder.Statuses().back().code, RESULT_OK);
+    if (answer.cancel) channel.RequestCancel();
+    channel.Release();
+    worker.join();
+    EXPECT_EQ(result, answer.outcome);
+    EXPECT_EQ(recorder.Statuses().back().code, answer.outcome);
+    EXPECT_EQ(NamesStartingWith(target, "a.tpl").size() +
+                  NamesStartingWith(target, "b.tpl").size(),
+              answer.filesAfterwards);
+  }
+}
+
+TEST(ProgressChannelTest, WithoutAHoldTheCancelQuestionDoesNotWait) {
+  ProgressChannel channel;
+  channel.Hold();
+  channel.Release();
+  EXPECT_FALSE(channel.IsCancelRequested());
+  channel.RequestCancel();
+  EXPECT_TRUE(channel.IsCancelRequested());
 }
 
 }  // namespace
