@@ -63,6 +63,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Bu diskdə şablonlar üçün kifayət qədər boş yer yoxdur."},
     {"IDS_TARGET_OTHERUSER", "Bu qovluq başqa istifadəçiyə məxsusdur. Quraşdırmanı həmin istifadəçi adından işə salın."},
     {"IDS_TARGET_UNUSABLE", "Bu qovluqdan istifadə etmək olmur."},
+    {"IDS_PROGRESS_WAITING", "Bu qovluğa başqa quraşdırmanın bitməsi gözlənilir..."},
 };
 
 }  // namespace

@@ -69,6 +69,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Auf diesem Datenträger ist nicht genügend Platz für die Vorlagen frei."},
     {"IDS_TARGET_OTHERUSER", "Dieser Ordner gehört einem anderen Benutzer. Führen Sie die Installation als dieser Benutzer aus."},
     {"IDS_TARGET_UNUSABLE", "Dieser Ordner kann nicht verwendet werden."},
+    {"IDS_PROGRESS_WAITING", "Warten auf das Ende einer anderen Installation in diesen Ordner..."},
 };
 
 }  // namespace

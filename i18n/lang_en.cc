@@ -64,6 +64,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "There is not enough free space for the templates on this disk."},
     {"IDS_TARGET_OTHERUSER", "This folder belongs to another user. Run the installation as that user."},
     {"IDS_TARGET_UNUSABLE", "This folder cannot be used."},
+    {"IDS_PROGRESS_WAITING", "Waiting for another installation into this folder to finish..."},
 };
 
 }  // namespace

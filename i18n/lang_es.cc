@@ -68,6 +68,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "No hay suficiente espacio libre en este disco para las plantillas."},
     {"IDS_TARGET_OTHERUSER", "Esta carpeta pertenece a otro usuario. Ejecute la instalación como ese usuario."},
     {"IDS_TARGET_UNUSABLE", "Esta carpeta no se puede usar."},
+    {"IDS_PROGRESS_WAITING", "Esperando a que termine otra instalación en esta carpeta..."},
 };
 
 }  // namespace

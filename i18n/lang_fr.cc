@@ -70,6 +70,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Il n'y a pas assez d'espace libre sur ce disque pour les modèles."},
     {"IDS_TARGET_OTHERUSER", "Ce dossier appartient à un autre utilisateur. Lancez l'installation sous cet utilisateur."},
     {"IDS_TARGET_UNUSABLE", "Ce dossier ne peut pas être utilisé."},
+    {"IDS_PROGRESS_WAITING", "Attente de la fin d'une autre installation dans ce dossier..."},
 };
 
 }  // namespace

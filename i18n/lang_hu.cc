@@ -64,6 +64,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Ezen a lemezen nincs elég szabad hely a sablonok számára."},
     {"IDS_TARGET_OTHERUSER", "Ez a mappa egy másik felhasználóé. Futtassa a telepítést annak a felhasználónak a nevében."},
     {"IDS_TARGET_UNUSABLE", "Ez a mappa nem használható."},
+    {"IDS_PROGRESS_WAITING", "Várakozás egy másik, ebbe a mappába folyó telepítés befejezésére..."},
 };
 
 }  // namespace

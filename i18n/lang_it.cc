@@ -68,6 +68,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Su questo disco non c'è abbastanza spazio libero per i modelli."},
     {"IDS_TARGET_OTHERUSER", "Questa cartella appartiene a un altro utente. Eseguire l'installazione come quell'utente."},
     {"IDS_TARGET_UNUSABLE", "Questa cartella non può essere usata."},
+    {"IDS_PROGRESS_WAITING", "In attesa che termini un'altra installazione in questa cartella..."},
 };
 
 }  // namespace

@@ -62,6 +62,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Šiame diske nepakanka laisvos vietos šablonams."},
     {"IDS_TARGET_OTHERUSER", "Šis aplankas priklauso kitam naudotojui. Paleiskite diegimą to naudotojo vardu."},
     {"IDS_TARGET_UNUSABLE", "Šio aplanko naudoti negalima."},
+    {"IDS_PROGRESS_WAITING", "Laukiama, kol baigsis kitas diegimas į šį aplanką..."},
 };
 
 }  // namespace

@@ -64,6 +64,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Šajā diskā nepietiek brīvas vietas veidnēm."},
     {"IDS_TARGET_OTHERUSER", "Šī mape pieder citam lietotājam. Palaidiet instalēšanu šī lietotāja vārdā."},
     {"IDS_TARGET_UNUSABLE", "Šo mapi nevar izmantot."},
+    {"IDS_PROGRESS_WAITING", "Gaida, līdz beigsies cita instalēšana šajā mapē..."},
 };
 
 }  // namespace

@@ -64,6 +64,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Na tym dysku brakuje wolnego miejsca na szablony."},
     {"IDS_TARGET_OTHERUSER", "Ten katalog należy do innego użytkownika. Uruchom instalację jako ten użytkownik."},
     {"IDS_TARGET_UNUSABLE", "Tego katalogu nie można użyć."},
+    {"IDS_PROGRESS_WAITING", "Oczekiwanie na zakończenie innej instalacji w tym folderze..."},
 };
 
 }  // namespace

@@ -65,6 +65,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Pe acest disc nu este suficient spațiu liber pentru șabloane."},
     {"IDS_TARGET_OTHERUSER", "Acest dosar aparține altui utilizator. Rulați instalarea ca acel utilizator."},
     {"IDS_TARGET_UNUSABLE", "Acest dosar nu poate fi folosit."},
+    {"IDS_PROGRESS_WAITING", "Se așteaptă încheierea altei instalări în acest dosar..."},
 };
 
 }  // namespace

@@ -63,6 +63,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Bu diskte şablonlar için yeterli boş alan yok."},
     {"IDS_TARGET_OTHERUSER", "Bu klasör başka bir kullanıcıya ait. Kurulumu o kullanıcı olarak çalıştırın."},
     {"IDS_TARGET_UNUSABLE", "Bu klasör kullanılamaz."},
+    {"IDS_PROGRESS_WAITING", "Bu klasöre yapılan başka bir kurulumun bitmesi bekleniyor..."},
 };
 
 }  // namespace

@@ -62,6 +62,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Ổ đĩa này không đủ dung lượng trống cho các mẫu."},
     {"IDS_TARGET_OTHERUSER", "Thư mục này thuộc về người dùng khác. Hãy chạy cài đặt với tư cách người dùng đó."},
     {"IDS_TARGET_UNUSABLE", "Không thể dùng thư mục này."},
+    {"IDS_PROGRESS_WAITING", "Đang chờ một lượt cài đặt khác vào thư mục này kết thúc..."},
 };
 
 }  // namespace

@@ -56,6 +56,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "此磁盘上没有足够的可用空间存放模板。"},
     {"IDS_TARGET_OTHERUSER", "此文件夹属于其他用户。请以该用户身份运行安装程序。"},
     {"IDS_TARGET_UNUSABLE", "无法使用此文件夹。"},
+    {"IDS_PROGRESS_WAITING", "正在等待另一个安装到此文件夹的过程完成..."},
 };
 
 }  // namespace

@@ -20,14 +20,30 @@ class AccessKeySet {
   // took, and every underscore of the text doubled so that it stays
   // literal. The text shows unchanged otherwise. Characters of scripts
   // that are typed through an input method rather than a key (Han, kana,
-  // Hangul, Bopomofo) are never chosen; a label without a free character
-  // gets no access key. The chosen key counts as taken from now on.
-  TextString Mark(const TextString& label);
+  // Hangul, Bopomofo) are never chosen. A label without a free character
+  // gets its key the way the toolkit's own Chinese labels do, as "(_K)"
+  // after the text and before its closing punctuation (":", ">", "...",
+  // full-width colon): K is the first free letter of `fallback` (upper-case
+  // Latin letters, the English label's initial say), else of A to Z. An
+  // empty label gets no key. The chosen key counts as taken from now on.
+  TextString Mark(const TextString& label, const char* fallback = "");
+
+  // Takes a key for a control whose label shows no underline (a "..."
+  // button): the first free character of `label` as Mark would choose it,
+  // else the first free letter of `fallback`, else of A to Z. Returns it in
+  // lower case; 0 when every candidate is taken.
+  gunichar Take(const TextString& label, const char* fallback = "");
 
   // Whether `key` (any case) is taken.
   bool Taken(gunichar key) const;
 
  private:
+  // Where Mark puts the key in `label`; its length when nowhere.
+  size_t FreeCharacterAt(const TextString& label) const;
+  // The first free letter of `fallback`, else of A to Z, in upper case; 0
+  // when none is free.
+  gunichar FreeLetter(const char* fallback) const;
+
   std::vector<gunichar> taken;
 };
 

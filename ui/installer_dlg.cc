@@ -3,12 +3,21 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 #include "base/file_finder.h"
+#include "base/fs_calls.h"
+#include "base/home_dir.h"
 #include "base/path.h"
+#include "base/path_status.h"
+#include "base/process_environment.h"
 #include "base/result_codes.h"
 #include "base/shell_ops.h"
+#include "base/target_dir.h"
+#include "base/thread.h"
 #include "i18n/message_catalog.h"
+#include "i18n/target_problem_text.h"
 #include "ui/layout_scale.h"
 #include "ui/pictures/icon.xpm"
 #include "ui/pictures/side_picture.xpm"
@@ -39,7 +48,7 @@ GdkPixbuf* SidePicture(double scale) {
 }
 
 // The button row is drawn for 80 x 30 buttons ending 10 units short of the
-// window's right edge: Back and Next side by side, 20 units before Cancel.
+// window's right edge: Back and Next 6 units apart, 20 units before Cancel.
 // A label wider than its button at the theme's font widens the button
 // instead, keeping some room on either side of the text beyond the bare
 // frame, and the row stays aligned on the right.
@@ -51,7 +60,7 @@ void LayOutButtonRow(CInstallerDlg& dlg) {
   const struct {
     GtkWidget* button;
     int gapAfter;  // layout units up to the next button on the right
-  } row[] = {{dlg.cancelButton, 0}, {dlg.nextButton, 20}, {dlg.backButton, 0}};
+  } row[] = {{dlg.cancelButton, 0}, {dlg.nextButton, 20}, {dlg.backButton, 6}};
   for (const auto& item : row) {
     right -= Scaled(item.gapAfter, scale);
     const GtkRequisition natural = NaturalSize(item.button);
@@ -60,8 +69,98 @@ void LayOutButtonRow(CInstallerDlg& dlg) {
     const int height = std::max(Scaled(30, scale), natural.height);
     gtk_widget_set_size_request(item.button, width, height);
     right -= width;
-    gtk_fixed_move(dlg.layout, item.button, right, Scaled(320, scale));
+    // The row's bottom edge stays put; a font larger than the layout makes
+    // the buttons grow upwards.
+    gtk_fixed_move(dlg.layout, item.button, right,
+                   Scaled(350, scale) - height);
   }
+}
+
+// A button's label without its access key mark, as a screen reader names
+// the button.
+NarrowString WithoutMnemonic(const NarrowString& label) {
+  gchar* text = nullptr;
+  GString* plain = g_string_new(nullptr);
+  const char* p = label.CStr();
+  while (*p != '\0') {
+    if (*p == '_') {
+      ++p;
+      if (*p == '\0') break;
+    }
+    g_string_append_c(plain, *p);
+    ++p;
+  }
+  text = g_string_free(plain, FALSE);
+  NarrowString result(text);
+  g_free(text);
+  return result;
+}
+
+void SetButtonLabel(GtkWidget* button, const NarrowString& label) {
+  gtk_button_set_label(GTK_BUTTON(button), label.CStr());
+  // The toolkit's accessible name follows the label only when a reader
+  // asks again; stating it sends the change, so a reader that keeps names
+  // does not go on saying Next.
+  atk_object_set_name(gtk_widget_get_accessible(button),
+                      WithoutMnemonic(label).CStr());
+}
+
+// The window that shows while a slow preparation runs, with its bar.
+struct PreparingWindow {
+  GtkWidget* window = nullptr;
+  GtkWidget* bar = nullptr;
+  guint pulse = 0;
+};
+
+gboolean PulseBar(gpointer data) {
+  gtk_progress_bar_pulse(GTK_PROGRESS_BAR(static_cast<PreparingWindow*>(data)->bar));
+  return TRUE;
+}
+
+// The preparation on its own thread and what it found.
+struct PreparationRun {
+  CInstallerDlg::Preparation prepare = nullptr;
+  InstallationPlan* plan = nullptr;
+  std::optional<CatalogKey> error;
+  std::atomic<bool> done{false};
+  NarrowString title;
+  PreparingWindow shown;
+};
+
+void RunPreparation(void* data) {
+  PreparationRun* run = static_cast<PreparationRun*>(data);
+  run->error = run->prepare(run->plan);
+  run->done = true;
+  g_main_context_wakeup(nullptr);
+}
+
+gboolean ShowPreparingWindow(gpointer data) {
+  PreparationRun* run = static_cast<PreparationRun*>(data);
+  PreparingWindow& shown = run->shown;
+  shown.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  const double scale = LayoutScale(shown.window);
+  gtk_window_set_title(GTK_WINDOW(shown.window), run->title.CStr());
+  gtk_window_set_position(GTK_WINDOW(shown.window), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(shown.window), FALSE);
+  gtk_container_set_border_width(GTK_CONTAINER(shown.window),
+                                 Scaled(12, scale));
+  // Closing it would not stop the preparation.
+  g_signal_connect(shown.window, "delete_event", G_CALLBACK(gtk_true),
+                   nullptr);
+  GtkWidget* box = gtk_vbox_new(FALSE, Scaled(8, scale));
+  GtkWidget* label =
+      gtk_label_new(MessageCatalog::GetNarrowText(IDS_PREPARECOPY).CStr());
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+  shown.bar = gtk_progress_bar_new();
+  gtk_widget_set_size_request(shown.bar, Scaled(300, scale), Scaled(20, scale));
+  atk_object_set_name(gtk_widget_get_accessible(shown.bar),
+                      gtk_label_get_text(GTK_LABEL(label)));
+  gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), shown.bar, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(shown.window), box);
+  gtk_widget_show_all(shown.window);
+  shown.pulse = g_timeout_add(100, PulseBar, &shown);
+  return FALSE;
 }
 
 }  // namespace
@@ -97,17 +196,25 @@ int ShowMessage(const CWnd* controller, const TextString& text,
   gtk_window_set_position(GTK_WINDOW(dialog), parent != nullptr
                                                   ? GTK_WIN_POS_CENTER_ON_PARENT
                                                   : GTK_WIN_POS_CENTER);
+  if (parent == nullptr) {
+    // Window managers keep dialogs off the taskbar; a box of its own, with
+    // no window behind it, would then be lost once something covers it.
+    gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_NORMAL);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
+  }
+  ScaleDialog(GTK_DIALOG(dialog), LayoutScale(dialog));
   if (controller != nullptr) {
     gtk_window_set_title(GTK_WINDOW(dialog),
                          ToolkitText(controller->GetTitle()).CStr());
   }
   LabelDialogButtons(
       GTK_DIALOG(dialog),
-      {{GTK_RESPONSE_NO, GTK_STOCK_NO, MessageCatalog::GetText(IDS_MSGBOX_NO)},
+      {{GTK_RESPONSE_NO, GTK_STOCK_NO, MessageCatalog::GetText(IDS_MSGBOX_NO),
+        "N"},
        {GTK_RESPONSE_YES, GTK_STOCK_YES,
-        MessageCatalog::GetText(IDS_MSGBOX_YES)},
-       {GTK_RESPONSE_OK, GTK_STOCK_OK,
-        MessageCatalog::GetText(IDS_MSGBOX_OK)}});
+        MessageCatalog::GetText(IDS_MSGBOX_YES), "Y"},
+       {GTK_RESPONSE_OK, GTK_STOCK_OK, MessageCatalog::GetText(IDS_MSGBOX_OK),
+        "O"}});
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   switch (response) {
@@ -162,7 +269,11 @@ void CInstallerDlg::Init(int argc, char** argv, bool silent,
   channel.PostStatus(RESULT_OK, MessageCatalog::GetText(IDS_PREPARECOPY), 0);
 }
 
-void CInstallerDlg::Run(Preparation prepare) {
+WizardOutcome CInstallerDlg::Run(Preparation prepare) {
+  outcome = WizardOutcome::kCancelled;
+  // Before any window: the boxes of the preparation carry it too.
+  if (icon == nullptr) icon = gdk_pixbuf_new_from_xpm_data(icon_xpm);
+  gtk_window_set_default_icon(icon);
   if (Prepare(prepare)) {
     CreateMainWindow();
     ShowWelcomePage();
@@ -171,20 +282,57 @@ void CInstallerDlg::Run(Preparation prepare) {
     } else {
       gtk_main();
     }
+  } else {
+    outcome = WizardOutcome::kPreparationFailed;
   }
   plan.kitArchive.Release();
+  return outcome;
 }
 
 bool CInstallerDlg::Prepare(Preparation prepare) {
-  const std::optional<CatalogKey> error = prepare(&plan);
-  if (!error) return true;
-  ShowMessage(this, MessageCatalog::GetText(*error), kErrorBoxStyle);
+  PreparationRun run;
+  run.prepare = prepare;
+  run.plan = &plan;
+  run.title = title;
+  Thread thread;
+  if (thread.Start(RunPreparation, &run) != 0) {
+    RunPreparation(&run);
+  } else {
+    const guint timer =
+        g_timeout_add(kPreparingWindowDelay, ShowPreparingWindow, &run);
+    // The thread wakes the loop when it is done.
+    while (!run.done) gtk_main_iteration();
+    thread.Join();
+    if (run.shown.window == nullptr) g_source_remove(timer);
+  }
+  if (run.shown.window != nullptr) {
+    g_source_remove(run.shown.pulse);
+    gtk_widget_destroy(run.shown.window);
+  }
+  preparationError = run.error;
+  if (!run.error) return true;
+  ShowMessage(this, MessageCatalog::GetText(*run.error), kErrorBoxStyle);
   return false;
+}
+
+double CInstallerDlg::FittingScale(double natural, int layoutWidth,
+                                   int layoutHeight, const GdkRectangle& area) {
+  // Room for a window manager's frame, which is not known before the
+  // window is shown: a title bar and thin borders.
+  constexpr int kFrameWidth = 12;
+  constexpr int kFrameHeight = 40;
+  const double fit =
+      std::min(static_cast<double>(area.width - kFrameWidth) / layoutWidth,
+               static_cast<double>(area.height - kFrameHeight) / layoutHeight);
+  // Tenths keep the scaled positions and sizes from rounding apart.
+  const double stepped = std::floor(fit * 10 + 1e-9) / 10;
+  return std::max(0.1, std::min(natural, stepped));
 }
 
 void CInstallerDlg::CreateMainWindow() {
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  scale = LayoutScale(window);
+  scale = FittingScale(LayoutScale(window), width, height,
+                       workArea ? *workArea : WorkArea(window));
   const int pixelWidth = Scaled(width, scale);
   const int pixelHeight = Scaled(height, scale);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
@@ -201,9 +349,13 @@ void CInstallerDlg::CreateMainWindow() {
   // taskbar and the window list, and a modal flag would declare the wizard
   // a dialog of some other window.
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_NORMAL);
-  icon = gdk_pixbuf_new_from_xpm_data(icon_xpm);
+  // What it is to a screen reader: a wizard is a dialog, and readers speak a
+  // dialog's text when it opens.
+  atk_object_set_role(gtk_widget_get_accessible(window), ATK_ROLE_DIALOG);
+  if (icon == nullptr) icon = gdk_pixbuf_new_from_xpm_data(icon_xpm);
   gtk_window_set_icon(GTK_WINDOW(window), icon);
   layout = GTK_FIXED(gtk_fixed_new());
+  SetLayoutScale(GTK_WIDGET(layout), scale);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(layout));
   g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroy), this);
   g_signal_connect(window, "key_press_event", G_CALLBACK(OnKeyPress), this);
@@ -211,23 +363,27 @@ void CInstallerDlg::CreateMainWindow() {
   gtk_window_set_title(GTK_WINDOW(window), title.CStr());
 
   GtkWidget* separator = gtk_hseparator_new();
-  gtk_widget_set_size_request(separator, Scaled(width - 20, scale),
-                              Scaled(5, scale));
+  // Both ends scaled as positions, so that rounding cannot move the right
+  // end into the window's margin.
+  gtk_widget_set_size_request(
+      separator, Scaled(width - 10, scale) - Scaled(10, scale),
+      Scaled(5, scale));
   gtk_fixed_put(layout, separator, Scaled(10, scale), Scaled(310, scale));
 
   ReleaseButtons();
   buttonKeys = AccessKeySet();
   backButton = gtk_button_new_with_mnemonic(
-      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_BACK)))
+      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_BACK), "B"))
           .CStr());
-  nextButton = gtk_button_new_with_mnemonic(
-      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_NEXT)))
-          .CStr());
+  nextLabel =
+      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_NEXT), "N"));
+  nextButton = gtk_button_new_with_mnemonic(nextLabel.CStr());
   cancelButton = gtk_button_new_with_mnemonic(
-      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_CANCEL)))
+      ToNarrow(
+          buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_CANCEL), "C"))
           .CStr());
-  finishLabel =
-      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_FINISH)));
+  finishLabel = ToNarrow(
+      buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_FINISH), "F"));
   gtk_fixed_put(layout, backButton, 0, 0);
   gtk_fixed_put(layout, nextButton, 0, 0);
   gtk_fixed_put(layout, cancelButton, 0, 0);
@@ -262,12 +418,17 @@ void CInstallerDlg::ShowPage(WizardDialogPage* page) {
   page->OnShow();
 }
 
-void CInstallerDlg::SetFinishButtons() {
+void CInstallerDlg::SetFinishButtons(bool back) {
   gtk_widget_set_sensitive(nextButton, TRUE);
   gtk_widget_set_sensitive(cancelButton, FALSE);
-  gtk_widget_hide(backButton);
+  if (back) {
+    gtk_widget_show(backButton);
+    gtk_widget_set_sensitive(backButton, TRUE);
+  } else {
+    gtk_widget_hide(backButton);
+  }
   gtk_widget_show(nextButton);
-  gtk_button_set_label(GTK_BUTTON(nextButton), finishLabel.CStr());
+  SetButtonLabel(nextButton, finishLabel);
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
   LayOutButtonRow(*this);
@@ -296,7 +457,8 @@ void CInstallerDlg::ShowWelcomePage() {
   }
   pageIndex = kWelcomePage;
   ShowPage(welcomePage.get());
-  gtk_widget_grab_focus(plan.silent ? cancelButton : nextButton);
+  FocusWithDescription(plan.silent ? cancelButton : nextButton,
+                       ToolkitText(text));
 }
 
 void CInstallerDlg::ShowDirSelectPage() {
@@ -306,9 +468,51 @@ void CInstallerDlg::ShowDirSelectPage() {
         std::make_unique<DirSelectPage>(layout, picture, buttonKeys);
   }
   dirSelectPage->SetDirectory(plan.templateDir);
+  dirSelectPage->SetProblem(TextString());
+  // Also on the way back from the error page.
+  SetButtonLabel(nextButton, nextLabel);
+  atk_object_set_description(gtk_widget_get_accessible(nextButton), "");
+  gtk_widget_show(backButton);
   gtk_widget_set_sensitive(backButton, TRUE);
   gtk_widget_set_sensitive(nextButton, TRUE);
+  gtk_widget_set_sensitive(cancelButton, TRUE);
+  LayOutButtonRow(*this);
   ShowPage(dirSelectPage.get());
+}
+
+uint64_t CInstallerDlg::KitBytes() const {
+  uint64_t bytes = 0;
+  const KitEntryTable& entries = plan.kitArchive.Entries();
+  for (size_t i = 0; i < plan.kitArchive.EntryCount(); ++i) {
+    bytes += entries.Size(i);
+  }
+  return bytes;
+}
+
+bool CInstallerDlg::AcceptDirectory() {
+  NarrowString workingDir;
+  GetWorkingDirectory(&workingDir);
+  const TextString dir =
+      ResolveTargetDir(dirSelectPage->GetDirectory(), FromNarrow(workingDir),
+                       FromNarrow(ExpandHomeDirectory()));
+  TargetCheck check;
+  if (dir.Empty()) {
+    check.problem = TargetProblem::kBlank;
+  } else {
+    // The path as it will be used and recorded.
+    dirSelectPage->SetDirectory(dir);
+    check = CheckTargetDir(dir, KitBytes());
+  }
+  if (check.problem != TargetProblem::kNone) {
+    dirSelectPage->SetProblem(
+        MessageCatalog::GetText(TargetProblemKey(check.problem)));
+    gtk_widget_grab_focus(dirSelectPage->Entry());
+    return false;
+  }
+  dirSelectPage->SetProblem(TextString());
+  plan.templateDir = dir;
+  StartInstall();
+  return true;
 }
 
 void CInstallerDlg::StartInstall() {
@@ -318,18 +522,37 @@ void CInstallerDlg::StartInstall() {
   gtk_widget_set_sensitive(backButton, FALSE);
   gtk_widget_set_sensitive(nextButton, FALSE);
   channel.SubmitJob(&plan.kitArchive, plan.templateDir);
+  // Another installation into the same folder holds its lock, and the job
+  // will wait for it: the page says so until the job posts its first file
+  // (a status text other than the one before the job).
+  bool waiting = false;
+  if (QueryPathKind(plan.templateDir) == PathKind::kDirectory) {
+    DirectoryLock probe;
+    waiting = probe.TryLock(plan.templateDir, &waiting) == RESULT_OK && waiting;
+  }
+  ResultCode code = RESULT_OK;
+  TextString text;
+  int percent = 0;
+  channel.ReadStatus(&code, &text, &percent);
+  const TextString textBefore = text;
+  progressPage->SetWaiting(waiting);
+  progressPage->SetProgress(0);
   ShowPage(progressPage.get());
   pageIndex = kProgressPage;
-  gtk_widget_grab_focus(cancelButton);
+  FocusWithDescription(
+      cancelButton,
+      MessageCatalog::GetNarrowText(waiting ? IDS_PROGRESS_WAITING
+                                            : IDS_PROGRESS_START));
   // A thread that cannot start posts a failure itself, so the loop below
   // always reaches a final status.
   worker.Start(&channel);
 
-  ResultCode code = RESULT_OK;
-  TextString text;
-  int percent = 0;
   for (;;) {
     channel.ReadStatus(&code, &text, &percent);
+    if (waiting && !(text == textBefore)) {
+      waiting = false;
+      progressPage->SetWaiting(false);
+    }
     progressPage->SetProgress(percent);
     // The outcome is judged before waiting again: the wake-up of a final
     // status may already have been used up by the iteration that ran while
@@ -340,16 +563,24 @@ void CInstallerDlg::StartInstall() {
     ++pollWakeups;
     gtk_main_iteration();
   }
+  installResult = code;
   if (code == RESULT_CANCELLED) {
     // The user asked for this: no error box, the page says what happened.
-    ShowErrorPage(MessageCatalog::GetText(IDS_CANCEL_FINISH));
+    outcome = WizardOutcome::kCancelled;
+    ShowErrorPage(MessageCatalog::GetText(IDS_CANCEL_FINISH), !plan.silent);
     return;
   }
   if (code != RESULT_OK) {
+    outcome = WizardOutcome::kFailed;
     ShowMessage(this, text, kErrorBoxStyle);
-    ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH));
+    // The box's text stays on the page under the outcome, for reading
+    // again before choosing another folder.
+    ShowErrorPage(
+        MessageCatalog::GetText(IDS_ERROR_FINISH) + u"\n\n" + text,
+        !plan.silent);
     return;
   }
+  outcome = WizardOutcome::kInstalled;
   ShowSuccessPage();
   RecordTemplateDir(&plan);
 }
@@ -363,19 +594,31 @@ void CInstallerDlg::ShowSuccessPage() {
   }
   SetFinishButtons();
   ShowPage(successPage.get());
-  gtk_widget_grab_focus(nextButton);
+  FocusWithDescription(nextButton,
+                       MessageCatalog::GetNarrowText(IDS_SUCCESS_FINISH));
 }
 
-void CInstallerDlg::ShowErrorPage(const TextString& text) {
+void CInstallerDlg::ShowErrorPage(const TextString& text, bool back) {
   if (!errorPage) {
     errorPage = std::make_unique<MessagePage>(layout, picture, text);
   } else {
     errorPage->SetText(text);
   }
   pageIndex = kErrorPage;
-  SetFinishButtons();
+  SetFinishButtons(back);
   ShowPage(errorPage.get());
-  gtk_widget_grab_focus(nextButton);
+  FocusWithDescription(nextButton, ToolkitText(text));
+}
+
+void CInstallerDlg::FocusWithDescription(GtkWidget* widget,
+                                         const NarrowString& text) {
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  atk_object_set_description(accessible, text.CStr());
+  if (gtk_widget_has_focus(widget)) {
+    atk_object_notify_state_change(accessible, ATK_STATE_FOCUSED, TRUE);
+  } else {
+    gtk_widget_grab_focus(widget);
+  }
 }
 
 void CInstallerDlg::RequestCancel() {
@@ -387,12 +630,21 @@ void CInstallerDlg::RequestCancel() {
 }
 
 void CInstallerDlg::RequestStopInstall() {
-  if (ShowMessage(this, MessageCatalog::GetText(IDS_ACCEPT_CANCEL),
-                  kQuestionBoxStyle) != kAnswerYes) {
-    return;
+  // The job stands at its next stop between two files while the question
+  // is open, so it cannot finish behind the box and make a Yes come too
+  // late. A job that has already posted its outcome is not asked about.
+  channel.Hold();
+  ResultCode code = RESULT_OK;
+  TextString text;
+  int percent = 0;
+  channel.ReadStatus(&code, &text, &percent);
+  const bool ask = !ProgressChannel::IsFinal(code, percent);
+  if (ask && ShowMessage(this, MessageCatalog::GetText(IDS_ACCEPT_CANCEL),
+                         kQuestionBoxStyle) == kAnswerYes) {
+    channel.RequestCancel();
+    worker.RequestStop();
   }
-  channel.RequestCancel();
-  worker.RequestStop();
+  channel.Release();
 }
 
 void CInstallerDlg::Finish() {
@@ -417,6 +669,9 @@ void CInstallerDlg::CloseWizard() {
 void CInstallerDlg::OnBackClicked(GtkButton*, gpointer controller) {
   CInstallerDlg* dlg = Controller(controller);
   if (dlg->pageIndex == kDirectoryPage) dlg->ShowWelcomePage();
+  // After a failed or cancelled installation, which was rolled back: the
+  // directory page again, for another attempt.
+  if (dlg->pageIndex == kErrorPage) dlg->ShowDirSelectPage();
 }
 
 void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {
@@ -425,18 +680,9 @@ void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {
     case kWelcomePage:
       dlg->ShowDirSelectPage();
       break;
-    case kDirectoryPage: {
-      TextString dir = dlg->dirSelectPage->GetDirectory();
-      dir.ReplaceAll(TextString(u"\\"), TextString(u"/"));
-      if (dir.Empty()) {
-        ShowMessage(dlg, MessageCatalog::GetText(IDS_SETUP_EMPTYTARGET),
-                    kPlainBoxStyle);
-        break;
-      }
-      dlg->plan.templateDir = dir;
-      dlg->StartInstall();
+    case kDirectoryPage:
+      dlg->AcceptDirectory();
       break;
-    }
     case kSuccessPage:
     case kErrorPage:
       dlg->Finish();

@@ -26,6 +26,21 @@ constexpr int kAnswerYes = 1;
 constexpr int kAnswerNo = 2;
 constexpr int kAnswerOk = 3;
 
+// How a wizard run ended, for the program's exit status.
+enum class WizardOutcome {
+  // The last installation succeeded.
+  kInstalled,
+  // The last installation failed and was rolled back (installResult says
+  // why), and the user ended the wizard without another attempt.
+  kFailed,
+  // The user ended the wizard before any installation succeeded, or
+  // cancelled the running one, which was rolled back.
+  kCancelled,
+  // The preparation failed and its error box ended the run before the
+  // window opened (preparationError names it).
+  kPreparationFailed,
+};
+
 // Base of the installer's windows.
 class CWnd {
  public:
@@ -45,10 +60,11 @@ class CWnd {
 // lowest byte 2 Yes and No buttons, anything else OK. With a `controller`
 // the box carries its GetTitle() and, while the controller has a window, is
 // transient for that window and centred on it; otherwise it is centred on
-// the screen. The buttons speak the catalog's language
-// (LabelDialogButtons). Returns kAnswerYes, kAnswerNo, kAnswerOk or
-// kAnswerClosed. Main thread only; usable before any window exists (after
-// gtk_init).
+// the screen, and then listed by the taskbar (a box that falls behind
+// another window can be found again). The buttons speak the catalog's
+// language (LabelDialogButtons); borders and icon follow the font's
+// LayoutScale. Returns kAnswerYes, kAnswerNo, kAnswerOk or kAnswerClosed.
+// Main thread only; usable before any window exists (after gtk_init).
 int ShowMessage(const CWnd* controller, const TextString& text, unsigned style);
 
 // The installer's controller and its one window: it owns everything a run
@@ -86,47 +102,76 @@ class CInstallerDlg : public CWnd {
   // (IDS_PREPARECOPY).
   void Init(int argc, char** argv, bool silent, const NarrowString& title,
             const TextString& languageCode, bool useCurrentDir);
-  // The whole run after Init: Prepare, then the window and the welcome
-  // page, then either the installation at once (silent) or the GTK main loop
-  // until the window is destroyed. Releases the kit's staging file before it
-  // returns, however the run ended.
-  void Run(Preparation prepare);
-  // Runs `prepare` on the plan; when it names an error, shows that text in
-  // an error box (also in a silent run) and returns false after OK.
+  // The whole run after Init: makes the program's icon the default of every
+  // window, Prepare, then the window and the welcome page, then either the
+  // installation at once (silent) or the GTK main loop until the window is
+  // destroyed. Releases the kit's staging file before it returns, however
+  // the run ended. Returns how the run ended (also in `outcome`).
+  WizardOutcome Run(Preparation prepare);
+  // Runs `prepare` on the plan on a thread of its own while the main loop
+  // runs; when it takes longer than kPreparingWindowDelay milliseconds a
+  // small window (the title, IDS_PREPARECOPY and a moving bar) shows until
+  // it ends. When it names an error, shows that text in an error box (also
+  // in a silent run), sets `preparationError` and returns false after OK.
+  // `prepare` must not touch the toolkit.
   bool Prepare(Preparation prepare);
+  static constexpr int kPreparingWindowDelay = 500;
 
   // Builds and shows the fixed window with its three buttons: 500 x 360
   // layout units (`width` x `height`) at the window font's LayoutScale,
-  // which it stores in `scale`; the side picture is drawn at that scale.
-  // A normal top-level window (listed by the taskbar and window switchers).
-  // Back, Next, Cancel and Finish get access keys unique among them
-  // (`buttonKeys`).
+  // lowered where needed so that the window and its frame fit the work
+  // area (`workArea` when set, else WorkArea of the window), which it
+  // stores in `scale`; the side picture is drawn at that scale. A normal
+  // top-level window (listed by the taskbar and window switchers) that
+  // assistive technology is told is a dialog. Back, Next, Cancel and
+  // Finish get access keys unique among them (`buttonKeys`).
   void CreateMainWindow();
+  // The largest scale, in steps of 0.1 and never above `natural`, at which
+  // `width` x `height` layout units and a window frame fit into `area`.
+  static double FittingScale(double natural, int width, int height,
+                             const GdkRectangle& area);
   // Hides the current page's widgets and shows `page`'s (null: none).
   void ShowPage(WizardDialogPage* page);
-  // Buttons of the last pages: Back hidden, Cancel insensitive, Next
-  // labelled Finish, sensitive and the default.
-  void SetFinishButtons();
+  // Buttons of the last pages: Back hidden (or, with `back`, shown and
+  // sensitive), Cancel insensitive, Next labelled Finish (its accessible
+  // name too), sensitive and the default.
+  void SetFinishButtons(bool back = false);
   TextString GetTitle() const override;
   GtkWidget* GetWindow() const override;
 
   // The page flow. Each page puts the keyboard focus on its natural
   // control: Next on the welcome page (Cancel in a silent run), the entry
-  // on the directory page, Cancel while installing, Finish at the end.
+  // on the directory page, Cancel while installing, Finish at the end; the
+  // page's text becomes that control's accessible description first, so a
+  // screen reader speaks it as the page appears.
   void ShowWelcomePage();
+  // Next labelled Next again, Back, Next and Cancel sensitive; the entry
+  // shows `plan.templateDir`, no reason shown.
   void ShowDirSelectPage();
+  // Next on the directory page: the typed directory made absolute
+  // (ResolveTargetDir, the working and home directory) is shown in the
+  // entry and checked (CheckTargetDir, the kit's size). A usable one
+  // becomes `plan.templateDir` and the installation starts; otherwise the
+  // page stays with the reason (TargetProblemKey) next to the entry.
+  // Returns whether the installation started.
+  bool AcceptDirectory();
   // Submits the job, shows the progress page, starts the worker and polls
   // the channel until the job's outcome, then shows the success page (and
   // records the template directory in the launcher configuration) or the
-  // error page.
+  // error page. While another installation holds the target directory the
+  // page says so until the job reaches its first file.
   void StartInstall();
   void ShowSuccessPage();
-  // The error page, with `text` as its text.
-  void ShowErrorPage(const TextString& text);
+  // The error page, with `text` as its text; `back` shows Back, which
+  // leads to the directory page for another attempt.
+  void ShowErrorPage(const TextString& text, bool back = false);
   // Asks IDS_ACCEPT_CANCEL; Yes destroys the window, ending the run.
   void RequestCancel();
-  // Cancel while the installation runs: asks IDS_ACCEPT_CANCEL; Yes asks
-  // the job to roll back and stop. The window stays; the polling goes on.
+  // Cancel while the installation runs: holds the job at its next stop
+  // between two files (ProgressChannel::Hold) and asks IDS_ACCEPT_CANCEL;
+  // Yes asks the job to roll back and stop, any other answer lets it go on.
+  // Nothing is asked once the job has posted its outcome. The window stays;
+  // the polling goes on.
   void RequestStopInstall();
   // The Finish button: on the success page opens the kit's description when
   // the check box asks for it, then destroys the window.
@@ -147,6 +192,13 @@ class CInstallerDlg : public CWnd {
 
   InstallationPlan plan;
   ProgressChannel channel;
+  WizardOutcome outcome = WizardOutcome::kCancelled;
+  std::optional<CatalogKey> preparationError;
+  // The code of the last installation's final status.
+  ResultCode installResult = RESULT_OK;
+  // The area the window must fit; read from the screen when not set
+  // (tests set it).
+  std::optional<GdkRectangle> workArea;
   int pageIndex = 0;
   std::unique_ptr<MessagePage> welcomePage;
   std::unique_ptr<DirSelectPage> dirSelectPage;
@@ -163,7 +215,9 @@ class CInstallerDlg : public CWnd {
   GtkWidget* cancelButton = nullptr;
   // The access keys of the window's buttons, which every page avoids.
   AccessKeySet buttonKeys;
-  // The label of Next on the last pages, access key included.
+  // The labels of Next, and of Next on the last pages, access keys
+  // included.
+  NarrowString nextLabel;
   NarrowString finishLabel;
   int argc = 0;
   char** argv = nullptr;
@@ -188,6 +242,13 @@ class CInstallerDlg : public CWnd {
   // Drops the controller's references to the three buttons (taken by
   // CreateMainWindow) and clears the pointers.
   void ReleaseButtons();
+  // Gives `widget` the keyboard focus with `text` as its accessible
+  // description; when it has the focus already, tells assistive technology
+  // it arrived again, so the text is spoken.
+  void FocusWithDescription(GtkWidget* widget, const NarrowString& text);
+  // The total size of the kit's entries, what the target must have room
+  // for.
+  uint64_t KitBytes() const;
 };
 
 #endif  // UI_INSTALLER_DLG_H_

@@ -4,6 +4,10 @@
 #include <glib/gstdio.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <atomic>
 #include <condition_variable>
@@ -177,7 +181,7 @@ TEST_F(WizardTest, WindowGeometryAndButtons) {
     GtkWidget* button;
     CatalogKey key;
     int x;
-  } buttons[] = {{controller.backButton, IDS_WIZARD_BACK, 230},
+  } buttons[] = {{controller.backButton, IDS_WIZARD_BACK, 224},
                  {controller.nextButton, IDS_WIZARD_NEXT, 310},
                  {controller.cancelButton, IDS_WIZARD_CANCEL, 410}};
   for (const auto& b : buttons) {
@@ -268,9 +272,19 @@ guint KeyOf(GtkWidget* labelOrButton) {
   return gtk_label_get_mnemonic_keyval(label);
 }
 
+// A label's text without a "(K)" access key of an ideographic label.
+std::string WithoutBracketKey(const std::string& text) {
+  const size_t at = text.find('(');
+  if (at == std::string::npos || text.size() < at + 3 || text[at + 2] != ')') {
+    return text;
+  }
+  return text.substr(0, at) + text.substr(at + 3);
+}
+
 // Every control a user acts on by name gets an access key, no two alike
 // on a page, and its text shows as the catalog has it. Ideographic labels
-// (Chinese) get none: their characters are not typed with one key.
+// (Chinese) get a Latin letter in brackets, "(K)", as the toolkit's own
+// Chinese labels have it; the "..." button's key is not shown on it.
 TEST_F(WizardTest, AccessKeysAreUniqueOnEveryPageInEveryLanguage) {
   Prepare();
   for (int language = 1; language <= 22; ++language) {
@@ -293,24 +307,24 @@ TEST_F(WizardTest, AccessKeysAreUniqueOnEveryPageInEveryLanguage) {
       GtkLabel* label = GTK_IS_LABEL(control.widget)
                             ? GTK_LABEL(control.widget)
                             : ButtonLabel(control.widget);
-      EXPECT_EQ(CatalogText(control.key), gtk_label_get_text(label));
+      EXPECT_EQ(CatalogText(control.key),
+                WithoutBracketKey(gtk_label_get_text(label)));
       directoryKeys.push_back(KeyOf(control.widget));
     }
+    directoryKeys.push_back(gdk_unicode_to_keyval(directory.BrowseKey()));
     controller.SetFinishButtons();
     EXPECT_EQ(CatalogText(IDS_WIZARD_FINISH),
-              gtk_label_get_text(ButtonLabel(controller.nextButton)));
+              WithoutBracketKey(
+                  gtk_label_get_text(ButtonLabel(controller.nextButton))));
     EXPECT_EQ(CatalogText(IDS_SUCCESS_OPENDESCR),
-              gtk_label_get_text(ButtonLabel(success.CheckBox())));
+              WithoutBracketKey(
+                  gtk_label_get_text(ButtonLabel(success.CheckBox()))));
     const std::vector<guint> lastPage = {KeyOf(controller.nextButton),
                                          KeyOf(controller.cancelButton),
                                          KeyOf(success.CheckBox())};
     for (const std::vector<guint>& page : {directoryKeys, lastPage}) {
       std::set<guint> distinct;
       for (guint key : page) {
-        if (language == 4) {
-          EXPECT_EQ(static_cast<guint>(GDK_VoidSymbol), key);
-          continue;
-        }
         EXPECT_NE(static_cast<guint>(GDK_VoidSymbol), key);
         EXPECT_TRUE(distinct.insert(key).second)
             << gdk_keyval_name(key) << " twice";
@@ -355,17 +369,17 @@ TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
   Click(controller.nextButton);
   EXPECT_EQ(target + "/", Narrow(page->GetDirectory()));
 
-  // An empty entry: the plain box, and nothing else happens.
-  page->SetDirectory(TextString());
+  // An empty entry: the reason next to the entry, and nothing else happens.
+  page->SetDirectory(TextString(u"   "));
   {
-    DialogScript script({GTK_RESPONSE_OK});
+    DialogScript script({});
     Click(controller.nextButton);
-    ASSERT_EQ(1u, script.AnsweredCount());
-    EXPECT_EQ(CatalogText(IDS_SETUP_EMPTYTARGET), script.Answer(0).text);
-    EXPECT_EQ("Specify correct path to template directory.",
-              script.Answer(0).text);
-    EXPECT_EQ(GTK_MESSAGE_OTHER, script.Answer(0).type);
+    EXPECT_EQ(0u, script.AnsweredCount());
+    EXPECT_EQ(0, script.unexpected);
   }
+  EXPECT_STREQ("Specify correct path to template directory.",
+               gtk_label_get_text(GTK_LABEL(page->ProblemLabel())));
+  EXPECT_EQ(page->Entry(), Focus());
   EXPECT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
   EXPECT_EQ(target + "/", Narrow(controller.plan.templateDir));
   EXPECT_FALSE(PathExists(target));
@@ -421,7 +435,7 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
   Click(controller.nextButton);
 
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
-  EXPECT_EQ(target, Narrow(controller.plan.templateDir));
+  EXPECT_EQ(target + "/", Narrow(controller.plan.templateDir));
   ExpectInstalled();
   EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH),
             gtk_label_get_text(PageLabel(controller.successPage.get())));
@@ -468,7 +482,8 @@ class EscapeOnLastPageTest : public WizardTest,
 TEST_P(EscapeOnLastPageTest, ClosesWithoutAQuestion) {
   const bool fail = GetParam();
   FakeOpener opener(work);
-  if (fail) WriteFileCreatingDirs(target, "in the way");
+  // A directory where the kit has a file fails the job, not the check.
+  if (fail) g_mkdir_with_parents((target + "/docs/readme.htm").c_str(), 0755);
   Open();
   Click(controller.nextButton);
   {
@@ -491,34 +506,126 @@ TEST_P(EscapeOnLastPageTest, ClosesWithoutAQuestion) {
 INSTANTIATE_TEST_SUITE_P(SuccessAndError, EscapeOnLastPageTest,
                          ::testing::Bool());
 
-TEST_F(WizardTest, FailedInstallShowsErrorBoxThenErrorPage) {
+TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   FakeOpener opener(work);
-  // A regular file where the target directory should be.
-  WriteFileCreatingDirs(target, "in the way");
+  // A directory where the kit has a file: the directory passes the check,
+  // the job fails at that entry and rolls back.
+  const std::string blocker = target + "/docs/readme.htm";
+  g_mkdir_with_parents(blocker.c_str(), 0755);
   Open();
   Click(controller.nextButton);
+  const std::string boxText = CatalogText(IDS_INSTALL_ERROR) + "\n" + blocker +
+                              "\n" + CatalogText(IDS_ERROR_REASON_OTHER);
   {
     DialogScript script({GTK_RESPONSE_OK});
     Click(controller.nextButton);
     ASSERT_EQ(1u, script.AnsweredCount());
     // The catalog's text, the path that failed, the reason.
-    EXPECT_EQ(CatalogText(IDS_INSTALL_ERROR) + "\n" + target + "/\n" +
-                  CatalogText(IDS_ERROR_REASON_OTHER),
-              script.Answer(0).text);
+    EXPECT_EQ(boxText, script.Answer(0).text);
     EXPECT_EQ(GTK_MESSAGE_ERROR, script.Answer(0).type);
     EXPECT_EQ("Setup test", script.Answer(0).title);
   }
   ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
-  EXPECT_EQ(CatalogText(IDS_ERROR_FINISH),
+  EXPECT_EQ(WizardOutcome::kFailed, controller.outcome);
+  // The page keeps the box's reason under its own text.
+  EXPECT_EQ(CatalogText(IDS_ERROR_FINISH) + "\n\n" + boxText,
             gtk_label_get_text(PageLabel(controller.errorPage.get())));
   EXPECT_EQ(controller.nextButton, Focus());
-  EXPECT_FALSE(Visible(controller.backButton));
+  EXPECT_TRUE(Visible(controller.backButton));
+  EXPECT_TRUE(Sensitive(controller.backButton));
   EXPECT_FALSE(Sensitive(controller.cancelButton));
-  EXPECT_EQ("in the way", ReadWholeFile(target));
+  EXPECT_EQ((std::vector<std::string>{"docs"}), ListNames(target));
   EXPECT_EQ("", LauncherFile());
+
+  // Back: the directory page as before, Next and Cancel as before.
+  Click(controller.backButton);
+  ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+  EXPECT_EQ(target + "/", Narrow(controller.dirSelectPage->GetDirectory()));
+  EXPECT_EQ(CatalogText(IDS_WIZARD_NEXT),
+            gtk_label_get_text(ButtonLabel(controller.nextButton)));
+  EXPECT_STREQ("Next >", atk_object_get_name(
+                             gtk_widget_get_accessible(controller.nextButton)));
+  EXPECT_TRUE(Sensitive(controller.cancelButton));
+  EXPECT_TRUE(Sensitive(controller.nextButton));
+
+  // The second attempt, with the obstacle gone, starts afresh and succeeds.
+  g_rmdir(blocker.c_str());
   Click(controller.nextButton);
-  EXPECT_EQ(nullptr, controller.window);
-  EXPECT_EQ("", opener.Recorded());
+  ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  EXPECT_EQ(WizardOutcome::kInstalled, controller.outcome);
+  ExpectInstalled();
+  EXPECT_STREQ("Finish", atk_object_get_name(gtk_widget_get_accessible(
+                             controller.nextButton)));
+  EXPECT_NE("", LauncherFile());
+}
+
+// Every path below `root` with its kind and modification time, sorted.
+std::string ListTree(const std::string& root) {
+  std::vector<std::string> lines;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(root)) {
+    struct stat info;
+    lstat(entry.path().c_str(), &info);
+    lines.push_back(entry.path().string() + " " +
+                    std::to_string(info.st_mode) + " " +
+                    std::to_string(info.st_mtim.tv_sec) + "." +
+                    std::to_string(info.st_mtim.tv_nsec));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+// Directories that cannot take the templates are refused on the page, with
+// the reason next to the entry, before anything is written.
+TEST_F(WizardTest, UnusableDirectoriesAreRefusedOnThePage) {
+  WriteFileCreatingDirs(work.Path("file"), "a file");
+  g_mkdir(work.Path("locked").c_str(), 0555);
+  const bool root = geteuid() == 0;
+  const struct {
+    std::string typed;
+    std::string reason;
+  } cases[] = {
+      {"", "Specify correct path to template directory."},
+      {" \t ", "Specify correct path to template directory."},
+      {work.Path("file"), "This path is not a folder."},
+      {work.Path("file/below"), "This path is not a folder."},
+      {root ? "" : work.Path("locked/new"),
+       "You may not create files in this folder."},
+  };
+  Open();
+  Click(controller.nextButton);
+  const std::string before = ListTree(work.Path());
+  for (const auto& c : cases) {
+    if (c.typed.empty() && c.reason[0] == 'Y') continue;
+    SCOPED_TRACE(c.typed);
+    controller.dirSelectPage->SetDirectory(Text(c.typed));
+    DialogScript script({});
+    Click(controller.nextButton);
+    EXPECT_EQ(0u, script.AnsweredCount());
+    EXPECT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+    EXPECT_EQ(c.reason, gtk_label_get_text(GTK_LABEL(
+                            controller.dirSelectPage->ProblemLabel())));
+    EXPECT_EQ(c.reason, atk_object_get_description(gtk_widget_get_accessible(
+                            controller.dirSelectPage->Entry())));
+    EXPECT_EQ(target + "/", Narrow(controller.plan.templateDir));
+  }
+  EXPECT_EQ(before, ListTree(work.Path()));
+  g_chmod(work.Path("locked").c_str(), 0755);
+}
+
+// A relative path and one under "~" are made absolute, shown so and
+// installed there; the success page names the directory that was used.
+TEST_F(WizardTest, RelativeAndHomePathsAreMadeAbsolute) {
+  Open();
+  Click(controller.nextButton);
+  const std::string home = g_getenv("HOME");
+  controller.dirSelectPage->SetDirectory(TextString(u"  ~/tmpl  "));
+  Click(controller.nextButton);
+  ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  EXPECT_EQ(home + "/tmpl/", Narrow(controller.plan.templateDir));
+  EXPECT_EQ("c", ReadWholeFile(home + "/tmpl/a/b/c.cfg"));
 }
 
 // Holds the worker inside the posting of one status of the job until the
@@ -659,7 +766,7 @@ TEST_P(StopWhileInstallingTest, AsksThenStopsOrGoesOn) {
     EXPECT_EQ("", LauncherFile());
   } else {
     ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
-    EXPECT_EQ(3u, ListNames(target).size());
+    EXPECT_EQ(3u, ListNames(target).size()) << ::testing::PrintToString(ListNames(target));
   }
   Click(controller.nextButton);
   EXPECT_EQ(nullptr, controller.window);

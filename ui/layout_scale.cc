@@ -64,6 +64,23 @@ double LayoutScale(GtkWidget* widget) {
   return std::max(1.0, steps * kStep);
 }
 
+namespace {
+constexpr char kScaleKey[] = "setup-layout-scale";
+}  // namespace
+
+void SetLayoutScale(GtkWidget* layout, double scale) {
+  // Kept as a multiple of 1/1000, which every factor made here is.
+  g_object_set_data(G_OBJECT(layout), kScaleKey,
+                    GINT_TO_POINTER(static_cast<int>(std::lround(scale * 1000))));
+}
+
+double LayoutScaleOf(GtkWidget* layout) {
+  const int thousandths =
+      GPOINTER_TO_INT(g_object_get_data(G_OBJECT(layout), kScaleKey));
+  if (thousandths > 0) return thousandths / 1000.0;
+  return LayoutScale(layout);
+}
+
 int Scaled(int pixels, double scale) {
   return static_cast<int>(std::lround(pixels * scale));
 }

@@ -16,6 +16,12 @@
 // style; the widget need not be realized.
 double LayoutScale(GtkWidget* widget);
 
+// Makes `scale` the factor of everything put on `layout` from now on
+// (LayoutScaleOf), where the window had to be smaller than the font asks.
+void SetLayoutScale(GtkWidget* layout, double scale);
+// The factor set for `layout` by SetLayoutScale, else LayoutScale(layout).
+double LayoutScaleOf(GtkWidget* layout);
+
 // `pixels` layout units at `scale`, rounded to the nearest pixel.
 int Scaled(int pixels, double scale);
 

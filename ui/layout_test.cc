@@ -25,7 +25,11 @@ struct FontSetting {
   const char* name;  // names the test case
   int dpi;
   const char* font;
-  double scale;  // what LayoutScale gives for it
+  double scale;  // what the window's scale comes out as
+  // The monitor's work area, when the test gives one instead of the
+  // screen's.
+  int workWidth = 0;
+  int workHeight = 0;
 };
 
 void PrintTo(const FontSetting& setting, std::ostream* out) {
@@ -36,6 +40,10 @@ constexpr FontSetting kDefault{"DefaultFont", kDefaultDpi, kDefaultFont, 1.0};
 constexpr FontSetting kSans14{"Sans14", kDefaultDpi, "Sans 14", 1.4};
 constexpr FontSetting kDpi144{"Dpi144", 144, kDefaultFont, 1.5};
 constexpr FontSetting kDpi192{"Dpi192", 192, kDefaultFont, 2.0};
+// 192 dpi on an 800 x 600 screen: the window is held to the screen with
+// room for a frame, and the texts, larger than the layout, wrap.
+constexpr FontSetting kDpi192Small{"Dpi192Screen800x600", 192, kDefaultFont,
+                                   1.5, 800, 600};
 
 struct Rect {
   int x, y, width, height;
@@ -186,10 +194,10 @@ TEST(LayoutScaleTest, EveryPositionAndSizeScalesByOneFactor) {
       Rect expected;  // layout units
     } cases[] = {
         {dlg.dirSelectPage->Widgets()[0], {0, 0, 158, 286}},
-        {dlg.dirSelectPage->Widgets()[1], {170, 10, 320, 250}},
-        {dlg.dirSelectPage->Entry(), {170, 275, 280, 30}},
-        {dlg.dirSelectPage->BrowseButton(), {460, 275, 30, 30}},
-        {dlg.backButton, {230, 320, 80, 30}},
+        {dlg.dirSelectPage->Widgets()[1], {170, 10, 320, 150}},
+        {dlg.dirSelectPage->Entry(), {170, 265, 280, 30}},
+        {dlg.dirSelectPage->BrowseButton(), {460, 265, 30, 30}},
+        {dlg.backButton, {224, 320, 80, 30}},
         {dlg.nextButton, {310, 320, 80, 30}},
         {dlg.cancelButton, {410, 320, 80, 30}},
     };
@@ -284,7 +292,7 @@ TEST(LayoutScaleTest, ButtonsWidenToTheLeftForLongLabels) {
       EXPECT_EQ(490, cancel.Right());
       EXPECT_EQ(cancel.x - 20, next.Right());
       if (!finish) {
-        EXPECT_EQ(next.x, back.Right());
+        EXPECT_EQ(next.x - 6, back.Right());
       }
       for (GtkWidget* button :
            {dlg.backButton, dlg.nextButton, dlg.cancelButton}) {
@@ -318,6 +326,9 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
     CInstallerDlg dlg;
     dlg.Init(0, nullptr, false, MessageCatalog::GetNarrowText(IDR_MAINFRAME),
              FromNarrow(NarrowString(language.code)), false);
+    if (setting.workWidth > 0) {
+      dlg.workArea = GdkRectangle{0, 0, setting.workWidth, setting.workHeight};
+    }
     dlg.CreateMainWindow();
     EXPECT_DOUBLE_EQ(setting.scale, dlg.scale);
 
@@ -326,6 +337,9 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
     dlg.plan.templateDir = TextString(u"/home/user/templates/");
     dlg.ShowDirSelectPage();
     EXPECT_EQ("", LayoutFaults(dlg)) << "directory page";
+    // The longest reason a directory is refused for.
+    dlg.dirSelectPage->SetProblem(MessageCatalog::GetText(IDS_TARGET_OTHERUSER));
+    EXPECT_EQ("", LayoutFaults(dlg)) << "directory page with a reason";
     // The progress page as StartInstall shows it, without a job.
     dlg.progressPage =
         std::make_unique<ProgressPage>(dlg.layout, dlg.width - 20);
@@ -333,11 +347,18 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
     gtk_widget_set_sensitive(dlg.nextButton, FALSE);
     dlg.ShowPage(dlg.progressPage.get());
     EXPECT_EQ("", LayoutFaults(dlg)) << "progress page";
+    dlg.progressPage->SetWaiting(true);
+    EXPECT_EQ("", LayoutFaults(dlg)) << "progress page, waiting";
+    dlg.progressPage->SetWaiting(false);
     dlg.progressPage->SetProgress(100);
     EXPECT_EQ("", LayoutFaults(dlg)) << "progress page at 100 %";
     dlg.ShowSuccessPage();
     EXPECT_EQ("", LayoutFaults(dlg)) << "success page";
-    dlg.ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH));
+    dlg.ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH) + u"\n\n" +
+                          MessageCatalog::GetText(IDS_INSTALL_ERROR) +
+                          u"\n/home/user/templates/docs/readme.htm\n" +
+                          MessageCatalog::GetText(IDS_ERROR_REASON_NOSPACE),
+                      true);
     EXPECT_EQ("", LayoutFaults(dlg)) << "error page";
     dlg.ShowErrorPage(MessageCatalog::GetText(IDS_CANCEL_FINISH));
     EXPECT_EQ("", LayoutFaults(dlg)) << "cancelled page";
@@ -348,7 +369,7 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     FontSettings, LayoutClipTest,
-    ::testing::Values(kDefault, kSans14, kDpi144, kDpi192),
+    ::testing::Values(kDefault, kSans14, kDpi144, kDpi192, kDpi192Small),
     [](const ::testing::TestParamInfo<FontSetting>& info) {
       return std::string(info.param.name);
     });

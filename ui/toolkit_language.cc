@@ -1,7 +1,12 @@
 #include "ui/toolkit_language.h"
 
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+
 #include "i18n/message_catalog.h"
 #include "ui/access_keys.h"
+#include "ui/layout_scale.h"
 
 NarrowString ToolkitText(const TextString& text) {
   const NarrowString narrow = ToNarrow(text);
@@ -23,8 +28,9 @@ bool StockButtonsSpeakWizardLanguage() {
 }
 
 void LabelDialogButtons(GtkDialog* dialog,
-                        std::initializer_list<DialogButtonText> buttons) {
-  if (StockButtonsSpeakWizardLanguage()) return;
+                        std::initializer_list<DialogButtonText> buttons,
+                        bool always) {
+  if (!always && StockButtonsSpeakWizardLanguage()) return;
   AccessKeySet keys;
   for (const DialogButtonText& button : buttons) {
     GtkWidget* widget =
@@ -33,9 +39,101 @@ void LabelDialogButtons(GtkDialog* dialog,
     gtk_button_set_use_stock(GTK_BUTTON(widget), FALSE);
     gtk_button_set_use_underline(GTK_BUTTON(widget), TRUE);
     gtk_button_set_label(GTK_BUTTON(widget),
-                         ToNarrow(keys.Mark(button.text)).CStr());
+                         ToNarrow(keys.Mark(button.text, button.fallbackKeys))
+                             .CStr());
     gtk_button_set_image(
         GTK_BUTTON(widget),
         gtk_image_new_from_stock(button.stockId, GTK_ICON_SIZE_BUTTON));
   }
+}
+
+void ScaleDialog(GtkDialog* dialog, double scale) {
+  if (scale == 1.0) return;
+  GtkWidget* widget = GTK_WIDGET(dialog);
+  gint contentBorder = 0;
+  gint buttonSpacing = 0;
+  gint actionBorder = 0;
+  gtk_widget_style_get(widget, "content-area-border", &contentBorder,
+                       "button-spacing", &buttonSpacing, "action-area-border",
+                       &actionBorder, nullptr);
+  gint messageBorder = 12;
+  if (GTK_IS_MESSAGE_DIALOG(dialog)) {
+    gtk_widget_style_get(widget, "message-border", &messageBorder, nullptr);
+  }
+  gchar* name = g_strdup_printf("setup-dialog-%d", Scaled(100, scale));
+  gchar* rc = g_strdup_printf(
+      "style \"%s\" { GtkDialog::content-area-border = %d\n"
+      "GtkDialog::button-spacing = %d\n"
+      "GtkDialog::action-area-border = %d\n"
+      "GtkMessageDialog::message-border = %d }\n"
+      "widget \"%s\" style \"%s\"\n",
+      name, Scaled(contentBorder, scale), Scaled(buttonSpacing, scale),
+      Scaled(actionBorder, scale), Scaled(messageBorder, scale), name, name);
+  gtk_rc_parse_string(rc);
+  gtk_widget_set_name(widget, name);
+  g_free(rc);
+  g_free(name);
+  if (!GTK_IS_MESSAGE_DIALOG(dialog)) return;
+  // The box's icon, drawn at the dialog icon size and scaled like the rest.
+  GtkWidget* image = gtk_message_dialog_get_image(GTK_MESSAGE_DIALOG(dialog));
+  if (image == nullptr || !GTK_IS_IMAGE(image) ||
+      gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_STOCK) {
+    return;
+  }
+  gchar* stockId = nullptr;
+  gtk_image_get_stock(GTK_IMAGE(image), &stockId, nullptr);
+  GdkPixbuf* icon =
+      gtk_widget_render_icon(widget, stockId, GTK_ICON_SIZE_DIALOG, nullptr);
+  if (icon == nullptr) return;
+  GdkPixbuf* scaled =
+      ScaledPicture(icon, Scaled(gdk_pixbuf_get_width(icon), scale),
+                    Scaled(gdk_pixbuf_get_height(icon), scale));
+  gtk_image_set_from_pixbuf(GTK_IMAGE(image), scaled);
+  g_object_unref(scaled);
+  g_object_unref(icon);
+}
+
+void FitDialogSize(GtkWidget* window, int width, int height) {
+  const GdkRectangle area = WorkArea(window);
+  gtk_window_set_default_size(GTK_WINDOW(window), std::min(width, area.width),
+                              std::min(height, area.height));
+}
+
+GdkRectangle WorkArea(GtkWidget* widget) {
+  GdkScreen* screen = gtk_widget_get_screen(widget);
+  int monitor = 0;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (window != nullptr) {
+    monitor = gdk_screen_get_monitor_at_window(screen, window);
+  } else {
+    gint x = 0;
+    gint y = 0;
+    gdk_display_get_pointer(gdk_screen_get_display(screen), nullptr, &x, &y,
+                            nullptr);
+    monitor = gdk_screen_get_monitor_at_point(screen, x, y);
+  }
+  GdkRectangle area;
+  gdk_screen_get_monitor_geometry(screen, monitor, &area);
+
+  GdkAtom type = GDK_NONE;
+  gint format = 0;
+  gint length = 0;
+  guchar* data = nullptr;
+  if (gdk_property_get(gdk_screen_get_root_window(screen),
+                       gdk_atom_intern_static_string("_NET_WORKAREA"),
+                       gdk_atom_intern_static_string("CARDINAL"), 0, 4, FALSE,
+                       &type, &format, &length, &data) &&
+      format == 32 && length >= 4 * static_cast<gint>(sizeof(long))) {
+    // Format-32 properties come as longs. The desktop's work area, as large
+    // as the whole screen with several monitors, is cut to this monitor.
+    const long* values = reinterpret_cast<const long*>(data);
+    GdkRectangle work = {static_cast<int>(values[0]),
+                         static_cast<int>(values[1]),
+                         static_cast<int>(values[2]),
+                         static_cast<int>(values[3])};
+    GdkRectangle both;
+    if (gdk_rectangle_intersect(&area, &work, &both)) area = both;
+  }
+  g_free(data);
+  return area;
 }

@@ -29,12 +29,32 @@ struct DialogButtonText {
   int response;
   const char* stockId;  // the icon the button keeps
   TextString text;
+  // Latin letters for the access key of a text that has none of its own
+  // (AccessKeySet::Mark).
+  const char* fallbackKeys = "";
 };
 
-// Unless StockButtonsSpeakWizardLanguage, relabels each listed button of
-// `dialog` with its catalog text, with access keys unique within the
-// dialog and the stock icon kept. Responses the dialog lacks are skipped.
+// Unless StockButtonsSpeakWizardLanguage (or with `always`), relabels each
+// listed button of `dialog` with its catalog text, with access keys unique
+// within the dialog and the stock icon kept. Responses the dialog lacks are
+// skipped.
 void LabelDialogButtons(GtkDialog* dialog,
-                        std::initializer_list<DialogButtonText> buttons);
+                        std::initializer_list<DialogButtonText> buttons,
+                        bool always = false);
+
+// Sizes and spaces `dialog` for `scale` (LayoutScale): the borders and
+// spacing of the dialog and, for a message box, its icon, which the theme
+// gives in pixels whatever the font. Nothing at a scale of 1.
+void ScaleDialog(GtkDialog* dialog, double scale);
+
+// Gives `window` the default size `width` x `height` in pixels, or as much
+// of it as fits the screen's work area.
+void FitDialogSize(GtkWidget* window, int width, int height);
+
+// The usable part of the monitor that `widget`'s window is on (or, before
+// it has one, the monitor under the pointer): the monitor's area less the
+// panels the window manager reserves (_NET_WORKAREA), or the whole monitor
+// when no manager says.
+GdkRectangle WorkArea(GtkWidget* widget);
 
 #endif  // UI_TOOLKIT_LANGUAGE_H_

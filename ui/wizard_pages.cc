@@ -1,8 +1,12 @@
 #include "ui/wizard_pages.h"
 
+#include <algorithm>
+
+#include "base/home_dir.h"
 #include "base/path.h"
 #include "base/path_status.h"
 #include "base/process_environment.h"
+#include "base/target_dir.h"
 #include "i18n/message_catalog.h"
 #include "ui/layout_scale.h"
 #include "ui/toolkit_language.h"
@@ -43,7 +47,7 @@ void ScaleIndicator(GtkWidget* checkBox, double scale) {
 }  // namespace
 
 WizardDialogPage::WizardDialogPage(GtkFixed* layout)
-    : layout(layout), scale(LayoutScale(GTK_WIDGET(layout))) {}
+    : layout(layout), scale(LayoutScaleOf(GTK_WIDGET(layout))) {}
 
 WizardDialogPage::~WizardDialogPage() = default;
 
@@ -58,9 +62,9 @@ int WizardDialogPage::Scaled(int pixels) const {
   return ::Scaled(pixels, scale);
 }
 
-GtkWidget* WizardDialogPage::AddTextLabel() {
+GtkWidget* WizardDialogPage::AddTextLabel(int height) {
   GtkWidget* label = gtk_label_new(nullptr);
-  gtk_widget_set_size_request(label, Scaled(kTextWidth), Scaled(250));
+  gtk_widget_set_size_request(label, Scaled(kTextWidth), Scaled(height));
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
   gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
   AddWidget(label, kTextX, 10);
@@ -95,7 +99,7 @@ SuccessFinalPage::SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
     : MessagePage(layout, picture, text) {
   AccessKeySet keys = taken;
   checkBox = gtk_check_button_new_with_mnemonic(
-      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_SUCCESS_OPENDESCR)))
+      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_SUCCESS_OPENDESCR), "O"))
           .CStr());
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checkBox), TRUE);
   AddWidget(checkBox, kTextX, 170);
@@ -120,33 +124,105 @@ DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture,
                              const AccessKeySet& taken)
     : WizardDialogPage(layout) {
   image = AddImage(picture);
-  promptLabel = AddTextLabel();
+  // The prompt keeps the upper part of the text column; the reason for a
+  // refused directory comes between it and the caption, so it is read
+  // right above the entry it is about.
+  promptLabel = AddTextLabel(150);
   gtk_label_set_text(
       GTK_LABEL(promptLabel),
       MessageCatalog::GetNarrowText(IDS_DESTINATION_PROMPT).CStr());
+  problemLabel = gtk_label_new(nullptr);
+  gtk_widget_set_size_request(problemLabel, Scaled(kTextWidth), -1);
+  gtk_label_set_line_wrap(GTK_LABEL(problemLabel), TRUE);
+  gtk_misc_set_alignment(GTK_MISC(problemLabel), 0, 1);
+  PangoAttrList* bold = pango_attr_list_new();
+  pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  gtk_label_set_attributes(GTK_LABEL(problemLabel), bold);
+  pango_attr_list_unref(bold);
+  AddWidget(problemLabel, kTextX, 165);
   AccessKeySet keys = taken;
   dirLabel = gtk_label_new_with_mnemonic(
-      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_TEMPLATE_CATALOG)))
+      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_TEMPLATE_CATALOG), "T"))
           .CStr());
-  AddWidget(dirLabel, kTextX, 255);
+  // A caption longer than the text column (a large font on a small screen)
+  // wraps instead of running past the window's edge.
+  if (NaturalSize(dirLabel).width > Scaled(kTextWidth)) {
+    gtk_label_set_line_wrap(GTK_LABEL(dirLabel), TRUE);
+    gtk_widget_set_size_request(dirLabel, Scaled(kTextWidth), -1);
+  }
+  AddWidget(dirLabel, kTextX, 240);
   entry = gtk_entry_new();
   // Also what tells assistive technology that the caption labels the
   // entry; screen readers take the entry's name from the caption as well.
   gtk_label_set_mnemonic_widget(GTK_LABEL(dirLabel), entry);
   atk_object_set_name(Accessible(entry),
                       gtk_label_get_text(GTK_LABEL(dirLabel)));
+  atk_object_add_relationship(Accessible(entry), ATK_RELATION_DESCRIBED_BY,
+                              Accessible(promptLabel));
+  atk_object_add_relationship(Accessible(entry), ATK_RELATION_DESCRIBED_BY,
+                              Accessible(problemLabel));
+  SetProblem(TextString());
   // Return in the entry presses the window's default button, Next.
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
   gtk_widget_set_size_request(entry, Scaled(280), Scaled(30));
-  AddWidget(entry, kTextX, 275);
+  AddWidget(entry, kTextX, 265);
   browseButton = gtk_button_new_with_label("...");
-  const NarrowString chooseTitle =
-      MessageCatalog::GetNarrowText(IDS_CHOOSEDIR_TITLE);
-  gtk_widget_set_tooltip_text(browseButton, chooseTitle.CStr());
-  atk_object_set_name(Accessible(browseButton), chooseTitle.CStr());
+  const TextString chooseTitle = MessageCatalog::GetText(IDS_CHOOSEDIR_TITLE);
+  // "..." has no letter to underline: the key is taken from the button's
+  // name and given in its tooltip.
+  browseKey = keys.Take(chooseTitle, "D");
+  NarrowString tooltip = ToNarrow(chooseTitle);
+  if (browseKey != 0) {
+    gchar* withKey = g_strdup_printf("%s (Alt+%c)", tooltip.CStr(),
+                                     g_unichar_toupper(browseKey));
+    tooltip = NarrowString(withKey);
+    g_free(withKey);
+  }
+  gtk_widget_set_tooltip_text(browseButton, tooltip.CStr());
+  atk_object_set_name(Accessible(browseButton), ToNarrow(chooseTitle).CStr());
   gtk_widget_set_size_request(browseButton, Scaled(30), Scaled(30));
-  AddWidget(browseButton, 460, 275);
+  AddWidget(browseButton, 460, 265);
   g_signal_connect(browseButton, "clicked", G_CALLBACK(OnBrowseClicked), this);
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(layout));
+  if (browseKey != 0 && gtk_widget_is_toplevel(top)) {
+    gtk_window_add_mnemonic(GTK_WINDOW(top), browseKey, browseButton);
+    // The window must not keep the key of a button that is gone.
+    g_object_set_data(G_OBJECT(browseButton), "setup-access-key",
+                      GUINT_TO_POINTER(browseKey));
+    g_signal_connect(browseButton, "destroy", G_CALLBACK(OnBrowseDestroyed),
+                     top);
+  }
+}
+
+void DirSelectPage::OnBrowseDestroyed(GtkWidget* button, gpointer window) {
+  const guint key = GPOINTER_TO_UINT(
+      g_object_get_data(G_OBJECT(button), "setup-access-key"));
+  gtk_window_remove_mnemonic(GTK_WINDOW(window), key, button);
+}
+
+void DirSelectPage::SetProblem(const TextString& reason) {
+  const NarrowString text = ToolkitText(reason);
+  gtk_label_set_text(GTK_LABEL(problemLabel), text.CStr());
+  // The reason ends just above the caption and takes the lines it needs,
+  // upwards into the room the prompt leaves.
+  GtkRequisition size;
+  gtk_widget_size_request(problemLabel, &size);
+  gtk_fixed_move(layout, problemLabel, Scaled(kTextX),
+                 Scaled(237) - size.height);
+  AtkObject* accessible = Accessible(entry);
+  atk_object_set_description(
+      accessible, reason.Empty() ? gtk_label_get_text(GTK_LABEL(promptLabel))
+                                 : text.CStr());
+  // A reader speaks the focused control's name and description when the
+  // focus arrives; telling it the focus arrived again makes it speak the
+  // reason without moving the focus away from what is to be corrected.
+  if (!reason.Empty() && gtk_widget_has_focus(entry)) {
+    atk_object_notify_state_change(accessible, ATK_STATE_FOCUSED, TRUE);
+  }
+}
+
+TextString DirSelectPage::Problem() const {
+  return FromNarrow(NarrowString(gtk_label_get_text(GTK_LABEL(problemLabel))));
 }
 
 void DirSelectPage::OnShow() { gtk_widget_grab_focus(entry); }
@@ -168,6 +244,51 @@ TextString DirSelectPage::GetDirectory() const {
   return FromNarrow(shown);
 }
 
+namespace {
+
+// What a folder chooser opened by Browse shows and what accepting it gives.
+struct ChooserState {
+  TextString proposal;  // the entry's directory, absolute, no final slash
+  NarrowString start;   // the folder the chooser opens on
+  // The chooser has shown `start` and, since, no other folder or selection.
+  bool arrived = false;
+  bool untouched = true;
+  GtkWidget* shownLabel = nullptr;
+};
+
+// The directory that accepting the chooser now would give.
+TextString ChooserResult(GtkFileChooser* chooser, const ChooserState& state) {
+  if (state.arrived && state.untouched) return state.proposal;
+  gchar* chosen = gtk_file_chooser_get_filename(chooser);
+  if (chosen == nullptr) return TextString();
+  const TextString result = FromNarrow(NarrowString(chosen));
+  g_free(chosen);
+  return result;
+}
+
+void OnChooserChanged(GtkFileChooser* chooser, gpointer data) {
+  ChooserState* state = static_cast<ChooserState*>(data);
+  gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+  gchar* chosen = gtk_file_chooser_get_filename(chooser);
+  const bool atStart = folder != nullptr && state->start == folder &&
+                       (chosen == nullptr || state->start == chosen);
+  // The toolkit may show its own default folder before the one asked for;
+  // only what comes after the start folder counts as the user's doing.
+  if (atStart) {
+    state->arrived = true;
+  } else if (state->arrived) {
+    state->untouched = false;
+  }
+  g_free(folder);
+  g_free(chosen);
+  const NarrowString shown =
+      MessageCatalog::GetNarrowText(IDS_BROWSE_SELDIR) + NarrowString(" ") +
+      ToolkitText(ChooserResult(chooser, *state));
+  gtk_label_set_text(GTK_LABEL(state->shownLabel), shown.CStr());
+}
+
+}  // namespace
+
 void DirSelectPage::Browse() {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(layout));
   GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
@@ -177,27 +298,44 @@ void DirSelectPage::Browse() {
       GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
   LabelDialogButtons(GTK_DIALOG(chooser),
                      {{GTK_RESPONSE_CANCEL, GTK_STOCK_CANCEL,
-                       MessageCatalog::GetText(IDS_BROWSE_CANCEL)},
+                       MessageCatalog::GetText(IDS_BROWSE_CANCEL), "C"},
                       {GTK_RESPONSE_ACCEPT, GTK_STOCK_OPEN,
-                       MessageCatalog::GetText(IDS_BROWSE_OK)}});
+                       MessageCatalog::GetText(IDS_BROWSE_OK), "S"}},
+                     true);
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
   gtk_window_set_position(
       GTK_WINDOW(chooser),
       parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  // The toolkit's own default size is drawn for its default font.
+  FitDialogSize(chooser, Scaled(780), Scaled(585));
+
   NarrowString workingDir;
   GetWorkingDirectory(&workingDir);
+  ChooserState state;
+  state.proposal = WithoutTrailingSlashes(
+      ResolveTargetDir(GetDirectory(), FromNarrow(workingDir),
+                       FromNarrow(ExpandHomeDirectory())));
   const TextString start =
-      ChooserStartFolder(GetDirectory(), FromNarrow(workingDir));
+      ChooserStartFolder(state.proposal, FromNarrow(workingDir));
+  state.start = ToNarrow(start);
+  state.shownLabel = gtk_label_new(nullptr);
+  gtk_misc_set_alignment(GTK_MISC(state.shownLabel), 0, 0.5);
+  gtk_label_set_ellipsize(GTK_LABEL(state.shownLabel),
+                          PANGO_ELLIPSIZE_MIDDLE);
+  gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(chooser),
+                                    state.shownLabel);
   if (!start.Empty()) {
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
-                                        ToNarrow(start).CStr());
+                                        state.start.CStr());
   }
+  g_signal_connect(chooser, "current-folder-changed",
+                   G_CALLBACK(OnChooserChanged), &state);
+  g_signal_connect(chooser, "selection-changed", G_CALLBACK(OnChooserChanged),
+                   &state);
   if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
-    if (folder != nullptr) {
-      SetDirectory(FromNarrow(NarrowString(folder)));
-      g_free(folder);
-    }
+    const TextString chosen =
+        ChooserResult(GTK_FILE_CHOOSER(chooser), state);
+    if (!chosen.Empty()) SetDirectory(chosen);
   }
   gtk_widget_destroy(chooser);
 }
@@ -209,12 +347,23 @@ void DirSelectPage::OnBrowseClicked(GtkButton*, gpointer page) {
 ProgressPage::ProgressPage(GtkFixed* layout, int barWidth)
     : WizardDialogPage(layout),
       startText(MessageCatalog::GetNarrowText(IDS_PROGRESS_START)),
-      finishText(MessageCatalog::GetNarrowText(IDS_INSTALL_FINISH)) {
+      finishText(MessageCatalog::GetNarrowText(IDS_INSTALL_FINISH)),
+      waitingText(MessageCatalog::GetNarrowText(IDS_PROGRESS_WAITING)) {
   statusLabel = gtk_label_new(nullptr);
+  // Wraps within the bar's width should the font be larger than the
+  // layout (a large font on a small screen).
+  gtk_label_set_line_wrap(GTK_LABEL(statusLabel), TRUE);
+  gtk_misc_set_alignment(GTK_MISC(statusLabel), 0, 0.5);
+  gtk_widget_set_size_request(statusLabel, Scaled(barWidth), -1);
   AddWidget(statusLabel, 10, 130);
   progressBar = gtk_progress_bar_new();
   gtk_widget_set_size_request(progressBar, Scaled(barWidth), Scaled(20));
   AddWidget(progressBar, 10, 150);
+  // The percentage, under the bar's right end.
+  percentLabel = gtk_label_new(nullptr);
+  gtk_misc_set_alignment(GTK_MISC(percentLabel), 1, 0);
+  gtk_widget_set_size_request(percentLabel, Scaled(barWidth), -1);
+  AddWidget(percentLabel, 10, 175);
   atk_object_add_relationship(Accessible(progressBar), ATK_RELATION_LABELLED_BY,
                               Accessible(statusLabel));
   atk_object_add_relationship(Accessible(statusLabel), ATK_RELATION_LABEL_FOR,
@@ -222,17 +371,37 @@ ProgressPage::ProgressPage(GtkFixed* layout, int barWidth)
   SetProgress(0);
 }
 
+const NarrowString& ProgressPage::StatusText(int percent) const {
+  if (percent == 100) return finishText;
+  return waiting ? waitingText : startText;
+}
+
 void ProgressPage::SetProgress(int percent) {
   if (percent == shownPercent) return;
-  const bool wasFinished = shownPercent == 100;
-  const bool finished = percent == 100;
-  if (shownPercent < 0 || wasFinished != finished) {
-    const NarrowString& text = finished ? finishText : startText;
+  const NarrowString& text = StatusText(percent);
+  if (shownPercent < 0 || &StatusText(shownPercent) != &text) {
     gtk_label_set_text(GTK_LABEL(statusLabel), text.CStr());
     atk_object_set_name(Accessible(progressBar), text.CStr());
+    // The text ends just above the bar, however many lines it takes.
+    GtkRequisition size;
+    gtk_widget_size_request(statusLabel, &size);
+    gtk_fixed_move(layout, statusLabel, Scaled(10),
+                   std::max(0, Scaled(147) - size.height));
   }
   shownPercent = percent;
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), percent / 100.0);
+  gchar* shown = g_strdup_printf("%d%%", percent);
+  gtk_label_set_text(GTK_LABEL(percentLabel), shown);
+  g_free(shown);
+}
+
+void ProgressPage::SetWaiting(bool wait) {
+  if (wait == waiting) return;
+  const int percent = shownPercent;
+  waiting = wait;
+  // Shown afresh with the new text.
+  shownPercent = -1;
+  SetProgress(percent < 0 ? 0 : percent);
 }
 
 TextString ChooserStartFolder(const TextString& typed,

@@ -33,9 +33,9 @@ class WizardDialogPage {
   void AddWidget(GtkWidget* widget, int x = -1, int y = 0);
   // `pixels` layout units in pixels at the page's scale.
   int Scaled(int pixels) const;
-  // The wrapped, top-left aligned 320 x 250 text label at (170, 10): it
-  // ends 10 units short of the window's right edge.
-  GtkWidget* AddTextLabel();
+  // The wrapped, top-left aligned text label at (170, 10), 320 units wide
+  // and `height` high: it ends 10 units short of the window's right edge.
+  GtkWidget* AddTextLabel(int height = 250);
   // An image of the side picture added to the layout as a plain child. It
   // only decorates, so assistive technology is told to pass over it.
   GtkWidget* AddImage(GdkPixbuf* picture);
@@ -77,15 +77,24 @@ class SuccessFinalPage : public MessagePage {
   GtkWidget* checkBox;
 };
 
-// The choice of the target directory: a prompt, a caption, an entry that
-// activates the window's default button on Return, and a "..." button that
-// opens a folder chooser. The caption labels the entry (its access key,
-// one that `taken` does not hold, moves the focus there); the "..." button
-// is named and tooltipped with IDS_CHOOSEDIR_TITLE.
+// The choice of the target directory: a prompt, a line for the reason a
+// directory was refused, a caption, an entry that activates the window's
+// default button on Return, and a "..." button that opens a folder chooser.
+// The caption labels the entry (its access key, one that `taken` does not
+// hold, moves the focus there); the "..." button is named and tooltipped
+// with IDS_CHOOSEDIR_TITLE and has an access key of its own (shown in the
+// tooltip). The entry's accessible description is the prompt, or the
+// reason when one is shown, so a screen reader speaks it with the entry.
 class DirSelectPage : public WizardDialogPage {
  public:
   DirSelectPage(GtkFixed* layout, GdkPixbuf* picture,
                 const AccessKeySet& taken = AccessKeySet());
+
+  // Shows `reason` (empty: none) next to the entry and makes it the
+  // entry's description; a non-empty reason is announced to assistive
+  // technology at once, as if the entry had just been focused.
+  void SetProblem(const TextString& reason);
+  TextString Problem() const;
 
   // Puts the keyboard focus into the entry.
   void OnShow() override;
@@ -99,20 +108,31 @@ class DirSelectPage : public WizardDialogPage {
   // trimming); empty for an empty entry.
   TextString GetDirectory() const;
   // Runs a modal select-folder chooser titled IDS_CHOOSEDIR_TITLE,
-  // transient for the page's window and centred on it, starting at
-  // ChooserStartFolder of GetDirectory(). On Open the chosen folder
-  // replaces the entry's directory, any other answer leaves it alone.
+  // transient for the page's window and centred on it, sized for the
+  // page's scale, its accept button labelled IDS_BROWSE_OK. The proposal is
+  // the entry's directory made absolute (ResolveTargetDir); the chooser
+  // starts at ChooserStartFolder of it and shows, under IDS_BROWSE_SELDIR,
+  // the directory that accepting would give. Accepted while it still shows
+  // the folder it opened on (the user went nowhere else), the proposal is
+  // kept, missing levels included; otherwise the chosen folder replaces
+  // the entry's directory. Any other answer leaves the entry alone.
   void Browse();
 
   GtkWidget* Entry() const { return entry; }
   GtkWidget* BrowseButton() const { return browseButton; }
   GtkWidget* CaptionLabel() const { return dirLabel; }
+  GtkWidget* ProblemLabel() const { return problemLabel; }
+  // The access key of the "..." button, lower case.
+  gunichar BrowseKey() const { return browseKey; }
 
  private:
   static void OnBrowseClicked(GtkButton* button, gpointer page);
+  static void OnBrowseDestroyed(GtkWidget* button, gpointer window);
 
   GtkWidget* image;
   GtkWidget* promptLabel;
+  GtkWidget* problemLabel;
+  gunichar browseKey = 0;
   GtkWidget* dirLabel;
   GtkWidget* entry;
   GtkWidget* browseButton;
@@ -129,20 +149,32 @@ class ProgressPage : public WizardDialogPage {
   // `barWidth` in layout units.
   ProgressPage(GtkFixed* layout, int barWidth);
 
-  // Shows the finish text at exactly 100, the start text otherwise, and the
-  // fraction percent / 100. Widgets are only touched when the shown values
-  // change, so that calling it once per main-loop iteration queues no
-  // redraw of its own and the loop can go idle.
+  // Shows the finish text at exactly 100, the start text (or, while
+  // waiting, IDS_PROGRESS_WAITING) otherwise, ending just above the bar,
+  // and the fraction percent / 100 with the percentage under the bar. Widgets are only
+  // touched when the shown values change, so that calling it once per
+  // main-loop iteration queues no redraw of its own and the loop can go
+  // idle.
   void SetProgress(int percent);
+  // Whether the job waits for another installation into the same folder;
+  // takes effect at once.
+  void SetWaiting(bool waiting);
 
   GtkWidget* StatusLabel() const { return statusLabel; }
   GtkWidget* ProgressBar() const { return progressBar; }
+  GtkWidget* PercentLabel() const { return percentLabel; }
 
  private:
   GtkWidget* statusLabel;
   GtkWidget* progressBar;
+  GtkWidget* percentLabel;
+  // The label's text for `percent` in the current state.
+  const NarrowString& StatusText(int percent) const;
+
   const NarrowString startText;
   const NarrowString finishText;
+  const NarrowString waitingText;
+  bool waiting = false;
   int shownPercent = -1;
 };
 

@@ -137,17 +137,19 @@ TEST_F(PagesTest, SuccessPageHasCheckedBox) {
 
 TEST_F(PagesTest, DirSelectPageLayoutAndEntry) {
   DirSelectPage page(layout, picture);
-  ASSERT_EQ(5u, page.Widgets().size());
+  ASSERT_EQ(6u, page.Widgets().size());
   Show(page);
   ExpectPlacement(page.Widgets()[0], {0, 0, 158, 286});
-  ExpectPlacement(page.Widgets()[1], {170, 10, 320, 250});
-  ExpectPlacement(page.Widgets()[2], {170, 255, 0, 0});
-  ExpectPlacement(page.Entry(), {170, 275, 280, 30});
-  ExpectPlacement(page.BrowseButton(), {460, 275, 30, 30});
+  ExpectPlacement(page.Widgets()[1], {170, 10, 320, 150});
+  ExpectPlacement(page.CaptionLabel(), {170, 240, 0, 0});
+  // 15 units above the separator at 310.
+  ExpectPlacement(page.Entry(), {170, 265, 280, 30});
+  ExpectPlacement(page.BrowseButton(), {460, 265, 30, 30});
   EXPECT_EQ(CatalogText(IDS_DESTINATION_PROMPT),
             gtk_label_get_text(GTK_LABEL(page.Widgets()[1])));
   EXPECT_EQ(CatalogText(IDS_TEMPLATE_CATALOG),
-            gtk_label_get_text(GTK_LABEL(page.Widgets()[2])));
+            gtk_label_get_text(GTK_LABEL(page.CaptionLabel())));
+  EXPECT_STREQ("", gtk_label_get_text(GTK_LABEL(page.ProblemLabel())));
   EXPECT_STREQ("...", gtk_button_get_label(GTK_BUTTON(page.BrowseButton())));
   EXPECT_TRUE(gtk_entry_get_activates_default(GTK_ENTRY(page.Entry())));
   EXPECT_EQ(ATK_ROLE_REDUNDANT_OBJECT,
@@ -160,10 +162,14 @@ TEST_F(PagesTest, DirSelectPageLayoutAndEntry) {
             AccessibleName(page.Entry()));
   EXPECT_NE(GDK_VoidSymbol,
             gtk_label_get_mnemonic_keyval(GTK_LABEL(page.CaptionLabel())));
-  // "..." says nothing to a screen reader or a new user.
+  // "..." says nothing to a screen reader or a new user; the tooltip also
+  // gives the key that presses it.
   gchar* tooltip = gtk_widget_get_tooltip_text(page.BrowseButton());
-  EXPECT_EQ(CatalogText(IDS_CHOOSEDIR_TITLE), tooltip ? tooltip : "");
+  EXPECT_EQ(CatalogText(IDS_CHOOSEDIR_TITLE) + " (Alt+" +
+                static_cast<char>(g_unichar_toupper(page.BrowseKey())) + ")",
+            tooltip ? tooltip : "");
   g_free(tooltip);
+  EXPECT_NE(0u, page.BrowseKey());
   EXPECT_EQ(CatalogText(IDS_CHOOSEDIR_TITLE),
             AccessibleName(page.BrowseButton()));
   page.OnShow();
@@ -281,14 +287,14 @@ TEST_F(PagesTest, ChooserStartsAtTheEntrysFolderOnTheWindow) {
               chooser.frame.y + chooser.frame.height / 2, 1);
 }
 
-// Where the toolkit has no texts of the wizard's language, the chooser's
-// buttons take the catalog's, with access keys.
+// The chooser's buttons take the catalog's texts, with access keys, also
+// where the toolkit would label them in the wizard's language ("Open").
 TEST_F(PagesTest, ChooserButtonsSpeakTheWizardsLanguage) {
   const struct {
     int language;
     const char* toolkitLanguage;
     std::vector<std::string> texts;  // Open, then Cancel, as packed
-  } cases[] = {{5, "en", {"Open", "Cancel"}},
+  } cases[] = {{5, "en", {"Select", "Cancel"}},
                {1, "hy", {"Ընտրել", "Չեղարկել"}},
                {7, "ka", {"არჩევა", "გაუქმება"}}};
   for (const auto& c : cases) {
@@ -341,10 +347,12 @@ TEST(ChooserStartFolderTest, TheFolderOrItsNearestExistingParent) {
 
 TEST_F(PagesTest, ProgressPageTextsAndBar) {
   ProgressPage page(layout, 480);
-  ASSERT_EQ(2u, page.Widgets().size());
+  ASSERT_EQ(3u, page.Widgets().size());
   Show(page);
-  ExpectPlacement(page.StatusLabel(), {10, 130, 0, 0});
+  ExpectPlacement(page.StatusLabel(), {10, 130, 480, 0});
   ExpectPlacement(page.ProgressBar(), {10, 150, 480, 20});
+  ExpectPlacement(page.PercentLabel(), {10, 175, 480, 0});
+  EXPECT_STREQ("0%", gtk_label_get_text(GTK_LABEL(page.PercentLabel())));
   GtkLabel* label = GTK_LABEL(page.StatusLabel());
   GtkProgressBar* bar = GTK_PROGRESS_BAR(page.ProgressBar());
   EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
@@ -365,6 +373,14 @@ TEST_F(PagesTest, ProgressPageTextsAndBar) {
   page.SetProgress(40);
   EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
   EXPECT_DOUBLE_EQ(0.4, gtk_progress_bar_get_fraction(bar));
+  EXPECT_STREQ("40%", gtk_label_get_text(GTK_LABEL(page.PercentLabel())));
+  // Waiting for another installation, then going on.
+  page.SetWaiting(true);
+  EXPECT_EQ(CatalogText(IDS_PROGRESS_WAITING), gtk_label_get_text(label));
+  EXPECT_EQ(CatalogText(IDS_PROGRESS_WAITING),
+            AccessibleName(page.ProgressBar()));
+  page.SetWaiting(false);
+  EXPECT_EQ(CatalogText(IDS_PROGRESS_START), gtk_label_get_text(label));
 }
 
 }  // namespace
