@@ -4,11 +4,19 @@ Run by e2e_accessibility.sh with Debian's /usr/bin/python3 (pyatspi), on the X
 server that script started. Starts a private session bus, lets the toolkit's
 accessibility bridge start the accessibility bus from it, runs the installer
 and walks the wizard with the accessibility actions alone: welcome page, a
-question box, directory page, success page, Finish. On each page it prints the
-role and name of every control shown and checks that every control a user
-acts on has a name, that the directory entry is labelled by its caption, that
-the side picture is passed over, that the progress bar has a name and
-announces its value, and that the toolkit reported no warning.
+question box, directory page (with a blank directory refused first), success
+page, Finish. On each page it prints the role and name of every control shown
+and checks that every control a user acts on has a name, that the directory
+entry is labelled by its caption, that the side picture is passed over, that
+the progress bar has a name and announces its value, and that the toolkit
+reported no warning.
+
+What a reader speaks is checked from the events, as a reader gets them: the
+wizard presents itself as a dialog, and each page's text (the welcome text,
+the directory prompt, the reason a directory is refused, the progress text,
+the success text) arrives as the description of the control that gets the
+focus when the page appears, read when the focus event comes in. Finish's
+name changes with its label.
 
 Every process the bus starts is a descendant of this one: the script makes
 itself a child subreaper, so the detached bus daemons become its children
@@ -150,20 +158,33 @@ def check(scratch):
     # installer starts, so that its bridge knows of it from the beginning.
     import pyatspi
     values = []
+    spoken = []
 
     def on_value(event):
         if event.source is not None and \
                 event.source.getRoleName() == "progress bar":
             values.append(event.source.queryValue().currentValue)
 
+    def on_focus(event):
+        # A reader speaks the focused control's name, role and description.
+        if event.source is None or event.detail1 != 1:
+            return
+        try:
+            spoken.append((event.source.name, event.source.getRoleName(),
+                           event.source.description))
+        except Exception:  # the control went away meanwhile
+            pass
+
     pyatspi.Registry.registerEventListener(
         on_value, "object:property-change:accessible-value")
+    pyatspi.Registry.registerEventListener(
+        on_focus, "object:state-changed:focused")
     with open(os.path.join(scratch, "setup.out"), "w") as output:
         setup = subprocess.Popen([os.environ["SETUP"], "usecwd"],
                                  cwd=os.environ["KIT_DIR"], env=environment,
                                  stdout=output, stderr=subprocess.STDOUT)
     try:
-        walk_the_wizard(pyatspi, setup, values)
+        walk_the_wizard(pyatspi, setup, values, spoken)
         status = setup.wait(timeout=WAIT)
         expect(status == 0, "exit status %d" % status)
         # The toolkit reports a signal sent to a freed widget, for one, only
@@ -180,9 +201,23 @@ def check(scratch):
         bus.wait()
 
 
-def walk_the_wizard(pyatspi, setup, values):
+WELCOME = "Welcome to the product installation program Product (Vendor)."
+PROMPT = ("Specify path to template directory. The installation program will "
+          "install templates and configuration files to the specified "
+          "directory.")
+BLANK = "Specify correct path to template directory."
+COPYING = "Files being copied..."
+SUCCESS = "Configuration installed successfully."
+
+
+def walk_the_wizard(pyatspi, setup, values, spoken):
     """Drives the wizard; `values` collects the progress bar's announced
-    values."""
+    values, `spoken` what each focus event gives a reader."""
+    def said(text):
+        return any(description == text for _, _, description in spoken)
+
+    def expect_said(what, text):
+        poll(what + " spoken", lambda: said(text))
     def app_frame():
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
@@ -190,11 +225,16 @@ def walk_the_wizard(pyatspi, setup, values):
                 continue
             for child in app:
                 if child is not None and child.name == TITLE and \
-                        child.getRoleName() == "frame":
+                        child.getRoleName() == "dialog":
                     return app, child
         return None
 
     app, frame = poll("the wizard in the accessibility tree", app_frame)
+    # What a window manager does for a new window; without one the window
+    # never has the keyboard focus, and nothing in it is announced.
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                    "^%s$" % TITLE, "windowfocus", "--sync"], check=True,
+                   timeout=WAIT)
 
     def showing(acc):
         return acc.getState().contains(pyatspi.STATE_SHOWING)
@@ -247,6 +287,7 @@ def walk_the_wizard(pyatspi, setup, values):
 
     # The welcome page.
     page = list_page("welcome page", frame)
+    expect_said("the welcome text", WELCOME)
     next_button = find(page, "push button", "Next >")
     cancel = find(page, "push button", "Cancel")
     expect(next_button is not None, "welcome page: no Next button")
@@ -279,6 +320,13 @@ def walk_the_wizard(pyatspi, setup, values):
          lambda: find(descendants(frame), "text") is not None)
     page = list_page("directory page", frame)
     entry = find(page, "text")
+    expect_said("the directory prompt", PROMPT)
+    # A blank directory is refused; the reason is spoken at once.
+    typed = entry.queryText().getText(0, -1)
+    entry.queryEditableText().setTextContents("   ")
+    press(find(page, "push button", "Next >"))
+    expect_said("the reason a blank directory is refused", BLANK)
+    entry.queryEditableText().setTextContents(typed)
     caption = find(page, "label", "Template directory:")
     expect(caption is not None, "directory page: no caption")
     labelled_by = [relation for relation in entry.getRelationSet()
@@ -296,6 +344,12 @@ def walk_the_wizard(pyatspi, setup, values):
     poll("the success page",
          lambda: find(descendants(frame), "check box") is not None)
     page = list_page("success page", frame)
+    expect_said("the progress text", COPYING)
+    expect_said("the success text", SUCCESS)
+    expect(any(name == "Finish" and description == SUCCESS
+               for name, _, description in spoken),
+           "the success text is not spoken with Finish")
+    log("spoken on focus: %r" % spoken)
     poll("the progress bar's last value", lambda: 100.0 in values)
     log("progress bar values announced: %r" % values)
     bar = find(descendants(frame, False), "progress bar")

@@ -4,7 +4,11 @@
 # stays. No lets the installation finish. Yes stops it: the error page says
 # that the installation was cancelled, no error box is shown, and the home
 # (template directory, launcher configuration) and the temporary directory
-# are as before the run.
+# are as before the run. While another installation holds the template
+# directory the page says so. The question holds the installation: with a
+# one-file kit, whose copying would be over at once, the other installation
+# ends while the question is open, and still Yes finds nothing copied and No
+# lets it finish.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 : "${CLOSE_REQUEST:?CLOSE_REQUEST must name the close request helper}"
@@ -27,20 +31,30 @@ done
 "$KIT_WRITER" "$T/kit/qrn5.pkz" -s "Product" "Vendor" "" "${args[@]}"
 
 QUESTION="Do you really want to cancel installation?"
+WAITING="Waiting for another installation into this folder to finish..."
 CANCELLED="Installation canceled. Template directory has not been changed."
 SUCCESS="Configuration installed successfully."
 
-# cancel_case NAME HOW ANSWER: HOW is cancel, escape or close; ANSWER is yes
-# or no.
+mkdir -p "$T/kit1"
+"$KIT_WRITER" "$T/kit1/qrn5.pkz" -s "Product" "Vendor" "" \
+  -f 'one.tpl' "$T2021" 'one'
+
+# cancel_case NAME HOW ANSWER [held]: HOW is cancel, escape or close; ANSWER
+# is yes or no; "held" lets the job go while the question is open.
 cancel_case() {
-  local name=$1 how=$2 answer=$3
+  local name=$1 how=$2 answer=$3 held=${4:-}
+  local kit=$T/kit entries=$ENTRIES
+  if [ -n "$held" ]; then
+    kit=$T/kit1
+    entries=1
+  fi
   log "case: $name"
   fresh_dirs "$name"
   SEEN_WINDOWS=" "
   mkdir -p "$(default_target)"
   local home_before gate
   home_before=$(find "$HOME" -mindepth 1)
-  run_setup "$T/kit" usecwd
+  run_setup "$kit" usecwd
   main_window
   # The test holds the template directory's lock, as another installation
   # would, so the job waits at its start until the question is answered.
@@ -50,26 +64,28 @@ cancel_case() {
   click_next
   wait_widget "the directory page" GtkEntry "text=$(default_target)"
   click_next
-  wait_shown "the progress page" "Files being copied..."
+  wait_shown "the progress page, waiting" "$WAITING"
   case $how in
     cancel) click_cancel ;;
     escape) press Escape ;;
     close) "$CLOSE_REQUEST" "$MAIN_WIN" ;;
   esac
   expect_dialog 1 question gtk-yes,gtk-no "$QUESTION"
+  # The other installation ends while the question is open.
+  [ -z "$held" ] || exec {gate}<&-
   [ -z "$(cat "$E2E_PROBE_DIR/shown" | grep -F -e "$SUCCESS" -e "$CANCELLED")" ] ||
     fail "$name: the installation ended before the question was answered"
   if [ "$answer" = no ]; then
     answer_dialog Return
-    exec {gate}<&-
+    exec {gate}<&- || true
     E2E_WAIT=$LONG_WAIT wait_shown "$name: the success page" "$SUCCESS"
-    expect_eq "$name: installed files" "$ENTRIES" \
+    expect_eq "$name: installed files" "$entries" \
       "$(find "$(default_target)" -type f | wc -l)"
     # The configuration is written just after the success page is shown.
     poll "$name: the launcher configuration" test -s "$(launcher_cfg)"
   else
     answer_dialog Tab Return
-    exec {gate}<&-
+    exec {gate}<&- || true
     E2E_WAIT=$LONG_WAIT wait_shown "$name: the cancelled page" "$CANCELLED"
     snapshot
     expect_widget "$name: the cancelled page" GtkLabel "text=$CANCELLED"
@@ -88,6 +104,9 @@ cancel_case cancel-no cancel no
 cancel_case cancel-yes cancel yes
 cancel_case escape-yes escape yes
 cancel_case close-request-yes close yes
-[ ! -e "$T/opened" ] || [ "$(wc -l <"$T/opened")" -eq 1 ] ||
-  fail "the description was opened more than once: $(cat "$T/opened")"
+cancel_case held-yes cancel yes held
+cancel_case held-no cancel no held
+# Once by each of the two runs that finished.
+[ ! -e "$T/opened" ] || [ "$(wc -l <"$T/opened")" -le 2 ] ||
+  fail "the description was opened too often: $(cat "$T/opened")"
 echo "PASS"

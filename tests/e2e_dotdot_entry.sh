@@ -1,7 +1,7 @@
 #!/bin/bash
 # A kit whose fourth entry climbs out of the template directory with ".."
-# fails: the error box with the job's text, then the error page, whose Finish
-# ends the run. The three entries before it are rolled back, so the template
+# fails: the error box with the job's text, then the error page, which keeps
+# that text under its own and offers Back; its Finish ends the run. The three entries before it are rolled back, so the template
 # directory is exactly as before (names, contents, file times, modes), nothing
 # is written outside it, the launcher configuration is unchanged and nothing
 # is opened. A silent run with the same kit shows the box as well.
@@ -53,13 +53,15 @@ click_next
 
 expect_dialog 1 error gtk-ok "$ERROR_TEXT"
 answer_dialog Return
-ERROR_PAGE="An error occurred during the installation process. Installation canceled. Template directory has not been changed."
+ERROR_PAGE="An error occurred during the installation process. Installation canceled. Template directory has not been changed.\\n\\n$ERROR_TEXT"
+# The widget checks hand the text to awk, which reads backslashes once more.
+ERROR_PAGE=${ERROR_PAGE//\\/\\\\}
 wait_shown "the error page" "$ERROR_PAGE"
 snapshot
 expect_widget "the error page" GtkLabel "text=$ERROR_PAGE"
 expect_widget "Finish on the error page" GtkButton label=Finish sensitive=1 default=1
 expect_widget "Cancel on the error page" GtkButton label=Cancel sensitive=0
-expect_no_widget "Back on the error page" GtkButton "label=< Back"
+expect_widget "Back on the error page" GtkButton "label=< Back" sensitive=1
 expect_no_widget "check box on the error page" GtkCheckButton
 
 click_next

@@ -35,7 +35,8 @@ language -Lde "Installation der Konfiguration" "< Zurück" "Weiter >" \
   "Möchten Sie die Installation wirklich abbrechen?"
 language /lde "Installation der Konfiguration" "< Zurück" "Weiter >" \
   "Möchten Sie die Installation wirklich abbrechen?"
-language -Lzh "安装配置" "<退回" "继续>" "确实要取消安装吗？"
+# Chinese labels get Latin access keys in brackets, as the toolkit's own.
+language -Lzh "安装配置" "<退回(B)" "继续(N)>" "确实要取消安装吗？"
 language -Lhy "Կոնֆիգուրացիայի տեղադրում" "< Հետ" "Առաջ >" \
   "Իսկապե՞ս ցանկանում եք չեղարկել տեղադրումը։" "Այո,Ոչ"
 language -Lka "კონფიგურაციის ინსტალაცია" "< უკან" "შემდეგი >" \

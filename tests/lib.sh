@@ -284,11 +284,11 @@ click() {
   xdotool windowfocus --sync "$MAIN_WIN" mousemove --window "$MAIN_WIN" "$1" "$2" \
     click 1
 }
-# The three buttons are 80 x 30 at (230, 320), (310, 320) and (410, 320).
+# The three buttons are 80 x 30 at (224, 320), (310, 320) and (410, 320).
 click_back() { click 270 335; }
 click_next() { click 350 335; }
 click_cancel() { click 450 335; }
-# The directory entry is 280 x 30 at (170, 275).
+# The directory entry is 280 x 30 at (170, 265).
 click_entry() { click 310 290; }
 
 # press KEYS...: key presses in the wizard window.

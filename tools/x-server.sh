@@ -8,13 +8,14 @@
 # DIR/xvfb.log. Waits up to SECONDS (default 10) until the server answers,
 # then exports DISPLAY and sets XVFB_PID. When it does not answer in time,
 # stops it, shows its log on standard error, leaves XVFB_PID empty and
-# returns 1.
+# returns 1. The screen is 1024x768 unless X_SCREEN_SIZE names another.
 start_private_x() {
   x_dir=$1
   x_tries=$((${2:-10} * 20))
   rm -f "$x_dir/display"
   Xvfb -displayfd 1 -nolock -nolisten unix -noreset -dpi 96 \
-    -screen 0 1024x768x24 >"$x_dir/display" 2>"$x_dir/xvfb.log" &
+    -screen 0 "${X_SCREEN_SIZE:-1024x768}x24" >"$x_dir/display" \
+    2>"$x_dir/xvfb.log" &
   XVFB_PID=$!
   until [ -s "$x_dir/display" ] &&
     DISPLAY=:$(cat "$x_dir/display") xdpyinfo >/dev/null 2>&1; do

@@ -93,10 +93,45 @@ void ScaleDialog(GtkDialog* dialog, double scale) {
   g_object_unref(icon);
 }
 
-void FitDialogSize(GtkWidget* window, int width, int height) {
+namespace {
+
+// The size FitDialogSize asked for, packed into a pointer's bits.
+constexpr char kFitSizeKey[] = "setup-fit-size";
+
+void OnFittedDialogMapped(GtkWidget* window, gpointer) {
+  const guint packed = GPOINTER_TO_UINT(
+      g_object_get_data(G_OBJECT(window), kFitSizeKey));
   const GdkRectangle area = WorkArea(window);
-  gtk_window_set_default_size(GTK_WINDOW(window), std::min(width, area.width),
-                              std::min(height, area.height));
+  // Room for a window manager's frame.
+  const int width = std::min<int>(packed >> 16, area.width - 12);
+  const int height = std::min<int>(packed & 0xffff, area.height - 40);
+  gtk_window_resize(GTK_WINDOW(window), width, height);
+  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(window));
+  int x = area.x + (area.width - width) / 2;
+  int y = area.y + (area.height - height) / 2;
+  if (parent != nullptr) {
+    int parentX = 0;
+    int parentY = 0;
+    int parentWidth = 0;
+    int parentHeight = 0;
+    gtk_window_get_position(parent, &parentX, &parentY);
+    gtk_window_get_size(parent, &parentWidth, &parentHeight);
+    x = parentX + (parentWidth - width) / 2;
+    y = parentY + (parentHeight - height) / 2;
+  }
+  x = std::max(area.x, std::min(x, area.x + area.width - width));
+  y = std::max(area.y, std::min(y, area.y + area.height - height));
+  gtk_window_move(GTK_WINDOW(window), x, y);
+}
+
+}  // namespace
+
+void FitDialogSize(GtkWidget* window, int width, int height) {
+  const guint packed = (static_cast<guint>(std::min(width, 0xffff)) << 16) |
+                       static_cast<guint>(std::min(height, 0xffff));
+  g_object_set_data(G_OBJECT(window), kFitSizeKey, GUINT_TO_POINTER(packed));
+  g_signal_connect_after(window, "map", G_CALLBACK(OnFittedDialogMapped),
+                         nullptr);
 }
 
 GdkRectangle WorkArea(GtkWidget* widget) {

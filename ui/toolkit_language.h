@@ -47,8 +47,10 @@ void LabelDialogButtons(GtkDialog* dialog,
 // gives in pixels whatever the font. Nothing at a scale of 1.
 void ScaleDialog(GtkDialog* dialog, double scale);
 
-// Gives `window` the default size `width` x `height` in pixels, or as much
-// of it as fits the screen's work area.
+// Gives the dialog `window` the size `width` x `height` in pixels, or as
+// much of it as fits the work area, once it is mapped (a folder chooser
+// sizes itself for its font then, whatever default it was given), and
+// keeps it centred on its parent and inside the work area.
 void FitDialogSize(GtkWidget* window, int width, int height);
 
 // The usable part of the monitor that `widget`'s window is on (or, before

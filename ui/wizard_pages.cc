@@ -258,10 +258,13 @@ struct ChooserState {
 
 // The directory that accepting the chooser now would give.
 TextString ChooserResult(GtkFileChooser* chooser, const ChooserState& state) {
-  if (state.arrived && state.untouched) return state.proposal;
   gchar* chosen = gtk_file_chooser_get_filename(chooser);
   if (chosen == nullptr) return TextString();
-  const TextString result = FromNarrow(NarrowString(chosen));
+  // A folder typed into the location bar is chosen without any signal.
+  const bool asOpened =
+      state.arrived && state.untouched && state.start == chosen;
+  const TextString result =
+      asOpened ? state.proposal : FromNarrow(NarrowString(chosen));
   g_free(chosen);
   return result;
 }
