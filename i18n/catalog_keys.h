@@ -59,6 +59,8 @@ inline constexpr CatalogKey IDS_ERROR_REASON_READONLY{
 inline constexpr CatalogKey IDS_ERROR_REASON_DAMAGED{"IDS_ERROR_REASON_DAMAGED"};
 inline constexpr CatalogKey IDS_ERROR_REASON_BADNAME{"IDS_ERROR_REASON_BADNAME"};
 inline constexpr CatalogKey IDS_ERROR_REASON_OTHER{"IDS_ERROR_REASON_OTHER"};
+// The window cannot be shown because its toolkit is missing.
+inline constexpr CatalogKey IDS_ERROR_NOTOOLKIT{"IDS_ERROR_NOTOOLKIT"};
 
 // Every key above; each language table holds a text for each of them.
 inline constexpr CatalogKey kAllCatalogKeys[] = {
@@ -76,6 +78,7 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_MSGBOX_OK,        IDS_ERROR_REASON_NOSPACE, IDS_ERROR_REASON_ACCESS,
     IDS_ERROR_REASON_READONLY, IDS_ERROR_REASON_DAMAGED,
     IDS_ERROR_REASON_BADNAME, IDS_ERROR_REASON_OTHER,
+    IDS_ERROR_NOTOOLKIT,
 };
 inline constexpr size_t kCatalogKeyCount =
     sizeof(kAllCatalogKeys) / sizeof(kAllCatalogKeys[0]);

@@ -57,6 +57,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Paylama dəstinin məlumatları zədələnib."},
     {"IDS_ERROR_REASON_BADNAME", "Fayl adına icazə verilmir."},
     {"IDS_ERROR_REASON_OTHER", "Faylı yazmaq mümkün olmadı."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Bu quraşdırma proqramının pəncərəsini göstərmək üçün "
+     "GTK+ 2 lazımdır, lakin GTK+ 2 quraşdırılmayıb. Onu təmin "
+     "edən paketi quraşdırın: Debian və Ubuntu-da libgtk2.0-0, Fedora "
+     "və openSUSE-də gtk2. Səssiz quraşdırma (-S) üçün pəncərə "
+     "lazım deyil."},
 };
 
 }  // namespace

@@ -60,6 +60,13 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Данните на инсталационния пакет са повредени."},
     {"IDS_ERROR_REASON_BADNAME", "Името на файла не е разрешено."},
     {"IDS_ERROR_REASON_OTHER", "Файлът не може да бъде записан."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "За да покаже своя прозорец, "
+     "инсталаторът се нуждае от GTK+ 2, който "
+     "не е инсталиран. Инсталирайте пакета, "
+     "който го съдържа: libgtk2.0-0 в Debian и Ubuntu, "
+     "gtk2 във Fedora и openSUSE. Тихата инсталация "
+     "(-S) не се нуждае от прозорец."},
 };
 
 }  // namespace

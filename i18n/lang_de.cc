@@ -63,6 +63,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Die Daten des Distributionspakets sind beschädigt."},
     {"IDS_ERROR_REASON_BADNAME", "Der Dateiname ist nicht zulässig."},
     {"IDS_ERROR_REASON_OTHER", "Die Datei konnte nicht geschrieben werden."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Dieses Installationsprogramm benötigt GTK+ 2, um sein Fenster "
+     "anzuzeigen, und GTK+ 2 ist nicht installiert. Installieren Sie das "
+     "Paket, das es bereitstellt: libgtk2.0-0 unter Debian und Ubuntu, "
+     "gtk2 unter Fedora und openSUSE. Eine stille Installation (-S) "
+     "benötigt kein Fenster."},
 };
 
 }  // namespace

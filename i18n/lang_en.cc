@@ -58,6 +58,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "The distribution kit data is damaged."},
     {"IDS_ERROR_REASON_BADNAME", "The file name is not allowed."},
     {"IDS_ERROR_REASON_OTHER", "The file could not be written."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "This installer needs GTK+ 2 to show its window, and GTK+ 2 is not "
+     "installed. Install the package that provides it: libgtk2.0-0 on "
+     "Debian and Ubuntu, gtk2 on Fedora and openSUSE. A silent "
+     "installation (-S) needs no window."},
 };
 
 }  // namespace

@@ -62,6 +62,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Los datos del paquete de distribución están dañados."},
     {"IDS_ERROR_REASON_BADNAME", "El nombre de archivo no está permitido."},
     {"IDS_ERROR_REASON_OTHER", "No se pudo escribir el archivo."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Este instalador necesita GTK+ 2 para mostrar su ventana, y GTK+ 2 no "
+     "está instalado. Instale el paquete que lo proporciona: libgtk2.0-0 "
+     "en Debian y Ubuntu, gtk2 en Fedora y openSUSE. Una instalación "
+     "silenciosa (-S) no necesita ventana."},
 };
 
 }  // namespace

@@ -64,6 +64,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Les données du kit de distribution sont endommagées."},
     {"IDS_ERROR_REASON_BADNAME", "Ce nom de fichier n'est pas autorisé."},
     {"IDS_ERROR_REASON_OTHER", "Impossible d'écrire le fichier."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Ce programme d'installation a besoin de GTK+ 2 pour afficher sa "
+     "fenêtre, et GTK+ 2 n'est pas installé. Installez le paquet qui le "
+     "fournit : libgtk2.0-0 sous Debian et Ubuntu, gtk2 sous Fedora et "
+     "openSUSE. Une installation silencieuse (-S) n'a pas besoin de "
+     "fenêtre."},
 };
 
 }  // namespace

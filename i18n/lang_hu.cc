@@ -58,6 +58,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "A telepítőcsomag adatai sérültek."},
     {"IDS_ERROR_REASON_BADNAME", "A fájlnév nem megengedett."},
     {"IDS_ERROR_REASON_OTHER", "A fájlt nem sikerült írni."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "A telepítőnek az ablaka megjelenítéséhez GTK+ 2 szükséges, de "
+     "a GTK+ 2 nincs telepítve. Telepítse az azt biztosító csomagot: "
+     "Debianon és Ubuntun libgtk2.0-0, Fedorán és openSUSE-n gtk2. A "
+     "csendes telepítéshez (-S) nem kell ablak."},
 };
 
 }  // namespace

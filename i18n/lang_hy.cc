@@ -57,6 +57,13 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Բաշխման փաթեթի տվյալները վնասված են։"},
     {"IDS_ERROR_REASON_BADNAME", "Ֆայլի անունը թույլատրված չէ։"},
     {"IDS_ERROR_REASON_OTHER", "Չհաջողվեց գրել ֆայլը։"},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Պատուհանը ցուցադրելու համար "
+     "տեղադրման ծրագրին անհրաժեշտ է GTK+ 2, "
+     "որը տեղադրված չէ։ Տեղադրեք այն "
+     "պարունակող փաթեթը՝ libgtk2.0-0 Debian-ում և "
+     "Ubuntu-ում, gtk2 Fedora-ում և openSUSE-ում։ Լուռ "
+     "տեղադրմանը (-S) պատուհան պետք չէ։"},
 };
 
 }  // namespace

@@ -62,6 +62,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "I dati del pacchetto di distribuzione sono danneggiati."},
     {"IDS_ERROR_REASON_BADNAME", "Il nome del file non è consentito."},
     {"IDS_ERROR_REASON_OTHER", "Impossibile scrivere il file."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Questo programma di installazione ha bisogno di GTK+ 2 per mostrare "
+     "la sua finestra, e GTK+ 2 non è installato. Installare il pacchetto "
+     "che lo fornisce: libgtk2.0-0 su Debian e Ubuntu, gtk2 su Fedora e "
+     "openSUSE. Un'installazione silenziosa (-S) non ha bisogno di una "
+     "finestra."},
 };
 
 }  // namespace

@@ -58,6 +58,15 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "დისტრიბუციის პაკეტის მონაცემები დაზიანებულია."},
     {"IDS_ERROR_REASON_BADNAME", "ფაილის სახელი დაუშვებელია."},
     {"IDS_ERROR_REASON_OTHER", "ფაილის ჩაწერა ვერ მოხერხდა."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "ფანჯრის საჩვენებლად "
+     "ინსტალერს სჭირდება GTK+ 2, "
+     "რომელიც დაყენებული არ "
+     "არის. დააყენეთ პაკეტი, "
+     "რომელიც მას შეიცავს: libgtk2.0-0 "
+     "Debian-სა და Ubuntu-ში, gtk2 Fedora-სა და "
+     "openSUSE-ში. ჩუმ ინსტალაციას (-S) "
+     "ფანჯარა არ სჭირდება."},
 };
 
 }  // namespace

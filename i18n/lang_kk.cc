@@ -56,6 +56,13 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Тарату жинағының деректері зақымдалған."},
     {"IDS_ERROR_REASON_BADNAME", "Файл атауына рұқсат етілмейді."},
     {"IDS_ERROR_REASON_OTHER", "Файлды жазу мүмкін болмады."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Терезесін көрсету үшін орнату "
+     "бағдарламасына GTK+ 2 қажет, бірақ ол "
+     "орнатылмаған. Оны қамтитын буманы "
+     "орнатыңыз: Debian мен Ubuntu-да libgtk2.0-0, Fedora "
+     "мен openSUSE-де gtk2. Үнсіз орнатуға (-S) "
+     "терезе қажет емес."},
 };
 
 }  // namespace

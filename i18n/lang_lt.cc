@@ -56,6 +56,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Diegimo paketo duomenys sugadinti."},
     {"IDS_ERROR_REASON_BADNAME", "Failo vardas neleistinas."},
     {"IDS_ERROR_REASON_OTHER", "Nepavyko įrašyti failo."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Kad parodytų savo langą, šiai diegimo programai reikia GTK+ 2, o "
+     "GTK+ 2 neįdiegta. Įdiekite ją teikiantį paketą: libgtk2.0-0 "
+     "Debian ir Ubuntu sistemose, gtk2 Fedora ir openSUSE sistemose. "
+     "Tyliam diegimui (-S) langas nereikalingas."},
 };
 
 }  // namespace

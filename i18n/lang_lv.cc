@@ -58,6 +58,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Izplatīšanas pakotnes dati ir bojāti."},
     {"IDS_ERROR_REASON_BADNAME", "Faila nosaukums nav atļauts."},
     {"IDS_ERROR_REASON_OTHER", "Failu neizdevās ierakstīt."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Lai parādītu savu logu, šai instalēšanas programmai ir "
+     "nepieciešams GTK+ 2, bet GTK+ 2 nav instalēts. Instalējiet "
+     "pakotni, kas to nodrošina: libgtk2.0-0 Debian un Ubuntu, gtk2 "
+     "Fedora un openSUSE. Klusajai instalēšanai (-S) logs nav "
+     "vajadzīgs."},
 };
 
 }  // namespace

@@ -58,6 +58,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Dane pakietu dystrybucyjnego są uszkodzone."},
     {"IDS_ERROR_REASON_BADNAME", "Nazwa pliku jest niedozwolona."},
     {"IDS_ERROR_REASON_OTHER", "Nie można zapisać pliku."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Ten instalator potrzebuje GTK+ 2, aby wyświetlić swoje okno, a "
+     "GTK+ 2 nie jest zainstalowany. Zainstaluj pakiet, który go "
+     "dostarcza: libgtk2.0-0 w Debianie i Ubuntu, gtk2 w Fedorze i "
+     "openSUSE. Instalacja cicha (-S) nie potrzebuje okna."},
 };
 
 }  // namespace

@@ -59,6 +59,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Datele pachetului de distribuție sunt deteriorate."},
     {"IDS_ERROR_REASON_BADNAME", "Numele fișierului nu este permis."},
     {"IDS_ERROR_REASON_OTHER", "Fișierul nu a putut fi scris."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Acest program de instalare are nevoie de GTK+ 2 pentru a-și afișa "
+     "fereastra, iar GTK+ 2 nu este instalat. Instalați pachetul care îl "
+     "furnizează: libgtk2.0-0 pe Debian și Ubuntu, gtk2 pe Fedora și "
+     "openSUSE. O instalare silențioasă (-S) nu are nevoie de "
+     "fereastră."},
 };
 
 }  // namespace

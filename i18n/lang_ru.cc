@@ -56,6 +56,13 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Данные дистрибутива повреждены."},
     {"IDS_ERROR_REASON_BADNAME", "Недопустимое имя файла."},
     {"IDS_ERROR_REASON_OTHER", "Не удалось записать файл."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Для показа окна программе установки "
+     "нужен GTK+ 2, а он не установлен. "
+     "Установите пакет, который его "
+     "содержит: libgtk2.0-0 в Debian и Ubuntu, gtk2 в Fedora и "
+     "openSUSE. Тихой установке (-S) окно не "
+     "нужно."},
 };
 
 }  // namespace

@@ -57,6 +57,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Dağıtım paketinin verileri bozuk."},
     {"IDS_ERROR_REASON_BADNAME", "Dosya adına izin verilmiyor."},
     {"IDS_ERROR_REASON_OTHER", "Dosya yazılamadı."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Bu kurulum programı penceresini göstermek için GTK+ 2'ye ihtiyaç "
+     "duyar ve GTK+ 2 kurulu değil. Onu sağlayan paketi kurun: Debian ve "
+     "Ubuntu'da libgtk2.0-0, Fedora ve openSUSE'de gtk2. Sessiz kurulum "
+     "(-S) pencere gerektirmez."},
 };
 
 }  // namespace

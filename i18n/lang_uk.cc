@@ -57,6 +57,13 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Дані дистрибутива пошкоджено."},
     {"IDS_ERROR_REASON_BADNAME", "Неприпустиме ім'я файлу."},
     {"IDS_ERROR_REASON_OTHER", "Не вдалося записати файл."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Щоб показати вікно, програмі "
+     "встановлення потрібен GTK+ 2, а його не "
+     "встановлено. Встановіть пакет, який "
+     "його містить: libgtk2.0-0 у Debian та Ubuntu, gtk2 у "
+     "Fedora та openSUSE. Тихому встановленню (-S) "
+     "вікно не потрібне."},
 };
 
 }  // namespace

@@ -56,6 +56,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Dữ liệu của gói phân phối bị hỏng."},
     {"IDS_ERROR_REASON_BADNAME", "Tên tệp không được phép."},
     {"IDS_ERROR_REASON_OTHER", "Không thể ghi tệp."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Trình cài đặt này cần GTK+ 2 để hiển thị cửa sổ, "
+     "nhưng GTK+ 2 chưa được cài đặt. Hãy cài đặt gói cung "
+     "cấp nó: libgtk2.0-0 trên Debian và Ubuntu, gtk2 trên Fedora "
+     "và openSUSE. Cài đặt im lặng (-S) không cần cửa sổ."},
 };
 
 }  // namespace

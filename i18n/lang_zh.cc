@@ -50,6 +50,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "分发包数据已损坏。"},
     {"IDS_ERROR_REASON_BADNAME", "不允许使用此文件名。"},
     {"IDS_ERROR_REASON_OTHER", "无法写入文件。"},
+    {"IDS_ERROR_NOTOOLKIT",
+     "本安装程序需要 GTK+ 2 "
+     "才能显示窗口，但系统中未安装 GTK+ "
+     "2。请安装提供它的软件包：Debian 和 Ubuntu 上为 "
+     "libgtk2.0-0，Fedora 和 openSUSE 上为 "
+     "gtk2。静默安装（-S）不需要窗口。"},
 };
 
 }  // namespace
