@@ -59,6 +59,13 @@ inline constexpr CatalogKey IDS_ERROR_REASON_READONLY{
 inline constexpr CatalogKey IDS_ERROR_REASON_DAMAGED{"IDS_ERROR_REASON_DAMAGED"};
 inline constexpr CatalogKey IDS_ERROR_REASON_BADNAME{"IDS_ERROR_REASON_BADNAME"};
 inline constexpr CatalogKey IDS_ERROR_REASON_OTHER{"IDS_ERROR_REASON_OTHER"};
+// Why a directory cannot be the template directory (TargetProblemKey).
+inline constexpr CatalogKey IDS_TARGET_NOTDIR{"IDS_TARGET_NOTDIR"};
+inline constexpr CatalogKey IDS_TARGET_NOTWRITABLE{"IDS_TARGET_NOTWRITABLE"};
+inline constexpr CatalogKey IDS_TARGET_READONLY{"IDS_TARGET_READONLY"};
+inline constexpr CatalogKey IDS_TARGET_NOSPACE{"IDS_TARGET_NOSPACE"};
+inline constexpr CatalogKey IDS_TARGET_OTHERUSER{"IDS_TARGET_OTHERUSER"};
+inline constexpr CatalogKey IDS_TARGET_UNUSABLE{"IDS_TARGET_UNUSABLE"};
 // The window cannot be shown because its toolkit is missing.
 inline constexpr CatalogKey IDS_ERROR_NOTOOLKIT{"IDS_ERROR_NOTOOLKIT"};
 
@@ -78,6 +85,8 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_MSGBOX_OK,        IDS_ERROR_REASON_NOSPACE, IDS_ERROR_REASON_ACCESS,
     IDS_ERROR_REASON_READONLY, IDS_ERROR_REASON_DAMAGED,
     IDS_ERROR_REASON_BADNAME, IDS_ERROR_REASON_OTHER,
+    IDS_TARGET_NOTDIR,    IDS_TARGET_NOTWRITABLE,  IDS_TARGET_READONLY,
+    IDS_TARGET_NOSPACE,   IDS_TARGET_OTHERUSER,    IDS_TARGET_UNUSABLE,
     IDS_ERROR_NOTOOLKIT,
 };
 inline constexpr size_t kCatalogKeyCount =
