@@ -4,6 +4,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -69,6 +70,7 @@ class IgzipDecoder final : public RawInflater::Decoder {
   void SetInput(const unsigned char* data, uint32_t length) override {
     state.next_in = const_cast<uint8_t*>(data);
     state.avail_in = length;
+    currentLength = length;
     inputGiven += length;
   }
 
@@ -89,16 +91,21 @@ class IgzipDecoder final : public RawInflater::Decoder {
     if (result < 0 || stalled) return Status::kBadData;
     if (state.block_state != ISAL_BLOCK_FINISH) return Status::kMore;
     // Whole bytes the inflater read ahead past the end of the stream belong
-    // to what follows it.
+    // to what follows it. Those of the current input are given back; those
+    // of an earlier one are gone with it.
     const uint32_t readAhead = static_cast<uint32_t>(state.read_in_length) / 8;
-    state.next_in -= readAhead;
-    state.avail_in += readAhead;
+    streamLength = inputGiven - state.avail_in - readAhead;
+    const uint32_t giveBack =
+        std::min(readAhead, currentLength - state.avail_in);
+    state.next_in -= giveBack;
+    state.avail_in += giveBack;
     state.read_in_length = 0;
     state.read_in = 0;
     return Status::kEnded;
   }
 
   uint64_t InputUsed() const override {
+    if (state.block_state == ISAL_BLOCK_FINISH) return streamLength;
     return inputGiven - state.avail_in -
            static_cast<uint32_t>(state.read_in_length) / 8;
   }
@@ -107,6 +114,10 @@ class IgzipDecoder final : public RawInflater::Decoder {
   const IgzipCalls* calls;
   inflate_state state;
   uint64_t inputGiven = 0;
+  // The length of the last input given.
+  uint32_t currentLength = 0;
+  // Set once the final block has ended.
+  uint64_t streamLength = 0;
 };
 
 class ZlibDecoder final : public RawInflater::Decoder {

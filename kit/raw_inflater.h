@@ -53,7 +53,8 @@ class RawInflater {
   // the next input. Call only when InputLeft() is 0.
   void SetInput(const unsigned char* data, uint32_t length);
   // Bytes of the last input not consumed yet. After kEnded these are the
-  // bytes that follow the stream (igzip gives back what it read ahead).
+  // bytes of the last input that follow the stream (igzip gives back what it
+  // read ahead of them).
   uint32_t InputLeft() const;
 
   // Decodes into `out` (up to `capacity` bytes, not 0) and writes the number

@@ -18,8 +18,11 @@ struct Outcome {
   Status status = Status::kMore;
   std::string output;
   uint64_t used = 0;
-  // Input bytes handed over and not taken when the stream ended.
+  // Input bytes of the last piece not taken when the stream ended.
   uint64_t givenBack = 0;
+  // Input bytes handed over in all, and in the last piece.
+  uint64_t handedOver = 0;
+  uint64_t lastPiece = 0;
 };
 
 // Feeds `stream` in pieces of `inPiece` bytes and takes the output in
@@ -40,6 +43,7 @@ Outcome InflateInPieces(Engine engine, const std::string& stream,
           reinterpret_cast<const unsigned char*>(stream.data() + offset),
           length);
       offset += length;
+      outcome.lastPiece = length;
     }
     uint32_t produced = 0;
     outcome.status = inflater.Inflate(
@@ -48,6 +52,7 @@ Outcome InflateInPieces(Engine engine, const std::string& stream,
   }
   outcome.used = inflater.InputUsed();
   outcome.givenBack = inflater.InputLeft();
+  outcome.handedOver = offset;
   return outcome;
 }
 
@@ -105,12 +110,10 @@ TEST_P(RawInflaterTest, ValidStreamsInflateExactlyInAnyPieces) {
         ASSERT_EQ(Status::kEnded, got.status);
         EXPECT_TRUE(got.output == c.data);
         EXPECT_EQ(stream.size(), got.used);
-        // What was handed over beyond the stream comes back untaken.
-        const size_t handedOver =
-            std::min<size_t>(stream.size() + trailer.size(),
-                             ((stream.size() + inPiece - 1) / inPiece) *
-                                 static_cast<size_t>(inPiece));
-        EXPECT_EQ(handedOver - stream.size(), got.givenBack);
+        // What the last input holds beyond the stream comes back untaken.
+        EXPECT_EQ(std::min<uint64_t>(got.handedOver - stream.size(),
+                                     got.lastPiece),
+                  got.givenBack);
       }
     }
   }
