@@ -42,7 +42,8 @@ struct WindowRunRequest {
   int useCurrentDir;
   // Readies the plan before the window opens, or names the error that ends
   // the run (PrepareInstallation is the real one). Runs in the program's
-  // code, on the module's main thread.
+  // code, on a thread the module starts for it while its main thread keeps
+  // the toolkit's loop running; it must not touch the toolkit.
   std::optional<CatalogKey> (*prepare)(InstallationPlan* plan);
 };
 
