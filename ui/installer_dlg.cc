@@ -276,6 +276,9 @@ WizardOutcome CInstallerDlg::Run(Preparation prepare) {
   if (icon == nullptr) icon = gdk_pixbuf_new_from_xpm_data(icon_xpm);
   gtk_window_set_default_icon(icon);
   if (Prepare(prepare)) {
+    // After a failed installation Back leads to another attempt from the
+    // same unpacking, so a job must not give the staged kit up.
+    if (!plan.silent) plan.kitArchive.SetSingleInstallation(false);
     CreateMainWindow();
     ShowWelcomePage();
     if (plan.silent) {

@@ -766,7 +766,10 @@ TEST_P(StopWhileInstallingTest, AsksThenStopsOrGoesOn) {
     EXPECT_EQ("", LauncherFile());
   } else {
     ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
-    EXPECT_EQ(3u, ListNames(target).size()) << ::testing::PrintToString(ListNames(target));
+    // The job deletes its backups after the final status.
+    controller.worker.Wait();
+    EXPECT_EQ(3u, ListNames(target).size())
+        << ::testing::PrintToString(ListNames(target));
   }
   Click(controller.nextButton);
   EXPECT_EQ(nullptr, controller.window);
@@ -914,6 +917,76 @@ TEST_F(WizardTest, FailedPreparationShowsItsErrorAndOpensNoWindow) {
     EXPECT_EQ(nullptr, controller.window);
     EXPECT_EQ(0, controller.pageIndex);
   }
+}
+
+// A preparation that stands at a gate until the test has seen the window
+// that a slow preparation shows, then fails.
+struct PreparingGate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  std::string seenText;
+  int ticks = 0;
+};
+PreparingGate* g_preparing = nullptr;
+
+std::optional<CatalogKey> SlowFailingPreparation(InstallationPlan*) {
+  std::unique_lock<std::mutex> lock(g_preparing->mutex);
+  g_preparing->opened.wait(lock, [] { return g_preparing->open; });
+  return IDS_ERROR_NOSOURCE;
+}
+
+void CollectLabelTexts(GtkWidget* widget, gpointer texts) {
+  if (GTK_IS_LABEL(widget)) {
+    *static_cast<std::string*>(texts) += gtk_label_get_text(GTK_LABEL(widget));
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), CollectLabelTexts, texts);
+  }
+}
+
+// Looks for the preparing window; opens the gate once it is seen, or after
+// about twenty seconds without it.
+gboolean LookForPreparingWindow(gpointer) {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    GtkWidget* window = GTK_WIDGET(item->data);
+    if (gtk_widget_get_visible(window) &&
+        g_strcmp0(gtk_window_get_title(GTK_WINDOW(window)), "Setup test") ==
+            0) {
+      CollectLabelTexts(window, &g_preparing->seenText);
+    }
+  }
+  g_list_free(windows);
+  const bool done = !g_preparing->seenText.empty() || ++g_preparing->ticks > 1000;
+  if (done) {
+    std::lock_guard<std::mutex> lock(g_preparing->mutex);
+    g_preparing->open = true;
+    g_preparing->opened.notify_all();
+  }
+  return !done;
+}
+
+// A preparation that takes long (here: until the window has been seen) runs
+// while the main loop shows a small window saying so; the window goes
+// before the preparation's error box comes.
+TEST_F(WizardTest, SlowPreparationShowsAWindowMeanwhile) {
+  PreparingGate gate;
+  g_preparing = &gate;
+  const guint look = g_timeout_add(20, LookForPreparingWindow, nullptr);
+  DialogScript script({GTK_RESPONSE_OK});
+  EXPECT_EQ(WizardOutcome::kPreparationFailed,
+            controller.Run(SlowFailingPreparation));
+  // The look ends itself once it has opened the gate.
+  if (!gate.open) g_source_remove(look);
+  g_preparing = nullptr;
+  EXPECT_EQ(CatalogText(IDS_PREPARECOPY), gate.seenText);
+  ASSERT_EQ(1u, script.AnsweredCount());
+  EXPECT_EQ(CatalogText(IDS_ERROR_NOSOURCE), script.Answer(0).text);
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(item->data)));
+  }
+  g_list_free(windows);
 }
 
 }  // namespace
