@@ -11,6 +11,7 @@
 #include "i18n/catalog_keys.h"
 #include "i18n/message_catalog.h"
 #include "install/install_file_system.h"
+#include "install/install_repair.h"
 #include "install/progress_channel.h"
 #include "kit/kit_archive.h"
 
@@ -105,7 +106,7 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
     }
     lock.Unlock();
   }
-  ReportLeftovers(leftovers);
+  ReportInstallLeftovers(leftovers);
   if (outcome.code != RESULT_OK) {
     TerminationSignalCatcher::EndProcessIfCaught();
     channel->PostStatus(outcome.code, outcome.text, outcome.percent);
@@ -423,19 +424,6 @@ TextString InstallJob::ShownPath(KitArchive* archive, size_t index) const {
   TextString shown = archive->Entries().Name(index);
   shown.ReplaceAll(u"\\", u"/");
   return targetDir + shown;
-}
-
-void InstallJob::ReportLeftovers(const std::vector<Failure>& leftovers) {
-  for (const Failure& leftover : leftovers) {
-    NarrowString reason =
-        ToNarrow(MessageCatalog::GetText(ReasonKey(leftover.code)));
-    fprintf(stderr, "setup: left in place: %s (%s)%s\n",
-            ToNarrow(leftover.path).CStr(), reason.CStr(),
-            leftover.code == RESULT_ACCESS_DENIED
-                ? "; if a file there is immutable, clear that with chattr -i "
-                  "and the next installation removes it"
-                : "");
-  }
 }
 
 bool InstallJob::NeedsInstall(const TextString& path, FileTime entryTime) {

@@ -157,7 +157,6 @@ class InstallJob {
                     FileTime entryTime);
   EntryDecision Decide(const TextString& path, const PathInfo& found,
                        FileTime entryTime);
-  static void ReportLeftovers(const std::vector<Failure>& leftovers);
 
   InstallFileSystem* fileSystem;
   int pauseMilliseconds;

@@ -1,10 +1,14 @@
 #include "install/install_repair.h"
 
+#include <stdio.h>
+
 #include <set>
 #include <string>
 
 #include "base/fs_calls.h"
 #include "base/path.h"
+#include "i18n/catalog_keys.h"
+#include "i18n/message_catalog.h"
 #include "install/install_file_system.h"
 
 namespace {
@@ -50,4 +54,22 @@ std::vector<Failure> RepairAbandonedInstallations(
     if (failure.Failed()) failures.push_back(failure);
   }
   return failures;
+}
+
+void ReportInstallLeftovers(const std::vector<Failure>& failures) {
+  for (const Failure& failure : failures) {
+    CatalogKey reason = IDS_ERROR_REASON_OTHER;
+    if (failure.code == RESULT_ACCESS_DENIED) reason = IDS_ERROR_REASON_ACCESS;
+    if (failure.code == RESULT_DISK_FULL) reason = IDS_ERROR_REASON_NOSPACE;
+    if (failure.code == RESULT_WRITE_PROTECTED) {
+      reason = IDS_ERROR_REASON_READONLY;
+    }
+    fprintf(stderr, "setup: left in place: %s (%s)%s\n",
+            ToNarrow(failure.path).CStr(),
+            ToNarrow(MessageCatalog::GetText(reason)).CStr(),
+            failure.code == RESULT_ACCESS_DENIED
+                ? "; if a file there is immutable, clear that with chattr -i "
+                  "and the next installation removes it"
+                : "");
+  }
 }

@@ -21,4 +21,8 @@ class InstallFileSystem;
 std::vector<Failure> RepairAbandonedInstallations(
     InstallFileSystem* fileSystem, const std::vector<TextString>& templateDirs);
 
+// Writes one line per failure to the standard error: the path, the reason
+// and, for a refusal, what the user can do about it.
+void ReportInstallLeftovers(const std::vector<Failure>& failures);
+
 #endif  // INSTALL_INSTALL_REPAIR_H_
