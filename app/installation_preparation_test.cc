@@ -108,7 +108,7 @@ TEST_F(PreparationTest, AbandonedInstallationsAreRepairedWithoutTheKit) {
   WriteFileCreatingDirs(dir + "a.txt", "new");
   WriteFileCreatingDirs(dir + ".k7stp0/b/a.txt", "old");
   WriteFileCreatingDirs(dir + ".k7stp0/journal",
-                        std::string("k7stp journal 2\0Ka.txt\0", 24));
+                        std::string("k7stp journal 2\0Ka.txt\0", 23));
   EXPECT_FALSE(Prepare(IDS_ERROR_NOSOURCE));
   EXPECT_EQ("old", ReadWholeFile(dir + "a.txt"));
   EXPECT_EQ(std::vector<std::string>{"a.txt"}, ListNames(dir));
