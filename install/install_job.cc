@@ -173,17 +173,19 @@ void InstallJob::CheckNames(KitArchive* archive) {
 Failure InstallJob::PrepareTarget(KitArchive* archive, bool dryRun,
                                   CreatedLevels* created,
                                   DirectoryLock* lock) {
-  PathInfo top;
-  fileSystem->QueryPathInfo(workDir, true, &top);
-  if (top.kind == PathKind::kDirectory) return LockTarget(lock);
-  if (top.kind != PathKind::kMissing) {
+  PathInfo found;
+  fileSystem->QueryPathInfo(workDir, true, &found);
+  if (found.kind == PathKind::kDirectory) return LockTarget(lock);
+  if (found.kind != PathKind::kMissing) {
     return FailureAt(RESULT_PATH_NOT_FOUND, targetDir);
   }
   // A missing template directory is made first, so it can be locked; its
   // levels go again unless the run installs.
   std::vector<TextString> missing;
-  Failure failure = MissingLevels(fileSystem, WithoutTrailingSlashes(workDir),
-                                  nullptr, &missing);
+  const TextString top = WithoutTrailingSlashes(workDir);
+  Failure failure = MissingLevels(fileSystem, top, nullptr, &missing);
+  // Something else than a directory under the template directory's name.
+  if (failure.Failed() && failure.path == top) failure.path = targetDir;
   if (failure.Failed()) return failure;
   TextString probe = workDir;
   if (!missing.empty() && !ParentDirectory(missing.front(), &probe)) {

@@ -659,6 +659,8 @@ TEST_P(StopWhileInstallingTest, AsksThenStopsOrGoesOn) {
     EXPECT_EQ("", LauncherFile());
   } else {
     ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+    // The kept originals go after the finish status.
+    controller.worker.Wait();
     EXPECT_EQ(3u, ListNames(target).size());
   }
   Click(controller.nextButton);
