@@ -151,7 +151,12 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   failure = Journal(transaction);
   if (!failure.Failed()) failure = WriteEntries(archive, transaction);
   if (!failure.Failed()) failure = ApplyAndCommit(transaction);
-  if (failure.Failed()) return RollBack(transaction, &created, failure);
+  if (failure.Failed()) {
+    // Nothing more is extracted; the rollback's syncs need not write the
+    // staged kit.
+    archive->DiscardStagedData();
+    return RollBack(transaction, &created, failure);
+  }
   created.Keep();
   return Outcome();
 }
@@ -363,6 +368,9 @@ Failure InstallJob::WriteEntries(KitArchive* archive,
     if (failure.Failed()) return failure;
     if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
   }
+  // Every entry is written: the staged kit is given up before the sync
+  // could write it out.
+  archive->DiscardStagedData();
   return transaction->SyncWritten();
 }
 
