@@ -749,6 +749,8 @@ TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   g_source_remove(watchdog);
 
   EXPECT_FALSE(stalled);
+  // The backup directory goes after the finish status.
+  controller.worker.Wait();
   EXPECT_EQ(100u, ListNames(target).size());
   EXPECT_EQ("x", ReadWholeFile(target + "/d99/f.txt"));
   EXPECT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
