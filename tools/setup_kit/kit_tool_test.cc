@@ -74,6 +74,33 @@ static void PutU32(std::string* bytes, size_t at, uint32_t value) {
     (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
 }
 
+static uint32_t GetU32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  }
+  return value;
+}
+
+// Rewrites the checksum item that ends the first of `entries` entry records
+// (at `record`; name, time, offset, size, then the item) so that it matches
+// the record's fields and its data again.
+static void FixFirstEntryChecksum(std::string* container, size_t record,
+                                  uint32_t entries) {
+  size_t dataStart = record;
+  for (uint32_t i = 0; i < entries; ++i) dataStart += GetU32(*container, dataStart);
+  const uint32_t length = GetU32(*container, record);
+  const size_t fields = length - 8;
+  const uint32_t offset = GetU32(*container, record + fields - 8);
+  const uint32_t size = GetU32(*container, record + fields - 4);
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(container->data() + record),
+                    static_cast<uInt>(fields));
+  crc = crc32(crc,
+              reinterpret_cast<const Bytef*>(container->data() + dataStart + offset),
+              size);
+  PutU32(container, record + length - 4, static_cast<uint32_t>(crc));
+}
+
 class KitToolTest : public ::testing::Test {
  protected:
   KitToolTest() {
@@ -282,7 +309,9 @@ TEST_F(KitToolTest, WriterLaysOutTheWorkedExample) {
   file.name = TextString(u"a.txt");
   file.time = 116444736000000000ULL;
   file.size = 3;
+  file.crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("abc"), 3));
   layout.files.push_back(file);
+  layout.checksums = false;
   static const unsigned char kExample[] = {
       0,    0,    0,    0, 1,    0, 0,    0,    0x50, 0,    1,    0,
       0,    0,    0x56, 0, 0,    0, 0,    0,    1,    0,    0,    0,
@@ -293,6 +322,15 @@ TEST_F(KitToolTest, WriterLaysOutTheWorkedExample) {
       std::string(reinterpret_cast<const char*>(kExample), sizeof(kExample)),
       EncodeContainerHeader(layout));
   EXPECT_EQ(61u, ContainerSize(layout));
+
+  // With checksums the record grows by the 8-byte checksum item: the CRC-32
+  // of the record's 34 bytes (length now 42) followed by "abc".
+  layout.checksums = true;
+  std::string checked(reinterpret_cast<const char*>(kExample), sizeof(kExample));
+  checked[24] = 42;
+  checked += std::string("\x01\x00\x04\x00\x28\x86\x55\x0D", 8);
+  EXPECT_EQ(checked, EncodeContainerHeader(layout));
+  EXPECT_EQ(69u, ContainerSize(layout));
 }
 
 TEST_F(KitToolTest, PackRefusesWhatAKitCannotHold) {
@@ -424,6 +462,8 @@ TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
   EXPECT_NE(std::string::npos,
             good.out.find("OK: 22 catalogue records, 5 entries"))
       << good.out;
+  EXPECT_NE(std::string::npos, good.out.find("; 27 checksums match\n"))
+      << good.out;
 
   const std::string kitBytes = ReadWholeFile(kit);
   const std::string container = Inflate(kitBytes);
@@ -446,6 +486,9 @@ TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
   PutU32(&outOfBounds, sizeField, 0x7FFFFFF0);
   std::string dotDot = container;
   dotDot.replace(firstEntry + 8, 10, std::string(".\0.\0\\\0x\0t\0", 10));
+  FixFirstEntryChecksum(&dotDot, firstEntry, 5);
+  std::string wrongName = container;
+  wrongName[firstEntry + 8] = 'b';
   struct Case {
     const char* what;
     std::string kitFile;
@@ -466,6 +509,8 @@ TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
        "entry out of bounds (record 0,", false},
       {"name with ..", RawDeflate(dotDot),
        "leads outside the template directory", true},
+      {"another name", RawDeflate(wrongName),
+       "checksum mismatch (record 0,", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -481,4 +526,120 @@ TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
               RunTool({"list", damaged}).status);
   }
   EXPECT_TRUE(TempFiles().empty());
+}
+
+// Flips bytes of a packed kit, one copy per flip, and unpacks each copy as
+// the installer does, copying out every entry: a copy is either refused as
+// damaged or gives exactly the original files, never other content.
+class KitCorruptionTest : public KitToolTest {
+ protected:
+  // Text (deflated) and random (stored) files, and an empty one.
+  void MakeMixedTree() {
+    std::string random;
+    uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 60000; ++i) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      random.push_back(static_cast<char>(state));
+    }
+    std::string text;
+    for (int i = 0; text.size() < 80000; ++i) {
+      text += "line " + std::to_string(i * 7919 % 1000) + " of the template\n";
+    }
+    files = {{"a.txt", text.substr(0, 50000)},
+             {"b\\random.bin", random.substr(0, 30000)},
+             {"c.txt", text.substr(30000)},
+             {"d\\random.bin", random.substr(30000)},
+             {"e.empty", ""}};
+    for (const auto& [name, data] : files) {
+      std::string path = mixed + "/" + name;
+      std::replace(path.begin() + mixed.size(), path.end(), '\\', '/');
+      std::filesystem::create_directories(
+          std::filesystem::path(path).parent_path());
+      ASSERT_TRUE(WriteWholeFile(path, data));
+    }
+  }
+
+  // Unpacks `kitBytes`: true when it was refused; otherwise counts whether
+  // every entry came out exactly as packed.
+  bool Refused(const std::string& kitBytes, bool* intact) {
+    const std::string copy = scratch.Path("flipped.pkz");
+    EXPECT_TRUE(WriteWholeFile(copy, kitBytes));
+    KitArchive archive;
+    if (archive.Unpack(FromNarrow(NarrowString(copy.c_str()))) != RESULT_OK) {
+      return true;
+    }
+    *intact = archive.EntryCount() == files.size();
+    for (size_t i = 0; *intact && i < files.size(); ++i) {
+      const std::string out = scratch.Path("entry");
+      unlink(out.c_str());
+      *intact = archive.Entry(i).name == FromNarrow(NarrowString(
+                                             files[i].first.c_str())) &&
+                archive.ExtractEntryToNewFile(
+                    i, FromNarrow(NarrowString(out.c_str()))) == RESULT_OK &&
+                ReadWholeFile(out) == files[i].second;
+    }
+    return false;
+  }
+
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::string mixed = scratch.Path("mixed");
+};
+
+TEST_F(KitCorruptionTest, EveryFlipIsRefusedOrInstallsTheOriginalFiles) {
+  MakeMixedTree();
+  ToolRun pack = RunTool({"pack", mixed, "-o", kit, "--product", "P",
+                          "--vendor", "V"});
+  ASSERT_EQ(kToolOk, pack.status) << pack.err;
+  const std::string good = ReadWholeFile(kit);
+  bool intact = false;
+  ASSERT_FALSE(Refused(good, &intact));
+  ASSERT_TRUE(intact);
+
+  // Flips spread over the kit file: deflated and stored blocks alike.
+  const size_t kFlips = 200;
+  size_t refused = 0, original = 0;
+  for (size_t i = 0; i < kFlips; ++i) {
+    std::string damaged = good;
+    const size_t at = i * (good.size() - 1) / (kFlips - 1);
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+    if (Refused(damaged, &intact)) {
+      ++refused;
+    } else {
+      EXPECT_TRUE(intact) << "flip at kit byte " << at << " of "
+                          << good.size();
+      original += intact;
+    }
+  }
+  EXPECT_EQ(kFlips, refused + original);
+
+  // Flips in the fields of the records, made in the container and deflated
+  // again: names, times, offsets, sizes of every entry.
+  const std::string container = Inflate(good);
+  size_t record = 8;
+  for (int i = 0; i < 22; ++i) record += GetU32(container, record);
+  record += 4;
+  size_t fieldRefused = 0, fieldFlips = 0;
+  for (size_t entry = 0; entry < files.size(); ++entry) {
+    const size_t nameLength = GetU32(container, record + 4);
+    const size_t name = record + 8, time = name + 2 * nameLength;
+    for (size_t at : {name, name + 2 * nameLength - 2, time, time + 7,
+                      time + 8, time + 11, time + 12, time + 15}) {
+      std::string damaged = container;
+      damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
+      ++fieldFlips;
+      if (Refused(RawDeflate(damaged), &intact)) {
+        ++fieldRefused;
+      } else {
+        EXPECT_TRUE(intact) << "flip at container byte " << at;
+      }
+    }
+    record += GetU32(container, record);
+  }
+  EXPECT_EQ(fieldFlips, fieldRefused);
+  printf("corruption table: kit of %zu bytes, %zu flips: %zu refused, %zu "
+         "installed the original files; %zu record field flips: %zu "
+         "refused\n",
+         good.size(), kFlips, refused, original, fieldFlips, fieldRefused);
 }
