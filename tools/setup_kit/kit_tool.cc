@@ -589,8 +589,8 @@ static int Pack(const std::vector<std::string>& argv, FILE* out, FILE* err) {
   // the en user with the product's name.
   layout.catalogueForm = true;
   SourceRules rules;
-  if (!MakeCatalogue(args, &layout, out, err) ||
-      !MakeSourceRules(args.output, &rules, err)) {
+  if (!MakeSourceRules(args.output, &rules, err) ||
+      !MakeCatalogue(args, &layout, out, err)) {
     return kToolRefused;
   }
   const int refused = CollectFiles(args.source, rules, &layout, out, err);
