@@ -59,6 +59,13 @@ inline constexpr CatalogKey IDS_ERROR_REASON_READONLY{
 inline constexpr CatalogKey IDS_ERROR_REASON_DAMAGED{"IDS_ERROR_REASON_DAMAGED"};
 inline constexpr CatalogKey IDS_ERROR_REASON_BADNAME{"IDS_ERROR_REASON_BADNAME"};
 inline constexpr CatalogKey IDS_ERROR_REASON_OTHER{"IDS_ERROR_REASON_OTHER"};
+// Why a directory cannot be the template directory (TargetProblemKey).
+inline constexpr CatalogKey IDS_TARGET_NOTDIR{"IDS_TARGET_NOTDIR"};
+inline constexpr CatalogKey IDS_TARGET_NOTWRITABLE{"IDS_TARGET_NOTWRITABLE"};
+inline constexpr CatalogKey IDS_TARGET_READONLY{"IDS_TARGET_READONLY"};
+inline constexpr CatalogKey IDS_TARGET_NOSPACE{"IDS_TARGET_NOSPACE"};
+inline constexpr CatalogKey IDS_TARGET_OTHERUSER{"IDS_TARGET_OTHERUSER"};
+inline constexpr CatalogKey IDS_TARGET_UNUSABLE{"IDS_TARGET_UNUSABLE"};
 
 // Every key above; each language table holds a text for each of them.
 inline constexpr CatalogKey kAllCatalogKeys[] = {
@@ -76,6 +83,8 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_MSGBOX_OK,        IDS_ERROR_REASON_NOSPACE, IDS_ERROR_REASON_ACCESS,
     IDS_ERROR_REASON_READONLY, IDS_ERROR_REASON_DAMAGED,
     IDS_ERROR_REASON_BADNAME, IDS_ERROR_REASON_OTHER,
+    IDS_TARGET_NOTDIR,    IDS_TARGET_NOTWRITABLE,  IDS_TARGET_READONLY,
+    IDS_TARGET_NOSPACE,   IDS_TARGET_OTHERUSER,    IDS_TARGET_UNUSABLE,
 };
 inline constexpr size_t kCatalogKeyCount =
     sizeof(kAllCatalogKeys) / sizeof(kAllCatalogKeys[0]);

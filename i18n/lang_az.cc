@@ -57,6 +57,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Paylama dəstinin məlumatları zədələnib."},
     {"IDS_ERROR_REASON_BADNAME", "Fayl adına icazə verilmir."},
     {"IDS_ERROR_REASON_OTHER", "Faylı yazmaq mümkün olmadı."},
+    {"IDS_TARGET_NOTDIR", "Bu yol qovluq deyil."},
+    {"IDS_TARGET_NOTWRITABLE", "Bu qovluqda fayl yaratmağa icazəniz yoxdur."},
+    {"IDS_TARGET_READONLY", "Bu qovluq yalnız oxumaq üçün olan fayl sistemindədir."},
+    {"IDS_TARGET_NOSPACE", "Bu diskdə şablonlar üçün kifayət qədər boş yer yoxdur."},
+    {"IDS_TARGET_OTHERUSER", "Bu qovluq başqa istifadəçiyə məxsusdur. Quraşdırmanı həmin istifadəçi adından işə salın."},
+    {"IDS_TARGET_UNUSABLE", "Bu qovluqdan istifadə etmək olmur."},
 };
 
 }  // namespace

@@ -63,6 +63,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Die Daten des Distributionspakets sind beschädigt."},
     {"IDS_ERROR_REASON_BADNAME", "Der Dateiname ist nicht zulässig."},
     {"IDS_ERROR_REASON_OTHER", "Die Datei konnte nicht geschrieben werden."},
+    {"IDS_TARGET_NOTDIR", "Dieser Pfad ist kein Ordner."},
+    {"IDS_TARGET_NOTWRITABLE", "Sie dürfen in diesem Ordner keine Dateien anlegen."},
+    {"IDS_TARGET_READONLY", "Dieser Ordner liegt auf einem schreibgeschützten Dateisystem."},
+    {"IDS_TARGET_NOSPACE", "Auf diesem Datenträger ist nicht genügend Platz für die Vorlagen frei."},
+    {"IDS_TARGET_OTHERUSER", "Dieser Ordner gehört einem anderen Benutzer. Führen Sie die Installation als dieser Benutzer aus."},
+    {"IDS_TARGET_UNUSABLE", "Dieser Ordner kann nicht verwendet werden."},
 };
 
 }  // namespace

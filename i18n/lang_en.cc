@@ -58,6 +58,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "The distribution kit data is damaged."},
     {"IDS_ERROR_REASON_BADNAME", "The file name is not allowed."},
     {"IDS_ERROR_REASON_OTHER", "The file could not be written."},
+    {"IDS_TARGET_NOTDIR", "This path is not a folder."},
+    {"IDS_TARGET_NOTWRITABLE", "You may not create files in this folder."},
+    {"IDS_TARGET_READONLY", "This folder is on a read-only file system."},
+    {"IDS_TARGET_NOSPACE", "There is not enough free space for the templates on this disk."},
+    {"IDS_TARGET_OTHERUSER", "This folder belongs to another user. Run the installation as that user."},
+    {"IDS_TARGET_UNUSABLE", "This folder cannot be used."},
 };
 
 }  // namespace

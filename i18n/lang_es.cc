@@ -62,6 +62,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Los datos del paquete de distribución están dañados."},
     {"IDS_ERROR_REASON_BADNAME", "El nombre de archivo no está permitido."},
     {"IDS_ERROR_REASON_OTHER", "No se pudo escribir el archivo."},
+    {"IDS_TARGET_NOTDIR", "Esta ruta no es una carpeta."},
+    {"IDS_TARGET_NOTWRITABLE", "No puede crear archivos en esta carpeta."},
+    {"IDS_TARGET_READONLY", "Esta carpeta está en un sistema de archivos de solo lectura."},
+    {"IDS_TARGET_NOSPACE", "No hay suficiente espacio libre en este disco para las plantillas."},
+    {"IDS_TARGET_OTHERUSER", "Esta carpeta pertenece a otro usuario. Ejecute la instalación como ese usuario."},
+    {"IDS_TARGET_UNUSABLE", "Esta carpeta no se puede usar."},
 };
 
 }  // namespace

@@ -64,6 +64,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Les données du kit de distribution sont endommagées."},
     {"IDS_ERROR_REASON_BADNAME", "Ce nom de fichier n'est pas autorisé."},
     {"IDS_ERROR_REASON_OTHER", "Impossible d'écrire le fichier."},
+    {"IDS_TARGET_NOTDIR", "Ce chemin n'est pas un dossier."},
+    {"IDS_TARGET_NOTWRITABLE", "Vous ne pouvez pas créer de fichiers dans ce dossier."},
+    {"IDS_TARGET_READONLY", "Ce dossier se trouve sur un système de fichiers en lecture seule."},
+    {"IDS_TARGET_NOSPACE", "Il n'y a pas assez d'espace libre sur ce disque pour les modèles."},
+    {"IDS_TARGET_OTHERUSER", "Ce dossier appartient à un autre utilisateur. Lancez l'installation sous cet utilisateur."},
+    {"IDS_TARGET_UNUSABLE", "Ce dossier ne peut pas être utilisé."},
 };
 
 }  // namespace

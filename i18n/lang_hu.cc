@@ -58,6 +58,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "A telepítőcsomag adatai sérültek."},
     {"IDS_ERROR_REASON_BADNAME", "A fájlnév nem megengedett."},
     {"IDS_ERROR_REASON_OTHER", "A fájlt nem sikerült írni."},
+    {"IDS_TARGET_NOTDIR", "Ez az elérési út nem mappa."},
+    {"IDS_TARGET_NOTWRITABLE", "Ebben a mappában nem hozhat létre fájlokat."},
+    {"IDS_TARGET_READONLY", "Ez a mappa csak olvasható fájlrendszeren van."},
+    {"IDS_TARGET_NOSPACE", "Ezen a lemezen nincs elég szabad hely a sablonok számára."},
+    {"IDS_TARGET_OTHERUSER", "Ez a mappa egy másik felhasználóé. Futtassa a telepítést annak a felhasználónak a nevében."},
+    {"IDS_TARGET_UNUSABLE", "Ez a mappa nem használható."},
 };
 
 }  // namespace

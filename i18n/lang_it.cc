@@ -62,6 +62,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "I dati del pacchetto di distribuzione sono danneggiati."},
     {"IDS_ERROR_REASON_BADNAME", "Il nome del file non è consentito."},
     {"IDS_ERROR_REASON_OTHER", "Impossibile scrivere il file."},
+    {"IDS_TARGET_NOTDIR", "Questo percorso non è una cartella."},
+    {"IDS_TARGET_NOTWRITABLE", "Non è consentito creare file in questa cartella."},
+    {"IDS_TARGET_READONLY", "Questa cartella si trova su un file system di sola lettura."},
+    {"IDS_TARGET_NOSPACE", "Su questo disco non c'è abbastanza spazio libero per i modelli."},
+    {"IDS_TARGET_OTHERUSER", "Questa cartella appartiene a un altro utente. Eseguire l'installazione come quell'utente."},
+    {"IDS_TARGET_UNUSABLE", "Questa cartella non può essere usata."},
 };
 
 }  // namespace

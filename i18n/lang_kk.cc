@@ -56,6 +56,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Тарату жинағының деректері зақымдалған."},
     {"IDS_ERROR_REASON_BADNAME", "Файл атауына рұқсат етілмейді."},
     {"IDS_ERROR_REASON_OTHER", "Файлды жазу мүмкін болмады."},
+    {"IDS_TARGET_NOTDIR", "Бұл жол бума емес."},
+    {"IDS_TARGET_NOTWRITABLE", "Бұл бумада файл жасауға рұқсатыңыз жоқ."},
+    {"IDS_TARGET_READONLY", "Бұл бума тек оқуға арналған файлдық жүйеде орналасқан."},
+    {"IDS_TARGET_NOSPACE", "Бұл дискіде үлгілер үшін бос орын жеткіліксіз."},
+    {"IDS_TARGET_OTHERUSER", "Бұл бума басқа пайдаланушыға тиесілі. Орнатуды сол пайдаланушы атынан іске қосыңыз."},
+    {"IDS_TARGET_UNUSABLE", "Бұл буманы пайдалану мүмкін емес."},
 };
 
 }  // namespace

@@ -56,6 +56,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Diegimo paketo duomenys sugadinti."},
     {"IDS_ERROR_REASON_BADNAME", "Failo vardas neleistinas."},
     {"IDS_ERROR_REASON_OTHER", "Nepavyko įrašyti failo."},
+    {"IDS_TARGET_NOTDIR", "Šis kelias nėra aplankas."},
+    {"IDS_TARGET_NOTWRITABLE", "Jums neleidžiama kurti failų šiame aplanke."},
+    {"IDS_TARGET_READONLY", "Šis aplankas yra tik skaitymui skirtoje failų sistemoje."},
+    {"IDS_TARGET_NOSPACE", "Šiame diske nepakanka laisvos vietos šablonams."},
+    {"IDS_TARGET_OTHERUSER", "Šis aplankas priklauso kitam naudotojui. Paleiskite diegimą to naudotojo vardu."},
+    {"IDS_TARGET_UNUSABLE", "Šio aplanko naudoti negalima."},
 };
 
 }  // namespace

@@ -58,6 +58,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Izplatīšanas pakotnes dati ir bojāti."},
     {"IDS_ERROR_REASON_BADNAME", "Faila nosaukums nav atļauts."},
     {"IDS_ERROR_REASON_OTHER", "Failu neizdevās ierakstīt."},
+    {"IDS_TARGET_NOTDIR", "Šis ceļš nav mape."},
+    {"IDS_TARGET_NOTWRITABLE", "Jums nav atļauts veidot failus šajā mapē."},
+    {"IDS_TARGET_READONLY", "Šī mape atrodas tikai lasāmā failu sistēmā."},
+    {"IDS_TARGET_NOSPACE", "Šajā diskā nepietiek brīvas vietas veidnēm."},
+    {"IDS_TARGET_OTHERUSER", "Šī mape pieder citam lietotājam. Palaidiet instalēšanu šī lietotāja vārdā."},
+    {"IDS_TARGET_UNUSABLE", "Šo mapi nevar izmantot."},
 };
 
 }  // namespace

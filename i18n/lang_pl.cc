@@ -58,6 +58,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Dane pakietu dystrybucyjnego są uszkodzone."},
     {"IDS_ERROR_REASON_BADNAME", "Nazwa pliku jest niedozwolona."},
     {"IDS_ERROR_REASON_OTHER", "Nie można zapisać pliku."},
+    {"IDS_TARGET_NOTDIR", "Ta ścieżka nie jest katalogiem."},
+    {"IDS_TARGET_NOTWRITABLE", "Nie możesz tworzyć plików w tym katalogu."},
+    {"IDS_TARGET_READONLY", "Ten katalog znajduje się w systemie plików tylko do odczytu."},
+    {"IDS_TARGET_NOSPACE", "Na tym dysku brakuje wolnego miejsca na szablony."},
+    {"IDS_TARGET_OTHERUSER", "Ten katalog należy do innego użytkownika. Uruchom instalację jako ten użytkownik."},
+    {"IDS_TARGET_UNUSABLE", "Tego katalogu nie można użyć."},
 };
 
 }  // namespace

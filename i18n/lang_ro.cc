@@ -59,6 +59,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Datele pachetului de distribuție sunt deteriorate."},
     {"IDS_ERROR_REASON_BADNAME", "Numele fișierului nu este permis."},
     {"IDS_ERROR_REASON_OTHER", "Fișierul nu a putut fi scris."},
+    {"IDS_TARGET_NOTDIR", "Această cale nu este un dosar."},
+    {"IDS_TARGET_NOTWRITABLE", "Nu aveți voie să creați fișiere în acest dosar."},
+    {"IDS_TARGET_READONLY", "Acest dosar se află pe un sistem de fișiere doar în citire."},
+    {"IDS_TARGET_NOSPACE", "Pe acest disc nu este suficient spațiu liber pentru șabloane."},
+    {"IDS_TARGET_OTHERUSER", "Acest dosar aparține altui utilizator. Rulați instalarea ca acel utilizator."},
+    {"IDS_TARGET_UNUSABLE", "Acest dosar nu poate fi folosit."},
 };
 
 }  // namespace

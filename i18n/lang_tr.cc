@@ -57,6 +57,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Dağıtım paketinin verileri bozuk."},
     {"IDS_ERROR_REASON_BADNAME", "Dosya adına izin verilmiyor."},
     {"IDS_ERROR_REASON_OTHER", "Dosya yazılamadı."},
+    {"IDS_TARGET_NOTDIR", "Bu yol bir klasör değil."},
+    {"IDS_TARGET_NOTWRITABLE", "Bu klasörde dosya oluşturma izniniz yok."},
+    {"IDS_TARGET_READONLY", "Bu klasör salt okunur bir dosya sisteminde."},
+    {"IDS_TARGET_NOSPACE", "Bu diskte şablonlar için yeterli boş alan yok."},
+    {"IDS_TARGET_OTHERUSER", "Bu klasör başka bir kullanıcıya ait. Kurulumu o kullanıcı olarak çalıştırın."},
+    {"IDS_TARGET_UNUSABLE", "Bu klasör kullanılamaz."},
 };
 
 }  // namespace

@@ -57,6 +57,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Дані дистрибутива пошкоджено."},
     {"IDS_ERROR_REASON_BADNAME", "Неприпустиме ім'я файлу."},
     {"IDS_ERROR_REASON_OTHER", "Не вдалося записати файл."},
+    {"IDS_TARGET_NOTDIR", "Цей шлях не є папкою."},
+    {"IDS_TARGET_NOTWRITABLE", "Вам не можна створювати файли в цій папці."},
+    {"IDS_TARGET_READONLY", "Ця папка розташована у файловій системі лише для читання."},
+    {"IDS_TARGET_NOSPACE", "На цьому диску недостатньо вільного місця для шаблонів."},
+    {"IDS_TARGET_OTHERUSER", "Ця папка належить іншому користувачеві. Запустіть встановлення від імені цього користувача."},
+    {"IDS_TARGET_UNUSABLE", "Цю папку не можна використати."},
 };
 
 }  // namespace

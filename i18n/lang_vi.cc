@@ -56,6 +56,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "Dữ liệu của gói phân phối bị hỏng."},
     {"IDS_ERROR_REASON_BADNAME", "Tên tệp không được phép."},
     {"IDS_ERROR_REASON_OTHER", "Không thể ghi tệp."},
+    {"IDS_TARGET_NOTDIR", "Đường dẫn này không phải là thư mục."},
+    {"IDS_TARGET_NOTWRITABLE", "Bạn không được phép tạo tệp trong thư mục này."},
+    {"IDS_TARGET_READONLY", "Thư mục này nằm trên hệ thống tệp chỉ đọc."},
+    {"IDS_TARGET_NOSPACE", "Ổ đĩa này không đủ dung lượng trống cho các mẫu."},
+    {"IDS_TARGET_OTHERUSER", "Thư mục này thuộc về người dùng khác. Hãy chạy cài đặt với tư cách người dùng đó."},
+    {"IDS_TARGET_UNUSABLE", "Không thể dùng thư mục này."},
 };
 
 }  // namespace

@@ -50,6 +50,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_DAMAGED", "分发包数据已损坏。"},
     {"IDS_ERROR_REASON_BADNAME", "不允许使用此文件名。"},
     {"IDS_ERROR_REASON_OTHER", "无法写入文件。"},
+    {"IDS_TARGET_NOTDIR", "此路径不是文件夹。"},
+    {"IDS_TARGET_NOTWRITABLE", "您无权在此文件夹中创建文件。"},
+    {"IDS_TARGET_READONLY", "此文件夹位于只读文件系统上。"},
+    {"IDS_TARGET_NOSPACE", "此磁盘上没有足够的可用空间存放模板。"},
+    {"IDS_TARGET_OTHERUSER", "此文件夹属于其他用户。请以该用户身份运行安装程序。"},
+    {"IDS_TARGET_UNUSABLE", "无法使用此文件夹。"},
 };
 
 }  // namespace
