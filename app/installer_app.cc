@@ -1,16 +1,16 @@
 #include "app/installer_app.h"
 
-#include <gtk/gtk.h>
-
 #include <cstdio>
-#include <vector>
+#include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "app/headless_run.h"
 #include "app/installation_preparation.h"
+#include "app/missing_toolkit.h"
+#include "app/window_loader.h"
 #include "base/process_environment.h"
 #include "i18n/message_catalog.h"
-#include "ui/installer_dlg.h"
 
 CInstallerApp::CInstallerApp(int argc, char** argv) : argc(argc), argv(argv) {}
 
@@ -24,27 +24,35 @@ int CInstallerApp::Run() {
   SetEnvironmentVariable("LANGUAGE",
                          ToolkitLanguage(options.languageCode).CStr());
 
-  if (options.silent && !CanOpenDisplay()) {
+  // A silent run without a display never loads the window module.
+  std::optional<int> windowStatus;
+  if (!options.silent || DisplayNamed()) windowStatus = RunWindow(options);
+  if (options.silent && !windowStatus) {
     InstallationPlan plan;
     plan.useCurrentDir = options.useCurrentDir;
     plan.silent = true;
     plan.languageCode = options.languageCode;
     return RunWithoutDisplay(&plan, PrepareInstallation, stderr);
   }
-
-  CInstallerDlg controller;
-  controller.Init(argc, argv, options.silent, ToNarrow(title),
-                  options.languageCode, options.useCurrentDir);
-  controller.Run(PrepareInstallation);
-  return 0;
+  return *windowStatus;
 }
 
-bool CInstallerApp::CanOpenDisplay() {
-  // The toolkit takes its own options out of the vector it is given; the
-  // controller's initialisation later sees them all again.
-  int count = argc;
-  std::vector<char*> arguments(argv, argv + argc);
-  arguments.push_back(nullptr);
-  char** vector = arguments.data();
-  return gtk_init_check(&count, &vector);
+std::optional<int> CInstallerApp::RunWindow(const StartOptions& options) {
+  const NarrowString languageCode = ToNarrow(options.languageCode);
+  const WindowRunRequest request = {
+      sizeof(WindowRunRequest), argc,         argv,
+      languageId,               languageCode.CStr(),
+      options.silent,           options.useCurrentDir,
+      PrepareInstallation};
+  const WindowModuleRun window = RunWindowModule(request);
+  if (window.loaded && window.status >= 0) return window.status;
+  if (options.silent) return std::nullopt;
+  if (window.loaded) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "cannot open display: %s\n",
+                 display != nullptr ? display : "");
+  } else {
+    ReportMissingToolkit(window.loadError, stderr, RunMessageTool);
+  }
+  return kExitNoWindow;
 }

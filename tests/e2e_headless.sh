@@ -4,8 +4,8 @@
 # exit status is 0 and standard error holds one line, the success text and
 # the template directory. A damaged kit, a missing kit and a kit whose entry
 # climbs out with ".." end with status 1 and the error text, in the language
-# chosen with -L, and leave nothing behind. Without -S the toolkit still ends
-# the run with its own message.
+# chosen with -L, and leave nothing behind. Without -S the run says that it
+# cannot open the display and ends with status 8.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY
@@ -105,7 +105,7 @@ done
 
 # Without -S there is no run without a window.
 headless interactive good.pkz -Lde
-expect_eq "interactive: exit status" 1 "$STATUS"
+expect_eq "interactive: exit status" 8 "$STATUS"
 case $ERR in
   *"cannot open display"*) ;;
   *) fail "interactive: standard error: [$ERR]" ;;
