@@ -71,6 +71,8 @@ std::optional<CatalogKey> PrepareInstallationWith(
   if (unpacked != RESULT_OK) {
     return IDS_ERROR_DAMAGEDSOURCE;
   }
+  // The program installs once from this unpacking.
+  plan->kitArchive.SetSingleInstallation(true);
   return std::nullopt;
 }
 

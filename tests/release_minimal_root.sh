@@ -28,6 +28,10 @@ if [ "$(id -u)" -ne 0 ]; then
   exit "$SKIP"
 fi
 # Every mount below lives in a private mount namespace and goes with it.
+if ! unshare -m --propagation private true 2>/dev/null; then
+  echo "SKIP: no private mount namespace here"
+  exit 77
+fi
 if [ -z "${MINROOT_NAMESPACE:-}" ]; then
   exec unshare -m --propagation private env MINROOT_NAMESPACE=1 bash "$0" "$@"
 fi
@@ -177,7 +181,7 @@ chroot "$ROOT" env -i HOME=/root PATH=/usr/bin:/bin LC_ALL=C.UTF-8 \
   NO_AT_BRIDGE=1 DISPLAY="$DISPLAY" /opt/kit/setup >"$T/wizard.err" 2>&1 &
 wizard=$!
 if window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$TITLE\$" |
-  head -1) && [ -n "$window" ]; then
+  awk "NR == 1") && [ -n "$window" ]; then
   echo "window $window: \"$(xdotool getwindowname "$window")\"," \
     "$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ {print $2}')"
 else
