@@ -291,6 +291,8 @@ Failure InstallJob::PlanDirectories(Entry* entry) {
       &levels);
   if (failure.Failed()) return failure;
   for (const TextString& level : levels) {
+    // The template directory's own levels, missing in a dry run.
+    if (level.Length() <= workDir.Length()) continue;
     // A level that an earlier entry writes as a file.
     if (plannedFiles.count(PathKey(level)) != 0) {
       return FailureAt(RESULT_PATH_NOT_FOUND, level);
