@@ -1,20 +1,20 @@
 #include "app/installer_app.h"
 
-#include <gtk/gtk.h>
-
 #include <cstdio>
-#include <vector>
+#include <cstdlib>
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/headless_run.h"
 #include "app/installation_preparation.h"
+#include "app/missing_toolkit.h"
+#include "app/run_report.h"
+#include "app/window_loader.h"
 #include "base/process_environment.h"
 #include "base/result_text.h"
 #include "base/target_dir.h"
 #include "config/template_locations.h"
 #include "i18n/message_catalog.h"
-#include "ui/installer_dlg.h"
 
 namespace {
 
@@ -29,6 +29,24 @@ NarrowString ProgramCommand(const char* program, const StartOptions& options,
     command = command + NarrowString(" -D") + ToNarrow(requestedDir);
   }
   return command;
+}
+
+// What the window module's run reports through: the program's side of it.
+struct WindowReport {
+  DecisionRecorder decisions;
+  const HeadlessReporting* reporting;
+  bool silent;
+};
+
+int FinishWindowRun(const InstallationPlan* plan, const WindowOutcome* outcome,
+                    void* context) {
+  const WindowReport* report = static_cast<const WindowReport*>(context);
+  JobResult job;
+  job.ran = outcome->jobRan != 0;
+  job.code = outcome->code;
+  if (outcome->text != nullptr) job.text = *outcome->text;
+  return ReportRun(*plan, job, report->decisions, *report->reporting,
+                   report->silent);
 }
 
 }  // namespace
@@ -63,20 +81,17 @@ int CInstallerApp::Run() {
   reporting.log = &log;
   reporting.dryRun = options.dryRun;
   reporting.program = ProgramCommand(argv[0], options, plan.requestedDir);
-  // A dry run only lists; it needs no window.
-  if (options.dryRun || (options.silent && !CanOpenDisplay())) {
-    plan.useCurrentDir = options.useCurrentDir;
-    plan.silent = true;
-    plan.languageCode = options.languageCode;
-    return RunWithoutDisplay(&plan, PrepareInstallation, reporting);
+  // A dry run only lists, and a silent run without a display never loads
+  // the window module.
+  std::optional<int> windowStatus;
+  if (!options.dryRun && (!options.silent || DisplayNamed())) {
+    windowStatus = RunWindow(options, plan.requestedDir, reporting);
   }
-  if (!options.silent && !CanOpenDisplay()) {
-    std::fputs("setup: cannot open display: the wizard needs a window "
-               "(-S installs without one)\n",
-               stderr);
-    return kExitNoWindow;
-  }
-  return RunWizard(options, plan.requestedDir, reporting);
+  if (windowStatus) return *windowStatus;
+  plan.useCurrentDir = options.useCurrentDir;
+  plan.silent = true;
+  plan.languageCode = options.languageCode;
+  return RunWithoutDisplay(&plan, PrepareInstallation, reporting);
 }
 
 int CInstallerApp::ReadDeploymentOptions(const StartOptions& options,
@@ -105,31 +120,36 @@ int CInstallerApp::ReadDeploymentOptions(const StartOptions& options,
   return kExitUsage;
 }
 
-int CInstallerApp::RunWizard(const StartOptions& options,
-                             const TextString& requestedDir,
-                             const HeadlessReporting& reporting) {
-  CInstallerDlg controller;
-  controller.Init(argc, argv, options.silent, ToNarrow(title),
-                  options.languageCode, options.useCurrentDir);
-  controller.plan.requestedDir = requestedDir;
-  controller.Run(PrepareInstallation);
-
-  JobResult job;
-  int percent = 0;
-  controller.channel.ReadStatus(&job.code, &job.text, &percent);
-  // Only a submitted job posts a final status; the first status, posted
-  // before the preparation, is not one.
-  job.ran = ProgressChannel::IsFinal(job.code, percent);
-  return ReportRun(controller.plan, job, DecisionRecorder(), reporting,
-                   options.silent);
-}
-
-bool CInstallerApp::CanOpenDisplay() {
-  // The toolkit takes its own options out of the vector it is given; the
-  // controller's initialisation later sees them all again.
-  int count = argc;
-  std::vector<char*> arguments(argv, argv + argc);
-  arguments.push_back(nullptr);
-  char** vector = arguments.data();
-  return gtk_init_check(&count, &vector);
+std::optional<int> CInstallerApp::RunWindow(
+    const StartOptions& options, const TextString& requestedDir,
+    const HeadlessReporting& reporting) {
+  const NarrowString languageCode = ToNarrow(options.languageCode);
+  const NarrowString requested = ToNarrow(requestedDir);
+  WindowReport report;
+  report.reporting = &reporting;
+  report.silent = options.silent;
+  WindowRunRequest request = {};
+  request.size = sizeof(WindowRunRequest);
+  request.argc = argc;
+  request.argv = argv;
+  request.languageId = languageId;
+  request.languageCode = languageCode.CStr();
+  request.silent = options.silent;
+  request.useCurrentDir = options.useCurrentDir;
+  request.prepare = PrepareInstallation;
+  request.requestedDir = requested.CStr();
+  request.observer = &report.decisions;
+  request.finish = FinishWindowRun;
+  request.finishContext = &report;
+  const WindowModuleRun window = RunWindowModule(request);
+  if (window.loaded && window.status >= 0) return window.status;
+  if (options.silent) return std::nullopt;
+  if (window.loaded) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "cannot open display: %s\n",
+                 display != nullptr ? display : "");
+  } else {
+    ReportMissingToolkit(window.loadError, stderr, RunMessageTool);
+  }
+  return kExitNoWindow;
 }

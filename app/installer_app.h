@@ -1,12 +1,14 @@
 #ifndef APP_INSTALLER_APP_H_
 #define APP_INSTALLER_APP_H_
 
+#include <optional>
+
+#include "app/command_line.h"
 #include "base/text_string.h"
 
 class RunLog;
 struct HeadlessReporting;
 struct InstallationPlan;
-struct StartOptions;
 
 // The application: reads the command line, chooses the language, looks up
 // the window title and runs the installer controller. One instance, on the
@@ -23,9 +25,12 @@ class CInstallerApp {
   // - a command line that cannot be used (ParseCommandLine's usageError, a
   //   -D that cannot be made absolute, a log file that cannot be opened)
   //   says why on standard error and returns 2 before anything else;
-  // - a dry run, and a silent run (-S) where no display can be opened, go
-  //   on without a window (RunWithoutDisplay, app/headless_run.h);
-  // - without -S and without a display: a line on standard error, 8;
+  // - a dry run, and a silent run (-S) where no window can be shown (no
+  //   display named, the display cannot be opened, or the toolkit is
+  //   missing), go on without a window (RunWithoutDisplay,
+  //   app/headless_run.h);
+  // - without -S, a run that cannot show its window says why and returns
+  //   kExitNoWindow;
   // - otherwise the wizard runs, and its outcome gives the status
   //   (ReportRun).
   // Sets the message catalog's language and, unless an -L option named a
@@ -37,13 +42,15 @@ class CInstallerApp {
   // writes the problem to standard error and returns 2.
   int ReadDeploymentOptions(const StartOptions& options,
                             InstallationPlan* plan, RunLog* log);
-  // The wizard, interactive or silent, on a display; returns the exit
-  // status.
-  int RunWizard(const StartOptions& options, const TextString& requestedDir,
-                const HeadlessReporting& reporting);
-  // Whether the toolkit can open its display (the toolkit is initialised
-  // then).
-  bool CanOpenDisplay();
+  // Runs the window module (app/window_loader.h) with `requestedDir` as the
+  // proposed template directory and returns the run's exit status
+  // (ReportRun). When it shows no window (no display, or the toolkit
+  // missing): nothing in a silent run, which then goes on without a window;
+  // otherwise says why on standard error (and, when the toolkit is missing,
+  // in a message tool's window) and returns kExitNoWindow.
+  std::optional<int> RunWindow(const StartOptions& options,
+                               const TextString& requestedDir,
+                               const HeadlessReporting& reporting);
 
   int argc;
   char** argv;

@@ -66,6 +66,8 @@ inline constexpr CatalogKey IDS_TARGET_READONLY{"IDS_TARGET_READONLY"};
 inline constexpr CatalogKey IDS_TARGET_NOSPACE{"IDS_TARGET_NOSPACE"};
 inline constexpr CatalogKey IDS_TARGET_OTHERUSER{"IDS_TARGET_OTHERUSER"};
 inline constexpr CatalogKey IDS_TARGET_UNUSABLE{"IDS_TARGET_UNUSABLE"};
+// The window cannot be shown because its toolkit is missing.
+inline constexpr CatalogKey IDS_ERROR_NOTOOLKIT{"IDS_ERROR_NOTOOLKIT"};
 
 // Every key above; each language table holds a text for each of them.
 inline constexpr CatalogKey kAllCatalogKeys[] = {
@@ -85,6 +87,7 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_ERROR_REASON_BADNAME, IDS_ERROR_REASON_OTHER,
     IDS_TARGET_NOTDIR,    IDS_TARGET_NOTWRITABLE,  IDS_TARGET_READONLY,
     IDS_TARGET_NOSPACE,   IDS_TARGET_OTHERUSER,    IDS_TARGET_UNUSABLE,
+    IDS_ERROR_NOTOOLKIT,
 };
 inline constexpr size_t kCatalogKeyCount =
     sizeof(kAllCatalogKeys) / sizeof(kAllCatalogKeys[0]);

@@ -63,6 +63,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Bu diskdə şablonlar üçün kifayət qədər boş yer yoxdur."},
     {"IDS_TARGET_OTHERUSER", "Bu qovluq başqa istifadəçiyə məxsusdur. Quraşdırmanı həmin istifadəçi adından işə salın."},
     {"IDS_TARGET_UNUSABLE", "Bu qovluqdan istifadə etmək olmur."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Bu quraşdırma proqramının pəncərəsini göstərmək üçün "
+     "GTK+ 2 lazımdır, lakin GTK+ 2 quraşdırılmayıb. Onu təmin "
+     "edən paketi quraşdırın: Debian və Ubuntu-da libgtk2.0-0, Fedora "
+     "və openSUSE-də gtk2. Səssiz quraşdırma (-S) üçün pəncərə "
+     "lazım deyil."},
 };
 
 }  // namespace

@@ -69,6 +69,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Auf diesem Datenträger ist nicht genügend Platz für die Vorlagen frei."},
     {"IDS_TARGET_OTHERUSER", "Dieser Ordner gehört einem anderen Benutzer. Führen Sie die Installation als dieser Benutzer aus."},
     {"IDS_TARGET_UNUSABLE", "Dieser Ordner kann nicht verwendet werden."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Dieses Installationsprogramm benötigt GTK+ 2, um sein Fenster "
+     "anzuzeigen, und GTK+ 2 ist nicht installiert. Installieren Sie das "
+     "Paket, das es bereitstellt: libgtk2.0-0 unter Debian und Ubuntu, "
+     "gtk2 unter Fedora und openSUSE. Eine stille Installation (-S) "
+     "benötigt kein Fenster."},
 };
 
 }  // namespace

@@ -64,6 +64,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "There is not enough free space for the templates on this disk."},
     {"IDS_TARGET_OTHERUSER", "This folder belongs to another user. Run the installation as that user."},
     {"IDS_TARGET_UNUSABLE", "This folder cannot be used."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "This installer needs GTK+ 2 to show its window, and GTK+ 2 is not "
+     "installed. Install the package that provides it: libgtk2.0-0 on "
+     "Debian and Ubuntu, gtk2 on Fedora and openSUSE. A silent "
+     "installation (-S) needs no window."},
 };
 
 }  // namespace

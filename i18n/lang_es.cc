@@ -68,6 +68,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "No hay suficiente espacio libre en este disco para las plantillas."},
     {"IDS_TARGET_OTHERUSER", "Esta carpeta pertenece a otro usuario. Ejecute la instalación como ese usuario."},
     {"IDS_TARGET_UNUSABLE", "Esta carpeta no se puede usar."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Este instalador necesita GTK+ 2 para mostrar su ventana, y GTK+ 2 no "
+     "está instalado. Instale el paquete que lo proporciona: libgtk2.0-0 "
+     "en Debian y Ubuntu, gtk2 en Fedora y openSUSE. Una instalación "
+     "silenciosa (-S) no necesita ventana."},
 };
 
 }  // namespace

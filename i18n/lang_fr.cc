@@ -70,6 +70,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Il n'y a pas assez d'espace libre sur ce disque pour les modèles."},
     {"IDS_TARGET_OTHERUSER", "Ce dossier appartient à un autre utilisateur. Lancez l'installation sous cet utilisateur."},
     {"IDS_TARGET_UNUSABLE", "Ce dossier ne peut pas être utilisé."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Ce programme d'installation a besoin de GTK+ 2 pour afficher sa "
+     "fenêtre, et GTK+ 2 n'est pas installé. Installez le paquet qui le "
+     "fournit : libgtk2.0-0 sous Debian et Ubuntu, gtk2 sous Fedora et "
+     "openSUSE. Une installation silencieuse (-S) n'a pas besoin de "
+     "fenêtre."},
 };
 
 }  // namespace

@@ -64,6 +64,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Ezen a lemezen nincs elég szabad hely a sablonok számára."},
     {"IDS_TARGET_OTHERUSER", "Ez a mappa egy másik felhasználóé. Futtassa a telepítést annak a felhasználónak a nevében."},
     {"IDS_TARGET_UNUSABLE", "Ez a mappa nem használható."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "A telepítőnek az ablaka megjelenítéséhez GTK+ 2 szükséges, de "
+     "a GTK+ 2 nincs telepítve. Telepítse az azt biztosító csomagot: "
+     "Debianon és Ubuntun libgtk2.0-0, Fedorán és openSUSE-n gtk2. A "
+     "csendes telepítéshez (-S) nem kell ablak."},
 };
 
 }  // namespace

@@ -68,6 +68,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Su questo disco non c'è abbastanza spazio libero per i modelli."},
     {"IDS_TARGET_OTHERUSER", "Questa cartella appartiene a un altro utente. Eseguire l'installazione come quell'utente."},
     {"IDS_TARGET_UNUSABLE", "Questa cartella non può essere usata."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Questo programma di installazione ha bisogno di GTK+ 2 per mostrare "
+     "la sua finestra, e GTK+ 2 non è installato. Installare il pacchetto "
+     "che lo fornisce: libgtk2.0-0 su Debian e Ubuntu, gtk2 su Fedora e "
+     "openSUSE. Un'installazione silenziosa (-S) non ha bisogno di una "
+     "finestra."},
 };
 
 }  // namespace

@@ -62,6 +62,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Šiame diske nepakanka laisvos vietos šablonams."},
     {"IDS_TARGET_OTHERUSER", "Šis aplankas priklauso kitam naudotojui. Paleiskite diegimą to naudotojo vardu."},
     {"IDS_TARGET_UNUSABLE", "Šio aplanko naudoti negalima."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Kad parodytų savo langą, šiai diegimo programai reikia GTK+ 2, o "
+     "GTK+ 2 neįdiegta. Įdiekite ją teikiantį paketą: libgtk2.0-0 "
+     "Debian ir Ubuntu sistemose, gtk2 Fedora ir openSUSE sistemose. "
+     "Tyliam diegimui (-S) langas nereikalingas."},
 };
 
 }  // namespace

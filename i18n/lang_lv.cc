@@ -64,6 +64,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Šajā diskā nepietiek brīvas vietas veidnēm."},
     {"IDS_TARGET_OTHERUSER", "Šī mape pieder citam lietotājam. Palaidiet instalēšanu šī lietotāja vārdā."},
     {"IDS_TARGET_UNUSABLE", "Šo mapi nevar izmantot."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Lai parādītu savu logu, šai instalēšanas programmai ir "
+     "nepieciešams GTK+ 2, bet GTK+ 2 nav instalēts. Instalējiet "
+     "pakotni, kas to nodrošina: libgtk2.0-0 Debian un Ubuntu, gtk2 "
+     "Fedora un openSUSE. Klusajai instalēšanai (-S) logs nav "
+     "vajadzīgs."},
 };
 
 }  // namespace

@@ -64,6 +64,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Na tym dysku brakuje wolnego miejsca na szablony."},
     {"IDS_TARGET_OTHERUSER", "Ten katalog należy do innego użytkownika. Uruchom instalację jako ten użytkownik."},
     {"IDS_TARGET_UNUSABLE", "Tego katalogu nie można użyć."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Ten instalator potrzebuje GTK+ 2, aby wyświetlić swoje okno, a "
+     "GTK+ 2 nie jest zainstalowany. Zainstaluj pakiet, który go "
+     "dostarcza: libgtk2.0-0 w Debianie i Ubuntu, gtk2 w Fedorze i "
+     "openSUSE. Instalacja cicha (-S) nie potrzebuje okna."},
 };
 
 }  // namespace

@@ -65,6 +65,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Pe acest disc nu este suficient spațiu liber pentru șabloane."},
     {"IDS_TARGET_OTHERUSER", "Acest dosar aparține altui utilizator. Rulați instalarea ca acel utilizator."},
     {"IDS_TARGET_UNUSABLE", "Acest dosar nu poate fi folosit."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Acest program de instalare are nevoie de GTK+ 2 pentru a-și afișa "
+     "fereastra, iar GTK+ 2 nu este instalat. Instalați pachetul care îl "
+     "furnizează: libgtk2.0-0 pe Debian și Ubuntu, gtk2 pe Fedora și "
+     "openSUSE. O instalare silențioasă (-S) nu are nevoie de "
+     "fereastră."},
 };
 
 }  // namespace

@@ -63,6 +63,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Bu diskte şablonlar için yeterli boş alan yok."},
     {"IDS_TARGET_OTHERUSER", "Bu klasör başka bir kullanıcıya ait. Kurulumu o kullanıcı olarak çalıştırın."},
     {"IDS_TARGET_UNUSABLE", "Bu klasör kullanılamaz."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Bu kurulum programı penceresini göstermek için GTK+ 2'ye ihtiyaç "
+     "duyar ve GTK+ 2 kurulu değil. Onu sağlayan paketi kurun: Debian ve "
+     "Ubuntu'da libgtk2.0-0, Fedora ve openSUSE'de gtk2. Sessiz kurulum "
+     "(-S) pencere gerektirmez."},
 };
 
 }  // namespace

@@ -62,6 +62,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "Ổ đĩa này không đủ dung lượng trống cho các mẫu."},
     {"IDS_TARGET_OTHERUSER", "Thư mục này thuộc về người dùng khác. Hãy chạy cài đặt với tư cách người dùng đó."},
     {"IDS_TARGET_UNUSABLE", "Không thể dùng thư mục này."},
+    {"IDS_ERROR_NOTOOLKIT",
+     "Trình cài đặt này cần GTK+ 2 để hiển thị cửa sổ, "
+     "nhưng GTK+ 2 chưa được cài đặt. Hãy cài đặt gói cung "
+     "cấp nó: libgtk2.0-0 trên Debian và Ubuntu, gtk2 trên Fedora "
+     "và openSUSE. Cài đặt im lặng (-S) không cần cửa sổ."},
 };
 
 }  // namespace

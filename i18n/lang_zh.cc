@@ -56,6 +56,12 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_NOSPACE", "此磁盘上没有足够的可用空间存放模板。"},
     {"IDS_TARGET_OTHERUSER", "此文件夹属于其他用户。请以该用户身份运行安装程序。"},
     {"IDS_TARGET_UNUSABLE", "无法使用此文件夹。"},
+    {"IDS_ERROR_NOTOOLKIT",
+     "本安装程序需要 GTK+ 2 "
+     "才能显示窗口，但系统中未安装 GTK+ "
+     "2。请安装提供它的软件包：Debian 和 Ubuntu 上为 "
+     "libgtk2.0-0，Fedora 和 openSUSE 上为 "
+     "gtk2。静默安装（-S）不需要窗口。"},
 };
 
 }  // namespace

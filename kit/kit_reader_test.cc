@@ -10,6 +10,7 @@
 
 #include "base/scoped_file.h"
 #include "base/scratch_test_util.h"
+#include "kit/raw_inflater.h"
 #include "kit/testing/kit_encoder.h"
 
 static TextString Text(const char16_t* units) { return TextString(units); }
@@ -383,6 +384,9 @@ TEST_F(KitReaderTest, EntryNamesBeyondTheirTotalLimitAreRefused) {
 // code set is incomplete. Whatever such a stream yields still passes through
 // the container checks: a good container unpacks, a damaged one is refused.
 TEST_F(KitReaderTest, StreamsOnlyIgzipAcceptsAreStillCheckedByTheContainer) {
+  if (RawInflater::DefaultEngine() != RawInflater::Engine::kIgzip) {
+    GTEST_SKIP() << "the kit is inflated with zlib here";
+  }
   const std::string good = WorkedExampleContainer();
   const std::string kit = LiteralsWithIncompleteDistanceCodes(good);
   z_stream stream;

@@ -1,0 +1,47 @@
+// The window module's entry point; see app/window_module.h. Built into the
+// shared library that the program embeds, never into the program itself.
+#include "app/window_module.h"
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "app/exit_status.h"
+#include "i18n/message_catalog.h"
+#include "ui/installer_dlg.h"
+
+namespace {
+
+// Whether the toolkit can open its display (it is initialised then). The
+// toolkit takes its own options out of the vector it is given; the
+// controller's initialisation later sees them all again.
+bool CanOpenDisplay(int argc, char** argv) {
+  int count = argc;
+  std::vector<char*> arguments(argv, argv + argc);
+  arguments.push_back(nullptr);
+  char** vector = arguments.data();
+  return gtk_init_check(&count, &vector);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int SetupWindowRun(
+    const WindowRunRequest* request) {
+  if (request->size != sizeof(WindowRunRequest)) return kWindowBadRequest;
+  // The installation runs on a worker thread, which never calls GTK.
+  // GDK's thread lock is deliberately not enabled (no gdk_threads_init):
+  // with it, every dialog run leaves the lock held by this thread, and the
+  // toolkit's own idle handlers then wait for it forever.
+  g_thread_init(nullptr);
+  // This module's catalog is its own copy: it learns the program's choice.
+  MessageCatalog::SetLanguage(request->languageId);
+  if (!CanOpenDisplay(request->argc, request->argv)) return kWindowNoDisplay;
+
+  CInstallerDlg controller;
+  controller.Init(request->argc, request->argv, request->silent != 0,
+                  ToNarrow(MessageCatalog::GetText(IDR_MAINFRAME)),
+                  FromNarrow(NarrowString(request->languageCode)),
+                  request->useCurrentDir != 0);
+  controller.Run(request->prepare);
+  return kExitSuccess;
+}

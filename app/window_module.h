@@ -1,0 +1,63 @@
+// The boundary between the program and its window module. The wizard and
+// the toolkit live in a shared library that the program carries inside its
+// own file and loads only when a window is to be shown, so that the program
+// itself starts where the toolkit is missing (a server, a minimal container,
+// a desktop without GTK+ 2). The program decides everything that does not
+// need the toolkit (the command line, the language, whether a window is
+// needed) and hands it over through one function of C linkage; the module
+// shows the window.
+//
+// Both sides are built from one tree in one build, so the plan that the
+// preparation fills has the same layout on both sides. The module keeps its
+// own copies of the libraries it is made of; no object is shared between the
+// two sides but the plan, and memory is allocated and freed by the process's
+// one allocator.
+#ifndef APP_WINDOW_MODULE_H_
+#define APP_WINDOW_MODULE_H_
+
+#include <stddef.h>
+
+#include <optional>
+
+#include "i18n/catalog_keys.h"
+#include "install/installation_plan.h"
+
+extern "C" {
+
+// What the window's run needs.
+struct WindowRunRequest {
+  // sizeof(WindowRunRequest) as the program was built with it.
+  size_t size;
+  // The entry point's arguments; the toolkit takes its own options out of
+  // copies of them.
+  int argc;
+  char** argv;
+  // The message catalog's language, already chosen, and its two-letter code
+  // (ASCII), which picks the kit's per-language records.
+  int languageId;
+  const char* languageCode;
+  // The command line's choices: a silent run; the kit in the current
+  // directory.
+  int silent;
+  int useCurrentDir;
+  // Readies the plan before the window opens, or names the error that ends
+  // the run (PrepareInstallation is the real one). Runs in the program's
+  // code, on the module's main thread.
+  std::optional<CatalogKey> (*prepare)(InstallationPlan* plan);
+};
+
+// The module's one exported function, named kWindowRunSymbol: initialises
+// the toolkit and, when it can open its display, runs the wizard (or the
+// silent run with its window) to its end and returns the process's exit
+// status. Returns kWindowNoDisplay, having shown nothing, when no display
+// can be opened, and kWindowBadRequest when `request->size` differs from the
+// module's own. Main thread only; call it once per process.
+typedef int (*WindowRunFunction)(const WindowRunRequest* request);
+
+}  // extern "C"
+
+inline constexpr char kWindowRunSymbol[] = "SetupWindowRun";
+inline constexpr int kWindowNoDisplay = -1;
+inline constexpr int kWindowBadRequest = -2;
+
+#endif  // APP_WINDOW_MODULE_H_
