@@ -11,6 +11,7 @@
 #include "base/result_codes.h"
 #include "base/text_string.h"
 #include "i18n/catalog_keys.h"
+#include "install/install_observer.h"
 #include "kit/kit_archive.h"
 
 // What a failed preparation concerned, for the line that a silent run
@@ -54,6 +55,9 @@ struct InstallationPlan {
   // proposal, and a directory that cannot take the templates ends the
   // preparation.
   TextString requestedDir;
+  // How the installation's job runs: the watcher of its decisions (the
+  // summary and the log). Whoever starts the job submits it with these.
+  JobOptions jobOptions;
 
   // Filled by the preparation.
   // Full path of the kit file.

@@ -317,7 +317,7 @@ void CInstallerDlg::StartInstall() {
   }
   gtk_widget_set_sensitive(backButton, FALSE);
   gtk_widget_set_sensitive(nextButton, FALSE);
-  channel.SubmitJob(&plan.kitArchive, plan.templateDir);
+  channel.SubmitJob(&plan.kitArchive, plan.templateDir, plan.jobOptions);
   ShowPage(progressPage.get());
   pageIndex = kProgressPage;
   gtk_widget_grab_focus(cancelButton);
