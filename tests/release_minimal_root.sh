@@ -177,7 +177,7 @@ chroot "$ROOT" env -i HOME=/root PATH=/usr/bin:/bin LC_ALL=C.UTF-8 \
   NO_AT_BRIDGE=1 DISPLAY="$DISPLAY" /opt/kit/setup >"$T/wizard.err" 2>&1 &
 wizard=$!
 if window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$TITLE\$" |
-  head -1) && [ -n "$window" ]; then
+  awk "NR == 1") && [ -n "$window" ]; then
   echo "window $window: \"$(xdotool getwindowname "$window")\"," \
     "$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ {print $2}')"
 else
