@@ -29,8 +29,9 @@ void PostSemaphore(void* statuses) {
   static_cast<Semaphore*>(statuses)->Post();
 }
 
-// Runs the job of `plan` on a worker thread until its final status.
-JobResult RunJob(InstallationPlan* plan, const JobOptions& options) {
+// Runs the job of `plan` (with its jobOptions) on a worker thread until its
+// final status.
+JobResult RunJob(InstallationPlan* plan) {
   // Declared before the channel and the worker: the worker's last notify
   // must find it alive.
   Semaphore statuses(0);
@@ -41,7 +42,7 @@ JobResult RunJob(InstallationPlan* plan, const JobOptions& options) {
   // here.
   worker.SetPauseMilliseconds(0);
   channel.SetNotifier(PostSemaphore, &statuses);
-  channel.SubmitJob(&plan->kitArchive, plan->templateDir, options);
+  channel.SubmitJob(&plan->kitArchive, plan->templateDir, plan->jobOptions);
   // A thread that cannot start posts a failure itself, so the loop below
   // always reaches a final status.
   worker.Start(&channel);
@@ -145,14 +146,16 @@ int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
                       const HeadlessReporting& reporting) {
   DecisionRecorder decisions;
   JobResult job;
+  // A dry run's preparation repairs nothing either.
+  plan->jobOptions.dryRun = reporting.dryRun;
+  plan->jobOptions.observer = &decisions;
   // The plan's failure is what ReportRun reads, whatever `prepare` filled.
   plan->failure.error = prepare(plan);
   if (!plan->failure.error) {
-    JobOptions options;
-    options.dryRun = reporting.dryRun;
-    options.observer = &decisions;
-    job = RunJob(plan, options);
+    job = RunJob(plan);
     if (job.code == RESULT_OK && !reporting.dryRun) RecordTemplateDir(plan);
   }
-  return ReportRun(*plan, job, decisions, reporting, true);
+  const int status = ReportRun(*plan, job, decisions, reporting, true);
+  plan->jobOptions.observer = nullptr;
+  return status;
 }

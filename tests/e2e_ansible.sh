@@ -60,7 +60,7 @@ play() {
   PLAY=$(cat "$T/$name.log")
   printf '%s\n' "$PLAY" >&2
   expect_eq "$name: status of ansible-playbook" 0 "$status"
-  RECAP=$(sed -n 's/^localhost *: //p' "$T/$name.log" | tr -s ' ')
+  RECAP=$(sed -n 's/^localhost *: //p' "$T/$name.log" | tr -s ' ' | sed 's/ $//')
 }
 
 play first
