@@ -55,8 +55,8 @@ struct WindowRunRequest {
   int silent;
   int useCurrentDir;
   // Readies the plan before the window opens, or names the error that ends
-  // the run (PrepareInstallation is the real one). Runs in the program's
-  // code, on the module's main thread.
+  // the run (PrepareInstallation is the real one). The program's own code,
+  // called by the module on the main thread.
   std::optional<CatalogKey> (*prepare)(InstallationPlan* plan);
   // The template directory given on the command line (-D), absolute, in the
   // locale's encoding; empty when none was given. It becomes the plan's

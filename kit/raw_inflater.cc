@@ -57,7 +57,7 @@ class IgzipDecoder final : public RawInflater::Decoder {
  public:
   using Status = RawInflater::Status;
 
-  explicit IgzipDecoder(const IgzipCalls* calls) : calls(calls) {
+  explicit IgzipDecoder(const IgzipCalls* igzip) : calls(igzip) {
     calls->init(&state);
     state.crc_flag = ISAL_DEFLATE;
     state.hist_bits = 15;

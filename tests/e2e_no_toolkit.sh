@@ -6,11 +6,16 @@
 #   in the chosen language that GTK+ 2 is missing and which package brings
 #   it, on standard error and through the first desktop message tool on PATH
 #   (recording stand-ins here), with the text as one argument.
-# - Without GTK+ 2, a silent run on a display installs without a window.
+# - Without GTK+ 2, or with a display that cannot be opened, a silent run
+#   installs without a window.
 # - Without ISA-L, the kit is inflated with zlib and installs the same.
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: hiding a library needs root"
+  exit 77
+fi
+if ! unshare -m --propagation private true 2>/dev/null; then
+  echo "SKIP: no private mount namespace here"
   exit 77
 fi
 if [ -z "${NO_TOOLKIT_NAMESPACE:-}" ]; then
@@ -63,8 +68,15 @@ expect_eq "no ISA-L: exit status" 0 "$STATUS"
 expect_eq "no ISA-L: installed file" "installed without the toolkit" \
   "$(cat "$(default_target)readme.txt")"
 
-hide libgtk-x11-2.0.so.0
 start_x
+# A display that cannot be opened: a silent run goes on without a window.
+DISPLAY=:2147483647 run unreachable-display /usr/bin:/bin -S
+expect_eq "unreachable display, silent: exit status" 0 "$STATUS"
+expect_eq "unreachable display, silent: standard error" \
+  "Configuration installed successfully. $T/unreachable-display/home/.qrn5/Ozr/qrn5/tmplts/" \
+  "$ERR"
+
+hide libgtk-x11-2.0.so.0
 run no-gtk-ru "$T/tools-all" -Lru
 expect_eq "no GTK, ru: exit status" 8 "$STATUS"
 expect_eq "no GTK, ru: message" "$MESSAGE_RU" "$(head -1 <<<"$ERR")"

@@ -28,6 +28,10 @@ if [ "$(id -u)" -ne 0 ]; then
   exit "$SKIP"
 fi
 # Every mount below lives in a private mount namespace and goes with it.
+if ! unshare -m --propagation private true 2>/dev/null; then
+  echo "SKIP: no private mount namespace here"
+  exit 77
+fi
 if [ -z "${MINROOT_NAMESPACE:-}" ]; then
   exec unshare -m --propagation private env MINROOT_NAMESPACE=1 bash "$0" "$@"
 fi
