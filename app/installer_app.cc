@@ -51,7 +51,8 @@ int FinishWindowRun(const InstallationPlan* plan, const WindowOutcome* outcome,
 
 }  // namespace
 
-CInstallerApp::CInstallerApp(int argc, char** argv) : argc(argc), argv(argv) {}
+CInstallerApp::CInstallerApp(int argumentCount, char** arguments)
+    : argc(argumentCount), argv(arguments) {}
 
 int CInstallerApp::Run() {
   languageId = 0;
