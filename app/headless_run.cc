@@ -23,8 +23,9 @@ void WriteLine(std::FILE* stream, const TextString& text) {
   WriteLine(stream, ToNarrow(text));
 }
 
-// The channel's notifier: one post per status, so the waiting thread reads
-// the channel again after every status and never misses the final one.
+// The channel's notifier: one post per wake-up, so the waiting thread reads
+// the channel again after each and never misses the final status, which
+// always wakes it.
 void PostSemaphore(void* statuses) {
   static_cast<Semaphore*>(statuses)->Post();
 }
@@ -41,7 +42,9 @@ JobResult RunJob(InstallationPlan* plan) {
   // The closing pause lets a progress bar be seen full; nobody watches one
   // here.
   worker.SetPauseMilliseconds(0);
-  channel.SetNotifier(PostSemaphore, &statuses);
+  // Only the final status matters here; the others wake it rarely.
+  channel.SetNotifier(PostSemaphore, &statuses,
+                      ProgressChannel::kCoalescedInterval);
   channel.SubmitJob(&plan->kitArchive, plan->templateDir, plan->jobOptions);
   // A thread that cannot start posts a failure itself, so the loop below
   // always reaches a final status.

@@ -127,6 +127,8 @@ std::optional<CatalogKey> Prepare(InstallationPlan* plan,
     plan->failure.path = plan->kitPath;
     return IDS_ERROR_DAMAGEDSOURCE;
   }
+  // The program installs once from this unpacking.
+  plan->kitArchive.SetSingleInstallation(true);
   return std::nullopt;
 }
 

@@ -35,3 +35,5 @@ const char* SetLocaleFromEnvironment() { return std::setlocale(LC_ALL, ""); }
 void SetEnvironmentVariable(const char* name, const char* value) {
   setenv(name, value, 1);
 }
+
+bool IsTerminal(FILE* stream) { return isatty(fileno(stream)) == 1; }

@@ -1,6 +1,8 @@
 #ifndef BASE_PROCESS_ENVIRONMENT_H_
 #define BASE_PROCESS_ENVIRONMENT_H_
 
+#include <stdio.h>
+
 #include "base/text_string.h"
 
 // Where the running program's file lies: the target of "/proc/self/exe",
@@ -26,5 +28,9 @@ const char* SetLocaleFromEnvironment();
 // Sets the environment variable `name` to `value` for this process and the
 // programs it starts. Call it on the main thread before other threads exist.
 void SetEnvironmentVariable(const char* name, const char* value);
+
+// True when `stream` writes to a terminal, so that a line rewritten in place
+// (progress) reaches a person rather than a log.
+bool IsTerminal(FILE* stream);
 
 #endif  // BASE_PROCESS_ENVIRONMENT_H_

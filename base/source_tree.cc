@@ -71,6 +71,9 @@ static ResultCode ListDirectory(const NarrowString& root,
     item.size = static_cast<uint64_t>(status.st_size);
     item.modifiedSeconds = status.st_mtim.tv_sec;
     item.modifiedNanoseconds = static_cast<uint32_t>(status.st_mtim.tv_nsec);
+    item.mode = static_cast<uint32_t>(status.st_mode & 07777);
+    item.device = static_cast<uint64_t>(status.st_dev);
+    item.inode = static_cast<uint64_t>(status.st_ino);
     bool descend = item.kind == SourceItemKind::kDirectory;
     NarrowString childRelative = item.relativePath;
     items->push_back(std::move(item));
@@ -86,4 +89,13 @@ ResultCode ListSourceTree(const NarrowString& root,
                           std::vector<SourceItem>* items,
                           NarrowString* failedPath) {
   return ListDirectory(root, NarrowString(), items, failedPath);
+}
+
+ResultCode QueryFileIdentity(const NarrowString& path, uint64_t* device,
+                             uint64_t* inode) {
+  struct stat status;
+  if (stat(path.CStr(), &status) != 0) return PosixError(errno);
+  *device = static_cast<uint64_t>(status.st_dev);
+  *inode = static_cast<uint64_t>(status.st_ino);
+  return RESULT_OK;
 }

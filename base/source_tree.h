@@ -28,6 +28,11 @@ struct SourceItem {
   // nanoseconds within that second.
   int64_t modifiedSeconds = 0;
   uint32_t modifiedNanoseconds = 0;
+  // Permission bits (07777).
+  uint32_t mode = 0;
+  // The file's identity: its file system and its number there.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // Appends to *items every item below the directory `root` (the root itself
@@ -39,5 +44,11 @@ struct SourceItem {
 ResultCode ListSourceTree(const NarrowString& root,
                           std::vector<SourceItem>* items,
                           NarrowString* failedPath);
+
+// The identity (file system and number, as SourceItem holds them) of the file
+// `path` names, following symbolic links. RESULT_OK, or the mapped errno
+// (RESULT_NOT_FOUND when nothing is there) with both outputs untouched.
+ResultCode QueryFileIdentity(const NarrowString& path, uint64_t* device,
+                             uint64_t* inode);
 
 #endif  // BASE_SOURCE_TREE_H_

@@ -243,6 +243,9 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   }
   auto rollBack = [&](ResultCode code, int percent, const TextString& path,
                       std::optional<CatalogKey> reason) {
+    // Nothing more is extracted; the rollback's syncs need not write the
+    // staged kit.
+    archive->DiscardStagedData();
     if (transaction->Rollback() == RESULT_OK) removeCreatedLevels();
     return fail(code, percent, path, reason);
   };
@@ -305,6 +308,9 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     }
   }
 
+  // Every entry is written: the staged kit is given up before the commit's
+  // sync could write it out.
+  archive->DiscardStagedData();
   result = transaction->Commit();
   syncMilliseconds = transaction->SyncMilliseconds();
   if (result != RESULT_OK) {

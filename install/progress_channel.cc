@@ -9,7 +9,11 @@ ProgressChannel::ProgressChannel()
       statusCode(RESULT_OK),
       statusPercent(0),
       notify(nullptr),
-      notifyContext(nullptr) {}
+      notifyContext(nullptr),
+      notifyInterval(std::chrono::milliseconds::zero()),
+      clockNow(&Clock::now),
+      notifiedSince(false),
+      lastNotifiedPercent(0) {}
 
 void ProgressChannel::SubmitJob(KitArchive* archive, const TextString& dir) {
   SemaphoreLock hold(&lock);
@@ -18,6 +22,7 @@ void ProgressChannel::SubmitJob(KitArchive* archive, const TextString& dir) {
   statusPercent = 0;
   kitArchive = archive;
   targetDir = WithTrailingSlash(dir);
+  notifiedSince = false;
 }
 
 void ProgressChannel::GetJob(KitArchive** archive, TextString* dir) {
@@ -45,10 +50,28 @@ void ProgressChannel::PostStatus(ResultCode code, const TextString& text,
     statusCode = code;
     statusText = text;
     statusPercent = percent;
-    notifyNow = notify;
+    notifyNow = TakeNotification() ? notify : nullptr;
     contextNow = notifyContext;
   }
   if (notifyNow != nullptr) notifyNow(contextNow);
+}
+
+bool ProgressChannel::TakeNotification() {
+  if (notify == nullptr) return false;
+  if (notifyInterval.count() == 0) return true;
+  const Clock::time_point now = clockNow();
+  if (notifiedSince && !IsFinal(statusCode, statusPercent)) {
+    // Nearly every status of a fast job ends at the first test.
+    if (now - lastNotifiedAt < notifyInterval) return false;
+    if (statusPercent == lastNotifiedPercent && statusText == lastNotifiedText) {
+      return false;
+    }
+  }
+  notifiedSince = true;
+  lastNotifiedAt = now;
+  lastNotifiedText = statusText;
+  lastNotifiedPercent = statusPercent;
+  return true;
 }
 
 void ProgressChannel::ReadStatus(ResultCode* code, TextString* text,
@@ -59,8 +82,13 @@ void ProgressChannel::ReadStatus(ResultCode* code, TextString* text,
   *percent = statusPercent;
 }
 
-void ProgressChannel::SetNotifier(Notifier notifier, void* context) {
+void ProgressChannel::SetNotifier(Notifier notifier, void* context,
+                                  std::chrono::milliseconds interval,
+                                  ClockReader now) {
   SemaphoreLock hold(&lock);
   notify = notifier;
   notifyContext = context;
+  notifyInterval = interval;
+  clockNow = now;
+  notifiedSince = false;
 }

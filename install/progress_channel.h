@@ -3,6 +3,8 @@
 #ifndef INSTALL_PROGRESS_CHANNEL_H_
 #define INSTALL_PROGRESS_CHANNEL_H_
 
+#include <chrono>
+
 #include "base/result_codes.h"
 #include "base/semaphore.h"
 #include "base/text_string.h"
@@ -19,8 +21,14 @@ class KitArchive;
 // cancelled) or its percent is 100 (the job finished).
 class ProgressChannel {
  public:
-  // Called after every PostStatus, on the posting thread.
+  // Called after a PostStatus, on the posting thread (see SetNotifier).
   typedef void (*Notifier)(void* context);
+  using Clock = std::chrono::steady_clock;
+  typedef Clock::time_point (*ClockReader)();
+
+  // The interval for a waiting side that shows progress: a wake-up per
+  // entry would cost more than the entry, and nobody sees changes faster.
+  static constexpr std::chrono::milliseconds kCoalescedInterval{30};
 
   // Both strings empty, no job, no cancel request, status (0, "", 0), no
   // notifier; the lock starts at 1.
@@ -47,7 +55,8 @@ class ProgressChannel {
   bool IsCancelRequested();
 
   // Either thread: stores the three values together, replacing the previous
-  // status, then calls the notifier (if one is set) outside the lock.
+  // status, then calls the notifier (if one is set and the status is to
+  // wake the waiting side, see SetNotifier) outside the lock.
   void PostStatus(ResultCode code, const TextString& text, int percent);
 
   // User-interface thread: copies of the three values of the last status,
@@ -61,11 +70,23 @@ class ProgressChannel {
   }
 
   // Sets the function that PostStatus calls after storing a status, so that a
-  // waiting user interface wakes up at once; null removes it. The notifier
-  // runs on the posting thread (normally the worker) after the lock has been
+  // waiting user interface wakes up; null removes it. The notifier runs on
+  // the posting thread (normally the worker) after the lock has been
   // released, so it may call any operation of the channel; it must return
   // quickly and must not touch the user interface directly.
-  void SetNotifier(Notifier notify, void* context);
+  //
+  // With a zero `interval` every status calls it. Otherwise statuses are
+  // coalesced: a final status calls it at once, every time; a status in
+  // progress calls it only when its text or percent differs from the last
+  // status that called it and at least `interval` has passed since that
+  // call, as `now` tells (a test passes a fake clock). A status held back
+  // this way is seen with the next one that calls the notifier (or by any
+  // ReadStatus); the first status after SetNotifier or SubmitJob always
+  // calls it.
+  void SetNotifier(Notifier notify, void* context,
+                   std::chrono::milliseconds interval =
+                       std::chrono::milliseconds::zero(),
+                   ClockReader now = &Clock::now);
 
  private:
   Semaphore lock;
@@ -75,8 +96,20 @@ class ProgressChannel {
   ResultCode statusCode;
   TextString statusText;
   int statusPercent;
+  // Under the lock: whether the status just stored is to call the notifier;
+  // remembers it when it is.
+  bool TakeNotification();
+
   Notifier notify;
   void* notifyContext;
+  // Coalescing (SetNotifier); lastNotifiedAt is meaningless until a status
+  // has called the notifier.
+  std::chrono::milliseconds notifyInterval;
+  ClockReader clockNow;
+  bool notifiedSince;
+  Clock::time_point lastNotifiedAt;
+  TextString lastNotifiedText;
+  int lastNotifiedPercent;
 };
 
 #endif  // INSTALL_PROGRESS_CHANNEL_H_

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/scratch_test_util.h"
+#include "i18n/message_catalog.h"
+#include "install/fault_injecting_file_system.h"
+#include "install/install_file_system.h"
+#include "install/install_job.h"
 #include "install/install_test_support.h"
 #include "kit/kit_archive.h"
 
@@ -151,6 +158,181 @@ TEST(ProgressChannelTest, CancelRequestCrossesThreads) {
   int percent;
   channel.ReadStatus(&code, &text, &percent);
   EXPECT_EQ(code, RESULT_CANCELLED);
+}
+
+// A clock the test moves by hand; one at a time.
+ProgressChannel::Clock::time_point g_fakeNow;
+ProgressChannel::Clock::time_point FakeNow() { return g_fakeNow; }
+
+// What the waiting side sees: the status read at each wake-up.
+struct WakeUps {
+  explicit WakeUps(ProgressChannel* watched) : channel(watched) {}
+  ProgressChannel* channel;
+  std::vector<Status> seen;
+  bool cancelAtFirst = false;
+
+  static void Wake(void* context) {
+    WakeUps* self = static_cast<WakeUps*>(context);
+    Status status;
+    TextString text;
+    self->channel->ReadStatus(&status.code, &text, &status.percent);
+    status.text = Narrow(text);
+    self->seen.push_back(status);
+    if (self->cancelAtFirst && self->seen.size() == 1) {
+      self->channel->RequestCancel();
+    }
+  }
+};
+
+struct WakeCase {
+  const char* name;
+  int advanceMs;  // before the post
+  ResultCode code;
+  const char* text;
+  int percent;
+  bool wakes;
+};
+
+// The waiting side is woken by the first status, by a changed status once
+// the interval has passed since the last wake-up, and by every final status
+// at once; an unchanged status never wakes it.
+TEST(ProgressChannelCoalescingTest, WakesOnlyForChangesAfterTheIntervalAndForFinals) {
+  const WakeCase cases[] = {
+      {"first status", 0, RESULT_OK, "/t/a", 0, true},
+      {"next entry 10 ms later", 10, RESULT_OK, "/t/b", 1, false},
+      {"another 19 ms later", 19, RESULT_OK, "/t/c", 1, false},
+      {"a changed path 30 ms after the wake-up", 1, RESULT_OK, "/t/d", 1, true},
+      {"the same status again, much later", 500, RESULT_OK, "/t/d", 1, false},
+      {"same percent, new path", 0, RESULT_OK, "/t/e", 1, true},
+      {"new percent at once", 1, RESULT_OK, "/t/e", 2, false},
+      {"finish at once", 1, RESULT_OK, "Copying complete...", 100, true},
+      {"finish again at once", 0, RESULT_OK, "Copying complete...", 100, true},
+      {"a failure at once", 0, RESULT_BAD_DATA, "error", 40, true},
+      {"a cancel at once", 0, RESULT_CANCELLED, "cancelled", 40, true},
+  };
+  ProgressChannel channel;
+  WakeUps wakeUps(&channel);
+  g_fakeNow = ProgressChannel::Clock::time_point();
+  channel.SetNotifier(&WakeUps::Wake, &wakeUps,
+                      ProgressChannel::kCoalescedInterval, &FakeNow);
+  for (const WakeCase& c : cases) {
+    g_fakeNow += std::chrono::milliseconds(c.advanceMs);
+    size_t before = wakeUps.seen.size();
+    channel.PostStatus(c.code, Text(c.text), c.percent);
+    ASSERT_EQ(wakeUps.seen.size(), before + (c.wakes ? 1 : 0)) << c.name;
+    if (c.wakes) {
+      EXPECT_EQ(wakeUps.seen.back().code, c.code) << c.name;
+      EXPECT_EQ(wakeUps.seen.back().text, c.text) << c.name;
+      EXPECT_EQ(wakeUps.seen.back().percent, c.percent) << c.name;
+    }
+  }
+
+  // A new job's first status wakes at once, and so does every status
+  // without an interval.
+  channel.SubmitJob(nullptr, u"/t");
+  channel.PostStatus(RESULT_OK, u"/t/a", 0);
+  EXPECT_EQ(wakeUps.seen.back().text, "/t/a");
+  size_t before = wakeUps.seen.size();
+  channel.SetNotifier(&WakeUps::Wake, &wakeUps);
+  for (int i = 0; i < 3; ++i) channel.PostStatus(RESULT_OK, u"/t/a", 0);
+  EXPECT_EQ(wakeUps.seen.size(), before + 3);
+}
+
+// Every change of a real job fails in turn (and one run is cancelled, one
+// succeeds): whatever the clock does, the waiting side is woken by the
+// job's final status, once, last, and reads exactly that status. With a
+// clock that stands still it is woken only for the first status besides.
+TEST(ProgressChannelCoalescingTest, EveryFinalStatusOfAJobArrivesAtOnce) {
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+  ScratchDirectory scratch;
+  const std::string tmp = scratch.Path() + "/tmp";
+  MakeDirAt(tmp, 0755);
+  ScopedEnvironment tempDir("TMPDIR", tmp.c_str());
+  std::vector<TestKitEntry> kit;
+  for (int i = 0; i < 12; ++i) {
+    std::u16string name = i % 3 == 0 ? u"sub\\deeper\\f" : u"f";
+    name += static_cast<char16_t>(u'a' + i);
+    kit.push_back({name, FileTimeOf(kSomeSeconds), "kit " + std::to_string(i)});
+  }
+  KitArchive archive;
+  UnpackTestKit(scratch.Path(), kit, &archive);
+
+  struct Run {
+    ResultCode result;
+    std::vector<Status> seen;
+    Status last;
+    int changes;
+  };
+  int runNumber = 0;
+  auto run = [&](int failAt, bool cancel, std::chrono::milliseconds step) {
+    const std::string target =
+        scratch.Path() + "/target" + std::to_string(++runNumber) + "/";
+    MakeDirAt(target, 0755);
+    // One original to replace, so the failures cover a rollback of both.
+    WriteFileAt(target + "fb", "old", 0644, kSomeSeconds - 100);
+    RealInstallFileSystem real;
+    FaultInjectingFileSystem fileSystem(&real);
+    if (failAt > 0) fileSystem.FailAt(failAt, RESULT_DISK_FULL);
+    ProgressChannel channel;
+    WakeUps wakeUps(&channel);
+    wakeUps.cancelAtFirst = cancel;
+    g_fakeNow = ProgressChannel::Clock::time_point();
+    channel.SetNotifier(
+        &WakeUps::Wake, &wakeUps, ProgressChannel::kCoalescedInterval,
+        // A moving clock makes every changed status due.
+        step.count() == 0 ? &FakeNow : +[] {
+          return g_fakeNow += ProgressChannel::kCoalescedInterval;
+        });
+    channel.SubmitJob(&archive, Text(target));
+    InstallJob job(&fileSystem, 0);
+    Run outcome;
+    outcome.result = job.Run(&channel);
+    outcome.seen = wakeUps.seen;
+    TextString text;
+    channel.ReadStatus(&outcome.last.code, &text, &outcome.last.percent);
+    outcome.last.text = Narrow(text);
+    outcome.changes = fileSystem.ChangeCount();
+    return outcome;
+  };
+
+  const int changes = run(0, false, std::chrono::milliseconds(0)).changes;
+  ASSERT_GT(changes, 12);
+  int failures = 0;
+  for (std::chrono::milliseconds step :
+       {std::chrono::milliseconds(0), ProgressChannel::kCoalescedInterval}) {
+    for (int failAt = 0; failAt <= changes; ++failAt) {
+      for (bool cancel : {false, true}) {
+        if (cancel && failAt != 0) continue;
+        SCOPED_TRACE("failing change " + std::to_string(failAt) +
+                     (cancel ? ", cancelled" : "") +
+                     (step.count() ? ", clock moving" : ", clock still"));
+        Run r = run(failAt, cancel, step);
+        ASSERT_FALSE(r.seen.empty());
+        EXPECT_TRUE(ProgressChannel::IsFinal(r.last.code, r.last.percent));
+        EXPECT_EQ(r.last.code, r.result);
+        const Status& woken = r.seen.back();
+        EXPECT_EQ(woken.code, r.last.code);
+        EXPECT_EQ(woken.text, r.last.text);
+        EXPECT_EQ(woken.percent, r.last.percent);
+        for (size_t i = 0; i + 1 < r.seen.size(); ++i) {
+          EXPECT_FALSE(ProgressChannel::IsFinal(r.seen[i].code,
+                                                r.seen[i].percent));
+          if (i > 0) {
+            EXPECT_GE(r.seen[i].percent, r.seen[i - 1].percent);
+          }
+        }
+        if (step.count() == 0) {
+          EXPECT_LE(r.seen.size(), 2u);
+        }
+        if (cancel) {
+          EXPECT_EQ(r.result, RESULT_CANCELLED);
+        }
+        if (r.result != RESULT_OK && !cancel) ++failures;
+      }
+    }
+  }
+  // Most changes are fatal; those of the clean-up after the commit are not.
+  EXPECT_GT(failures, changes);
 }
 
 }  // namespace

@@ -99,6 +99,15 @@ TextString KitArchive::GetDescription(const TextString& language) const {
   return TextString();
 }
 
+void KitArchive::DiscardStagedData() {
+  if (!singleInstallation || !staging.IsOpen()) return;
+  // Cut at nothing: dirty pages go without being written. A failure only
+  // costs the writing.
+  if (FileSeek(staging.Get(), 0, SEEK_ORIGIN_START) == 0) {
+    FileTruncate(staging.Get());
+  }
+}
+
 void KitArchive::Release() {
   staging.Close();
   entries.Clear();

@@ -99,6 +99,21 @@ class KitArchive {
   // ExtractEntry is running.
   void Release();
 
+  // Whether DiscardStagedData may empty the staging file: set by an owner
+  // that runs a single installation from this unpacking (the program), left
+  // off by one that runs several (tests). Unpack leaves it as it is.
+  void SetSingleInstallation(bool single) { singleInstallation = single; }
+
+  // The install job calls this as soon as it will extract nothing more from
+  // this unpacking, before it makes anything durable. With a single
+  // installation it empties the staging file, which drops its cached pages
+  // with it, so a following sync of its file system never writes them out
+  // (the staging file usually shares the file system of the home); the
+  // entries and the catalogue stay readable, a later extraction of a
+  // non-empty entry fails with RESULT_BAD_DATA. Otherwise it does nothing.
+  // The thread that extracts.
+  void DiscardStagedData();
+
  private:
   std::vector<ProductInfo> catalogue;
   KitEntryTable entries;
@@ -107,6 +122,7 @@ class KitArchive {
 
   ScopedFile staging;
   std::unique_ptr<unsigned char[]> copyBuffer;
+  bool singleInstallation = false;
 };
 
 #endif  // KIT_KIT_ARCHIVE_H_

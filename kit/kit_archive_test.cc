@@ -376,6 +376,24 @@ TEST_F(KitExtractTest, EntriesInReverseOrderAreCopiedExactly) {
   EXPECT_EQ("small", ReadWholeFile(Target("small")));
 }
 
+// Only a single installation's archive gives its staged data up; the
+// entries stay readable, the data is gone for good.
+TEST_F(KitExtractTest, DiscardingStagedDataEmptiesTheStagingFileOfASingleInstallation) {
+  for (bool single : {false, true}) {
+    SCOPED_TRACE(single ? "single installation" : "several installations");
+    archive.SetSingleInstallation(single);
+    archive.DiscardStagedData();
+    struct stat staging;
+    ASSERT_EQ(0, fstat(archive.StagingFile(), &staging));
+    EXPECT_EQ(single, staging.st_size == 0);
+    ASSERT_EQ(3u, archive.EntryCount());
+    EXPECT_EQ(Text("dir\\small"), archive.Entry(1).name);
+    EXPECT_EQ(single ? RESULT_BAD_DATA : RESULT_OK,
+              archive.ExtractEntry(0, Text(Target("big"))));
+    EXPECT_EQ(RESULT_OK, archive.ExtractEntry(2, Text(Target("empty"))));
+  }
+}
+
 TEST_F(KitExtractTest, LongerExistingFileIsCutAndKeepsItsPermissions) {
   ASSERT_TRUE(WriteWholeFile(Target("old"), std::string(100, 'o'), 0604));
   ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Text(Target("old"))));

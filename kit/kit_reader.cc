@@ -2,9 +2,11 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
+#include "kit/kit_crc.h"
 #include "kit/raw_inflater.h"
 
 namespace {
@@ -69,16 +71,6 @@ class InflatingSource {
     }
     if (filled > 0) Store(filled);
     *length = filled;
-  }
-
-  // Inflates the rest of the stream into the staging file; raises kStreamCut
-  // when the kit ends before the final block.
-  void Drain() {
-    const unsigned char* data;
-    uint32_t length;
-    do {
-      Next(&data, &length);
-    } while (length > 0);
   }
 
   bool Ended() const { return ended; }
@@ -161,6 +153,7 @@ class ContainerInput {
       uint32_t piece = static_cast<uint32_t>(pieceEnd - cursor);
       if (piece > count) piece = count;
       memcpy(target, cursor, piece);
+      if (tapping) tapCrc = KitCrc32(tapCrc, cursor, piece);
       cursor += piece;
       target += piece;
       position += piece;
@@ -179,6 +172,12 @@ class ContainerInput {
       count -= piece;
     }
     return true;
+  }
+
+  uint16_t ReadU16(uint32_t index) {
+    unsigned char bytes[2];
+    ReadExact(bytes, 2, index, KitFault::kTruncated, position);
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
   }
 
   uint32_t ReadU32(uint32_t index) {
@@ -221,6 +220,30 @@ class ContainerInput {
 
   const char16_t* Units() const { return units; }
 
+  // From StartTap to StopTap, the CRC of every byte that ReadExact returns.
+  void StartTap() {
+    tapping = true;
+    tapCrc = 0;
+  }
+  uint32_t StopTap() {
+    tapping = false;
+    return tapCrc;
+  }
+
+  // Hands the rest of the container to sink(position, data, length), piece
+  // by piece, until the stream has ended.
+  template <typename Sink>
+  void Stream(Sink&& sink) {
+    do {
+      if (cursor < pieceEnd) {
+        const uint32_t length = static_cast<uint32_t>(pieceEnd - cursor);
+        sink(position, cursor, length);
+        position += length;
+        cursor = pieceEnd;
+      }
+    } while (Fill());
+  }
+
  private:
   bool Fill() {
     uint32_t length = 0;
@@ -234,13 +257,17 @@ class ContainerInput {
   const unsigned char* cursor = nullptr;
   const unsigned char* pieceEnd = nullptr;
   uint32_t position = 0;
+  bool tapping = false;
+  uint32_t tapCrc = 0;
   unsigned char bytes[2 * kMaxStringUnits];
   char16_t units[kMaxStringUnits];
 };
 
-// Reads a record's length field and returns the end of its body.
+// Reads a record's length field and returns the end of its body; the CRC tap
+// runs from the length field on.
 uint64_t ReadRecordStart(ContainerInput& input, uint32_t index) {
   const uint32_t start = input.Position();
+  input.StartTap();
   const uint32_t length = input.ReadU32(index);
   const uint64_t end = uint64_t{input.Position()} + (uint64_t{length} - 4);
   if (length < 4 || end >= kKitSizeLimit) {
@@ -257,9 +284,190 @@ void FinishRecord(ContainerInput& input, uint64_t end, uint32_t start,
   }
 }
 
-// Reads everything up to the data area. Entry offsets stay relative.
-void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
-                 KitEntryTable* entries) {
+// The items of a record's extension area that this reader knows.
+struct Extension {
+  bool hasChecksum = false;
+  uint32_t checksum = 0;
+  bool hasEntryCount = false;
+  uint32_t entryCount = 0;
+};
+
+// Reads the items from the end of the known fields to `end`, the end of the
+// record that began at `start`. An item that would reach past the record's
+// end stops the walk and the rest is skipped, as readers without extension
+// areas skipped surplus bytes.
+Extension ReadExtension(ContainerInput& input, uint64_t end, uint32_t start,
+                        uint32_t index) {
+  Extension extension;
+  while (end - input.Position() >= kItemHeaderSize) {
+    const uint16_t tag = input.ReadU16(index);
+    const uint16_t length = input.ReadU16(index);
+    if (length > end - input.Position()) break;
+    if (length == 4 && tag == kItemChecksum) {
+      extension.hasChecksum = true;
+      extension.checksum = input.ReadU32(index);
+    } else if (length == 4 && tag == kItemEntryCount) {
+      extension.hasEntryCount = true;
+      extension.entryCount = input.ReadU32(index);
+    } else if (!input.Skip(length)) {
+      input.Fail(KitFault::kBadRecordLength, start, index);
+    }
+  }
+  FinishRecord(input, end, start, index);
+  return extension;
+}
+
+// The checksums of a kit: whether its records carry them, the product
+// records' checked at once, the entries' settled as the data area passes.
+class KitChecks {
+ public:
+  explicit KitChecks(KitDiagnosis* report) : report(report) {}
+  KitChecks(const KitChecks&) = delete;
+  KitChecks& operator=(const KitChecks&) = delete;
+
+  bool Present() const { return state == State::kPresent; }
+
+  // Checks the record at `start` whose known fields have the CRC `crc`; the
+  // first record decides whether the kit has checksums, every later one must
+  // agree. Raises kChecksumMissing or kChecksumMismatch.
+  void CheckRecord(ContainerInput& input, const Extension& extension,
+                   uint32_t crc, uint32_t start, uint32_t index) {
+    Require(input, extension.hasChecksum, start, index);
+    if (!extension.hasChecksum) return;
+    if (crc != extension.checksum) {
+      input.Fail(KitFault::kChecksumMismatch, start, index);
+    }
+    ++report->recordsChecked;
+  }
+
+  // Notes an entry whose checksum is settled once its data has passed.
+  void AddEntry(ContainerInput& input, const Extension& extension,
+                uint32_t fieldsCrc, uint32_t start, uint32_t index) {
+    Require(input, extension.hasChecksum, start, index);
+    if (extension.hasChecksum) {
+      pending.push_back(EntryCheck{index, fieldsCrc, extension.checksum});
+    }
+  }
+
+  // Orders the entries by the position of their data (relative offsets in
+  // `entries`); an entry whose data starts before the end of the previous
+  // one's is left for CheckLate. Entries without data are settled now.
+  void Plan(ContainerInput& input, uint32_t dataStart,
+            const KitEntryTable& entries) {
+    std::sort(pending.begin(), pending.end(),
+              [&entries](const EntryCheck& a, const EntryCheck& b) {
+                return entries.Offset(a.entry) < entries.Offset(b.entry);
+              });
+    std::vector<EntryCheck> inOrder;
+    uint64_t reached = 0;
+    for (const EntryCheck& check : pending) {
+      const uint32_t size = entries.Size(check.entry);
+      if (size == 0) {
+        Settle(input, check, dataStart + entries.Offset(check.entry));
+      } else if (entries.Offset(check.entry) >= reached) {
+        inOrder.push_back(check);
+        reached = uint64_t{entries.Offset(check.entry)} + size;
+      } else {
+        late.push_back(check);
+      }
+    }
+    pending.swap(inOrder);
+    dataBase = dataStart;
+  }
+
+  // Takes `length` bytes of the data area at container position `at`.
+  void Feed(ContainerInput& input, const KitEntryTable& entries, uint32_t at,
+            const unsigned char* data, uint32_t length) {
+    uint64_t position = at - dataBase;
+    while (length > 0 && next < pending.size()) {
+      EntryCheck& check = pending[next];
+      const uint64_t begin = entries.Offset(check.entry);
+      const uint64_t end = begin + entries.Size(check.entry);
+      if (position + length <= begin) return;
+      if (position < begin) {
+        const uint32_t skip = static_cast<uint32_t>(begin - position);
+        data += skip;
+        length -= skip;
+        position = begin;
+      }
+      uint32_t take = length;
+      if (take > end - position) take = static_cast<uint32_t>(end - position);
+      check.crc = KitCrc32(check.crc, data, take);
+      data += take;
+      length -= take;
+      position += take;
+      if (position == end) {
+        Settle(input, check, static_cast<uint32_t>(dataBase + begin));
+        ++next;
+      }
+    }
+  }
+
+  // Checks the entries left out of order, reading their data from
+  // `staging`; the offsets in `entries` are absolute by now.
+  void CheckLate(ContainerInput& input, FileHandle staging,
+                 const KitEntryTable& entries) {
+    if (late.empty()) return;
+    std::unique_ptr<unsigned char[]> buffer(
+        new unsigned char[kContainerPieceSize]);
+    for (EntryCheck& check : late) {
+      const uint32_t begin = entries.Offset(check.entry);
+      uint32_t done = 0;
+      while (done < entries.Size(check.entry)) {
+        uint32_t want = entries.Size(check.entry) - done;
+        if (want > kContainerPieceSize) want = kContainerPieceSize;
+        uint32_t got = 0;
+        if (FileReadAt(staging, uint64_t{begin} + done, buffer.get(), want,
+                       &got) != RESULT_OK) {
+          Raise(report, KitFault::kPlatform,
+                static_cast<ResultCode>(FileLastResult()));
+        }
+        if (got == 0) input.Fail(KitFault::kTruncated, begin + done, 0);
+        check.crc = KitCrc32(check.crc, buffer.get(), got);
+        done += got;
+      }
+      Settle(input, check, begin);
+      ++report->entriesCheckedLate;
+    }
+  }
+
+ private:
+  enum class State { kUndecided, kPresent, kAbsent };
+  struct EntryCheck {
+    uint32_t entry;
+    // CRC of the record's fields, then of the data that has passed.
+    uint32_t crc;
+    uint32_t expected;
+  };
+
+  void Require(ContainerInput& input, bool present, uint32_t start,
+               uint32_t index) {
+    if (state == State::kUndecided) {
+      state = present ? State::kPresent : State::kAbsent;
+    } else if (Present() != present) {
+      input.Fail(KitFault::kChecksumMissing, start, index);
+    }
+  }
+
+  void Settle(ContainerInput& input, const EntryCheck& check,
+              uint32_t dataAt) {
+    if (check.crc != check.expected) {
+      input.Fail(KitFault::kChecksumMismatch, dataAt, check.entry);
+    }
+    ++report->recordsChecked;
+  }
+
+  KitDiagnosis* const report;
+  State state = State::kUndecided;
+  // Entries to check as the data area passes, by data position after Plan.
+  std::vector<EntryCheck> pending;
+  size_t next = 0;
+  std::vector<EntryCheck> late;
+  uint32_t dataBase = 0;
+};
+
+void ReadCatalogue(ContainerInput& input, std::vector<ProductInfo>* catalogue,
+                   KitChecks& checks, Extension* counted) {
   // Outside a record only the container's end bounds a string.
   const uint64_t limit = kKitSizeLimit;
   const uint32_t form = input.ReadU32(0);
@@ -270,29 +478,42 @@ void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
     product.vendorName = input.ReadText(limit, 0, KitFault::kTruncated);
     product.description = input.ReadText(limit, 0, KitFault::kTruncated);
     catalogue->push_back(std::move(product));
-  } else {
-    const uint32_t countAt = input.Position();
-    const uint32_t count = input.ReadU32(0);
-    if (count > kMaxProductRecords) {
-      input.Fail(KitFault::kCountTooLarge, countAt, 0);
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t start = input.Position();
-      const uint64_t end = ReadRecordStart(input, i);
-      ProductInfo product;
-      product.language = input.ReadText(end, i, KitFault::kRecordTooShort);
-      product.productName = input.ReadText(end, i, KitFault::kRecordTooShort);
-      product.vendorName = input.ReadText(end, i, KitFault::kRecordTooShort);
-      product.description = input.ReadText(end, i, KitFault::kRecordTooShort);
-      catalogue->push_back(std::move(product));
-      FinishRecord(input, end, start, i);
-    }
+    return;
   }
+  const uint32_t countAt = input.Position();
+  const uint32_t count = input.ReadU32(0);
+  if (count > kMaxProductRecords) {
+    input.Fail(KitFault::kCountTooLarge, countAt, 0);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t start = input.Position();
+    const uint64_t end = ReadRecordStart(input, i);
+    ProductInfo product;
+    product.language = input.ReadText(end, i, KitFault::kRecordTooShort);
+    product.productName = input.ReadText(end, i, KitFault::kRecordTooShort);
+    product.vendorName = input.ReadText(end, i, KitFault::kRecordTooShort);
+    product.description = input.ReadText(end, i, KitFault::kRecordTooShort);
+    const uint32_t crc = input.StopTap();
+    const Extension extension = ReadExtension(input, end, start, i);
+    checks.CheckRecord(input, extension, crc, start, i);
+    if (extension.hasEntryCount) *counted = extension;
+    catalogue->push_back(std::move(product));
+  }
+}
+
+// Reads everything up to the data area. Entry offsets stay relative.
+void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
+                 KitEntryTable* entries, KitChecks& checks) {
+  Extension counted;
+  ReadCatalogue(input, catalogue, checks, &counted);
 
   const uint32_t countAt = input.Position();
   const uint32_t count = input.ReadU32(0);
   if (count > kMaxEntries) {
     input.Fail(KitFault::kCountTooLarge, countAt, 0);
+  }
+  if (counted.hasEntryCount && counted.entryCount != count) {
+    input.Fail(KitFault::kChecksumMismatch, countAt, 0);
   }
   entries->Reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -310,7 +531,8 @@ void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
     const uint32_t offset = input.ReadU32(i);
     const uint32_t size = input.ReadU32(i);
     entries->Add(input.Units(), nameLength, time, offset, size);
-    FinishRecord(input, end, start, i);
+    const uint32_t crc = input.StopTap();
+    checks.AddEntry(input, ReadExtension(input, end, start, i), crc, start, i);
   }
 }
 
@@ -394,6 +616,10 @@ const char* KitFaultText(KitFault fault) {
              "limits allow";
     case KitFault::kEntryOutOfBounds:
       return "entry out of bounds";
+    case KitFault::kChecksumMismatch:
+      return "checksum mismatch";
+    case KitFault::kChecksumMissing:
+      return "a record without a checksum among records with one";
   }
   return "unknown fault";
 }
@@ -424,11 +650,17 @@ ResultCode UnpackKit(FileHandle kit, FileHandle staging,
     }
     source.reset(new InflatingSource(kit, staging, room, &report));
     ContainerInput input(source.get(), &report);
-    ReadRecords(input, catalogue, entries);
+    KitChecks checks(&report);
+    ReadRecords(input, catalogue, entries, checks);
     const uint32_t dataStart = input.Position();
-    source->Drain();
+    checks.Plan(input, dataStart, *entries);
+    input.Stream([&](uint32_t at, const unsigned char* data, uint32_t length) {
+      checks.Feed(input, *entries, at, data, length);
+    });
     PlaceEntries(input, dataStart, static_cast<uint32_t>(source->Produced()),
                  entries);
+    checks.CheckLate(input, staging, *entries);
+    report.checksums = checks.Present();
   } catch (const KitReadError& error) {
     result = error.code;
   } catch (const std::bad_alloc&) {

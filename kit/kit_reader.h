@@ -53,6 +53,18 @@ constexpr uint32_t kMaxEntries = 1048576;
 constexpr uint32_t kMaxStringUnits = 4096;
 constexpr uint32_t kMaxNameUnitsTotal = 16 * 1048576;
 
+// Items of a record's extension area, which follows the record's known fields
+// and runs to the end of the record: u16 tag, u16 length, then `length`
+// bytes. A reader skips items whose tag it does not know.
+//
+// kItemChecksum: u32 CRC-32 (kit_crc.h) over the record from its length
+// field through its last known field, then, for an entry record, over the
+// entry's data. Either every record of a kit carries one or none does.
+// kItemEntryCount: u32, in a product record: the number of entry records.
+constexpr uint16_t kItemChecksum = 1;
+constexpr uint16_t kItemEntryCount = 2;
+constexpr uint16_t kItemHeaderSize = 4;
+
 // The entry list in compact form: one fixed-size row per entry and all names
 // in one shared block of units. Not thread-safe for writing; const access from
 // any thread once filled.
@@ -121,6 +133,11 @@ enum class KitFault {
   kCountTooLarge,
   // An entry's bytes do not lie inside the data area.
   kEntryOutOfBounds,
+  // A record's checksum does not match its fields (or, for an entry, its
+  // data), or the entry count differs from the one a product record gives.
+  kChecksumMismatch,
+  // A record without a checksum in a kit whose other records carry one.
+  kChecksumMissing,
 };
 
 // Short English description of `fault`, such as "entry out of bounds". Never
@@ -143,16 +160,28 @@ struct KitDiagnosis {
   uint32_t containerSize = 0;
   // True when the deflate stream reached its final block.
   bool streamEnded = false;
+  // True when the kit's records carry checksums; on success all of them
+  // matched. False for a kit from a writer without checksums.
+  bool checksums = false;
+  // Records whose checksum matched (product records and entries).
+  uint32_t recordsChecked = 0;
+  // Entries whose data lay out of order and took a pass over the staging
+  // file after the stream had ended.
+  uint32_t entriesCheckedLate = 0;
 };
 
 // Unpacks the kit read from `kit` (a regular file, read from its start in
 // large blocks) into `staging` (an open, empty, writable file): inflates the
 // raw deflate stream with igzip, writing the container to `staging` while
 // reading its records, and stops at the end of the stream (bytes after it are
-// ignored). On success replaces *catalogue and *entries (offsets absolute,
-// every entry's bytes inside the container) and returns RESULT_OK. Otherwise
+// ignored). Records' checksums (see kItemChecksum) are checked as the
+// container passes through memory; entries whose data lies before the end of
+// an earlier entry's data are checked in one more pass over `staging`. On
+// success replaces *catalogue and *entries (offsets absolute, every entry's
+// bytes inside the container, every checksum matched) and returns RESULT_OK. Otherwise
 // both lists are left empty and the result is RESULT_BAD_DATA for a damaged
-// kit (including a stream cut short or a limit broken), RESULT_DISK_FULL when
+// kit (including a stream cut short, a limit broken or a checksum that does
+// not match), RESULT_DISK_FULL when
 // the container would not fit into the free space of the staging file's file
 // system or the platform reports it full, or the platform's code when a file
 // cannot be read or written; `staging` then holds part of the container.

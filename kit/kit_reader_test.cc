@@ -71,6 +71,107 @@ TEST_F(KitReaderTest, WorkedExampleReadsBackExactly) {
   EXPECT_EQ(116444736000000000ULL, entries.Entry(0).time);
   EXPECT_EQ(58u, entries.Entry(0).offset);
   EXPECT_EQ(3u, entries.Entry(0).size);
+  // A kit without checksums is read as before, and says so.
+  EXPECT_FALSE(report.checksums);
+  EXPECT_EQ(0u, report.recordsChecked);
+}
+
+// The checked worked example of kit/FORMAT.md: 69 bytes.
+TEST_F(KitReaderTest, CheckedWorkedExampleReadsBack) {
+  ContainerBytes built;
+  built.U32(0).Str(u"P").Str(u"V").Str(u"").U32(1);
+  built.CheckedEntry(u"a.txt", 116444736000000000ULL, 0, "abc").Raw("abc");
+  std::string example = WorkedExampleContainer();
+  example[24] = 42;
+  example.insert(58, std::string("\x01\x00\x04\x00\x28\x86\x55\x0D", 8));
+  ASSERT_EQ(example, built.Bytes());
+  ASSERT_EQ(RESULT_OK, UnpackContainer(example));
+  EXPECT_TRUE(report.checksums);
+  EXPECT_EQ(1u, report.recordsChecked);
+  EXPECT_EQ(66u, entries.Entry(0).offset);
+}
+
+// Data in any order, shared, empty; unknown items before and after the
+// checksum; surplus bytes that are no item: every checksum is checked, those
+// of data lying out of order in one more pass.
+TEST_F(KitReaderTest, ChecksumsAreCheckedWhateverTheDataOrder) {
+  const std::string data = "0123456789abcdefghij";
+  ContainerBytes container;
+  container.U32(1).U32(2);
+  container.CheckedRecord(
+      ContainerBytes().Str(u"en").Str(u"P").Str(u"V").Str(u""), "",
+      Item(0x7777, "future"), ItemU32(2, 5));
+  container.CheckedRecord(
+      ContainerBytes().Str(u"ru").Str(u"Q").Str(u"W").Str(u""), "", "",
+      std::string("\x5A\x5A\x5A", 3));
+  container.U32(5);
+  container.CheckedEntry(u"last", 1, 15, data.substr(15, 5));
+  container.CheckedEntry(u"first", 2, 0, data.substr(0, 10));
+  container.CheckedEntry(u"inside first", 3, 4, data.substr(4, 3));
+  container.CheckedEntry(u"empty", 4, 20, "");
+  container.CheckedEntry(u"middle", 5, 10, data.substr(10, 5));
+  container.Raw(data);
+  ASSERT_EQ(RESULT_OK, UnpackContainer(container.Bytes()))
+      << KitFaultText(report.fault);
+  EXPECT_TRUE(report.checksums);
+  EXPECT_EQ(7u, report.recordsChecked);
+  EXPECT_EQ(1u, report.entriesCheckedLate);
+  ASSERT_EQ(5u, entries.Count());
+  EXPECT_EQ(Text(u"inside first"), entries.Entry(2).name);
+}
+
+// Each case is a container with checksums, damaged in one place.
+TEST_F(KitReaderTest, AnyChangeToACheckedRecordOrItsDataIsRefused) {
+  const std::vector<KitTestFile> files = {{u"a.txt", 7, "alpha"},
+                                          {u"b\\c.txt", 8, "bravo charlie"}};
+  const std::string good = CheckedContainer(u"P", u"V", files);
+  ASSERT_EQ(RESULT_OK, UnpackContainer(good));
+  const size_t dataStart = good.size() - 18;
+  const size_t productName = good.find(std::string("P\0", 2));
+  const size_t secondName = good.find(std::string("b\0", 2));
+  auto changed = [&good](size_t at, char value) {
+    std::string bytes = good;
+    bytes[at] = value;
+    return bytes;
+  };
+  // The out-of-order case: the second entry's data placed before the
+  // first's, its checksum over the wrong bytes.
+  ContainerBytes late;
+  late.U32(1).U32(1).CheckedRecord(
+      ContainerBytes().Str(u"en").Str(u"P").Str(u"V").Str(u""));
+  late.U32(2).CheckedEntry(u"x", 1, 4, "efgh").CheckedEntry(u"y", 1, 0, "abcX");
+  late.Raw("abcdefgh");
+  ContainerBytes missing;
+  missing.U32(1).U32(1).CheckedRecord(
+      ContainerBytes().Str(u"en").Str(u"P").Str(u"V").Str(u""));
+  missing.U32(2).CheckedEntry(u"x", 1, 0, "ab").Entry(u"y", 1, 2, 2);
+  missing.Raw("abcd");
+  struct Case {
+    const char* what;
+    std::string container;
+    KitFault fault;
+  } cases[] = {
+      {"a data byte", changed(dataStart + 9, 'X'), KitFault::kChecksumMismatch},
+      {"the last data byte", changed(good.size() - 1, 'X'),
+       KitFault::kChecksumMismatch},
+      {"a name", changed(secondName, 'd'), KitFault::kChecksumMismatch},
+      {"the product name", changed(productName, 'Q'),
+       KitFault::kChecksumMismatch},
+      {"a time", changed(secondName + 16, 9), KitFault::kChecksumMismatch},
+      {"data out of order", late.Bytes(), KitFault::kChecksumMismatch},
+      {"the entry count item", changed(productName + 24, 3),
+       KitFault::kChecksumMismatch},
+      {"an entry without a checksum", missing.Bytes(),
+       KitFault::kChecksumMissing},
+      {"a checksum item's length", changed(secondName + 30, 9),
+       KitFault::kChecksumMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RESULT_BAD_DATA, UnpackContainer(c.container));
+    EXPECT_EQ(c.fault, report.fault) << KitFaultText(report.fault);
+    EXPECT_EQ(0u, entries.Count());
+  }
 }
 
 TEST_F(KitReaderTest, CatalogueFormReadsEveryRecordInOrder) {

@@ -158,7 +158,8 @@ void CInstallerDlg::Init(int argc, char** argv, bool silent,
   plan.locationsFromAltConfig = false;
   plan.altConfigExists = false;
   plan.silent = silent;
-  channel.SetNotifier(WakeMainContext, nullptr);
+  channel.SetNotifier(WakeMainContext, nullptr,
+                      ProgressChannel::kCoalescedInterval);
   channel.PostStatus(RESULT_OK, MessageCatalog::GetText(IDS_PREPARECOPY), 0);
 }
 
@@ -335,8 +336,9 @@ void CInstallerDlg::StartInstall() {
     // status may already have been used up by the iteration that ran while
     // it was posted, and a wait after reading it could last forever.
     if (ProgressChannel::IsFinal(code, percent)) break;
-    // Blocks until an event arrives; every posted status is one, through
-    // the channel's notifier.
+    // Blocks until an event arrives; the channel's notifier makes one of a
+    // changed status at most every few hundredths of a second, and of a
+    // final status at once.
     ++pollWakeups;
     gtk_main_iteration();
   }

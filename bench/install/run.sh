@@ -3,6 +3,11 @@
 # both run here, medians of repeated runs.
 #
 #   bench/install/run.sh BUILD_DIR [RUNS] [WORK_DIR]
+#   bench/install/run.sh --process BUILD_DIR [RUNS] [WORK_DIR] [CASES]
+#
+# --process times the whole installer process instead, against tar, tar +
+# sync and dpkg, with bytes written and peak RSS (see process_bench.py; it
+# needs the targets setup, setup-kit and run_measured).
 #
 # RUNS (default 5) repetitions of each case. BUILD_DIR must hold
 # bin/install_bench and bin/setup-kit (build the targets install_bench and
@@ -23,6 +28,12 @@
 # deleting the originals an upgrade kept. Ratios are against the baseline; peak RSS is
 # that of install_bench.
 set -euo pipefail
+
+if [[ ${1:-} == --process ]]; then
+  shift
+  "$(dirname "$0")/../../tools/install-deps.sh" python3
+  exec python3 "$(dirname "$0")/process_bench.py" "$@"
+fi
 
 build=$(cd "$1" && pwd)
 runs=${2:-5}

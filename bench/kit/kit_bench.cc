@@ -5,7 +5,9 @@
 //                                  MEGABYTES of text-like data, as templates
 //                                  are (default), or of mixed data: entries
 //                                  alternately text-like and random, about
-//                                  three quarters of the bytes random
+//                                  three quarters of the bytes random; and
+//                                  beside it KIT.nocrc, the same kit without
+//                                  checksums
 //   kit_bench unpack KIT [ROUNDS]  unpacks it with KitArchive::Unpack (igzip
 //                                  inflate into the staging file while the
 //                                  container is read) and, as baselines run in
@@ -17,6 +19,9 @@
 //                                  ROUNDS rounds (default 7); prints the
 //                                  medians in MB/s of container output, the
 //                                  ratios and the peak RSS of the process.
+//                                  When KIT.nocrc exists, it is unpacked in
+//                                  the same rounds and the cost of checking
+//                                  the checksums is printed.
 #include <fcntl.h>
 #include <isa-l/igzip_lib.h>
 #include <stdint.h>
@@ -36,6 +41,7 @@
 #include "base/file_io.h"
 #include "base/temp_location.h"
 #include "kit/kit_archive.h"
+#include "kit/kit_crc.h"
 #include "tools/setup_kit/kit_writer.h"
 
 static constexpr uint32_t kSizes[] = {16384, 262144, 1048576, 3145728};
@@ -94,6 +100,25 @@ static bool Compress(z_stream* stream, const std::string& in, bool finish,
   return true;
 }
 
+static bool WriteBenchKit(const KitLayout& layout, const std::string& path,
+                          bool mixed, uint64_t* kitBytes) {
+  FILE* out = fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  bool ok = Compress(&stream, EncodeContainerHeader(layout), false, out);
+  std::string data;
+  for (uint32_t i = 0; ok && i < layout.files.size(); ++i) {
+    FillEntry(i, mixed, &data, layout.files[i].size);
+    ok = Compress(&stream, data, false, out);
+  }
+  ok = ok && Compress(&stream, std::string(), true, out);
+  *kitBytes = stream.total_out;
+  deflateEnd(&stream);
+  return fclose(out) == 0 && ok;
+}
+
 static int Make(uint64_t megabytes, const char* path, bool mixed) {
   KitLayout layout;
   ProductInfo product;
@@ -112,23 +137,21 @@ static int Make(uint64_t megabytes, const char* path, bool mixed) {
     total += file.size;
     layout.files.push_back(file);
   }
-  FILE* out = fopen(path, "wb");
-  if (out == nullptr) return 1;
-  z_stream stream;
-  memset(&stream, 0, sizeof(stream));
-  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  bool ok = Compress(&stream, EncodeContainerHeader(layout), false, out);
   std::string data;
-  for (uint32_t i = 0; ok && i < layout.files.size(); ++i) {
+  for (uint32_t i = 0; i < layout.files.size(); ++i) {
     FillEntry(i, mixed, &data, layout.files[i].size);
-    ok = Compress(&stream, data, false, out);
+    layout.files[i].crc = KitCrc32(0, data.data(), data.size());
   }
-  ok = ok && Compress(&stream, std::string(), true, out);
-  deflateEnd(&stream);
-  ok = fclose(out) == 0 && ok;
-  printf("made %s: %zu entries, container %.1f MB, kit %.1f MB\n", path,
-         layout.files.size(), ContainerSize(layout) / 1e6,
-         stream.total_out / 1e6);
+  uint64_t kitBytes = 0;
+  bool ok = WriteBenchKit(layout, path, mixed, &kitBytes);
+  layout.checksums = false;
+  uint64_t plainBytes = 0;
+  ok = ok && WriteBenchKit(layout, std::string(path) + ".nocrc", mixed,
+                           &plainBytes);
+  printf("made %s: %zu entries, container %.1f MB, kit %.1f MB (%.1f MB "
+         "without checksums)\n",
+         path, layout.files.size(), ContainerSize(layout) / 1e6,
+         kitBytes / 1e6, plainBytes / 1e6);
   return ok ? 0 : 1;
 }
 
@@ -241,9 +264,12 @@ static int Unpack(const char* kitPath, int rounds) {
   const std::string baselineOut =
       std::string(ToNarrow(tempDirectory).CStr()) + "kit_bench_baseline";
 
-  std::vector<double> unpackTimes, igzipTimes, zlibTimes;
+  const std::string plainPath = std::string(kitPath) + ".nocrc";
+  const bool plainKit = access(plainPath.c_str(), R_OK) == 0;
+  std::vector<double> unpackTimes, plainTimes, igzipTimes, zlibTimes;
   uint64_t containerBytes = 0;
   size_t entryCount = 0;
+  uint32_t checked = 0;
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     uint64_t zlibBytes = ZlibLoop(kitPath, baselineOut);
@@ -254,6 +280,17 @@ static int Unpack(const char* kitPath, int rounds) {
     uint64_t igzipBytes = IgzipLoop(kitPath, baselineOut);
     igzipTimes.push_back(Seconds(start));
     remove(baselineOut.c_str());
+
+    if (plainKit) {
+      KitArchive plain;
+      start = std::chrono::steady_clock::now();
+      if (plain.Unpack(FromNarrow(NarrowString(plainPath.c_str()))) !=
+          RESULT_OK) {
+        fprintf(stderr, "unpack of %s failed\n", plainPath.c_str());
+        return 1;
+      }
+      plainTimes.push_back(Seconds(start));
+    }
 
     KitArchive archive;
     KitDiagnosis report;
@@ -266,6 +303,7 @@ static int Unpack(const char* kitPath, int rounds) {
       return 1;
     }
     containerBytes = report.containerSize;
+    checked = report.recordsChecked;
     entryCount = archive.EntryCount();
     if (zlibBytes != containerBytes || igzipBytes != containerBytes) {
       fprintf(stderr, "a baseline produced %llu / %llu bytes, unpack %llu\n",
@@ -281,7 +319,15 @@ static int Unpack(const char* kitPath, int rounds) {
   const double zlib = Median(zlibTimes);
   printf("%s: container %.1f MB, %zu entries, %d rounds, medians\n", kitPath,
          megabytes, entryCount, rounds);
-  printf("  KitArchive::Unpack        %8.1f MB/s\n", megabytes / unpack);
+  printf("  KitArchive::Unpack        %8.1f MB/s (%u checksums checked)\n",
+         megabytes / unpack, checked);
+  if (plainKit) {
+    const double plain = Median(plainTimes);
+    printf("  Unpack without checksums  %8.1f MB/s (the same kit, .nocrc)\n",
+           megabytes / plain);
+    printf("  cost of the checksums     %8.1f %% of the unpack time (goal <= 5)\n",
+           (unpack / plain - 1) * 100);
+  }
   printf("  plain igzip inflate loop  %8.1f MB/s\n", megabytes / igzip);
   printf("  plain zlib inflate loop   %8.1f MB/s\n", megabytes / zlib);
   printf("  ratio Unpack/igzip loop   %8.2f (goal >= 0.85)\n", igzip / unpack);

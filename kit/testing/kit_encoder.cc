@@ -53,6 +53,62 @@ ContainerBytes& ContainerBytes::Product(const std::u16string& language,
       surplus);
 }
 
+ContainerBytes& ContainerBytes::CheckedRecord(const ContainerBytes& body,
+                                              const std::string& data,
+                                              const std::string& before,
+                                              const std::string& after) {
+  const size_t start = bytes.size();
+  U32(static_cast<uint32_t>(4 + body.bytes.size() + before.size() + 8 +
+                            after.size()));
+  bytes += body.bytes;
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + start),
+                    static_cast<uInt>(bytes.size() - start));
+  crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uInt>(data.size()));
+  bytes += before;
+  bytes += ItemU32(1, static_cast<uint32_t>(crc));
+  bytes += after;
+  return *this;
+}
+
+ContainerBytes& ContainerBytes::CheckedEntry(const std::u16string& name,
+                                             uint64_t time, uint32_t offset,
+                                             const std::string& data) {
+  return CheckedRecord(ContainerBytes().Str(name).U64(time).U32(offset).U32(
+                           static_cast<uint32_t>(data.size())),
+                       data);
+}
+
+std::string Item(uint16_t tag, const std::string& value) {
+  std::string item;
+  item.push_back(static_cast<char>(tag & 0xFF));
+  item.push_back(static_cast<char>(tag >> 8));
+  item.push_back(static_cast<char>(value.size() & 0xFF));
+  item.push_back(static_cast<char>(value.size() >> 8));
+  return item + value;
+}
+
+std::string ItemU32(uint16_t tag, uint32_t value) {
+  return Item(tag, ContainerBytes().U32(value).Bytes());
+}
+
+std::string CheckedContainer(const std::u16string& product,
+                             const std::u16string& vendor,
+                             const std::vector<KitTestFile>& files) {
+  ContainerBytes container;
+  container.U32(1).U32(1).CheckedRecord(
+      ContainerBytes().Str(u"en").Str(product).Str(vendor).Str(u""), "", "",
+      ItemU32(2, static_cast<uint32_t>(files.size())));
+  container.U32(static_cast<uint32_t>(files.size()));
+  uint32_t offset = 0;
+  for (const KitTestFile& file : files) {
+    container.CheckedEntry(file.name, file.time, offset, file.data);
+    offset += static_cast<uint32_t>(file.data.size());
+  }
+  for (const KitTestFile& file : files) container.Raw(file.data);
+  return container.Bytes();
+}
+
 std::string SingleProductContainer(const std::u16string& product,
                                    const std::u16string& vendor,
                                    const std::u16string& description,

@@ -32,11 +32,28 @@ class ContainerBytes {
                           const std::u16string& description,
                           uint32_t surplus = 0);
 
+  // A record with an extension area: the length field, the body, the items
+  // in `before`, a checksum item (tag 1, CRC-32 of the length field and the
+  // body, then of `data`) and the items in `after`. Items are laid out by
+  // Item.
+  ContainerBytes& CheckedRecord(const ContainerBytes& body,
+                                const std::string& data = std::string(),
+                                const std::string& before = std::string(),
+                                const std::string& after = std::string());
+  // A checked entry record for `data` placed at `offset`.
+  ContainerBytes& CheckedEntry(const std::u16string& name, uint64_t time,
+                               uint32_t offset, const std::string& data);
+
   const std::string& Bytes() const { return bytes; }
 
  private:
   std::string bytes;
 };
+
+// An extension item: u16 tag, u16 length, the bytes.
+std::string Item(uint16_t tag, const std::string& value);
+// An item holding one u32.
+std::string ItemU32(uint16_t tag, uint32_t value);
 
 // One file of a test kit.
 struct KitTestFile {
@@ -51,6 +68,12 @@ std::string SingleProductContainer(const std::u16string& product,
                                    const std::u16string& vendor,
                                    const std::u16string& description,
                                    const std::vector<KitTestFile>& files);
+
+// The same as a kit tool lays it out: a catalogue of one en record that
+// also carries the entry count, every record with a checksum.
+std::string CheckedContainer(const std::u16string& product,
+                             const std::u16string& vendor,
+                             const std::vector<KitTestFile>& files);
 
 // The container of the format description's worked example, 61 bytes: product
 // P, vendor V, no description, one entry a.txt holding "abc" at 1970-01-01.

@@ -34,7 +34,7 @@ flags="-std=c++17 -g -O1 -fno-omit-frame-pointer -I$root \
 # The kit reader and the base layer it stands on.
 objects=""
 for src in "$root"/base/*.cc "$root"/kit/raw_inflater.cc \
-  "$root"/kit/kit_reader.cc "$root"/kit/kit_archive.cc; do
+  "$root"/kit/kit_crc.cc "$root"/kit/kit_reader.cc "$root"/kit/kit_archive.cc; do
   case $src in *_test.cc) continue ;; esac
   obj=$out/obj/$(basename "$(dirname "$src")")_$(basename "$src" .cc).o
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then

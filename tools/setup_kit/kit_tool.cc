@@ -3,15 +3,20 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_set>
 
 #include "base/entry_name.h"
 #include "base/file_io.h"
+#include "base/process_environment.h"
 #include "base/scoped_file.h"
 #include "base/source_tree.h"
+#include "base/termination_signals.h"
 #include "base/text_string.h"
 #include "i18n/language_tables.h"
 #include "kit/kit_archive.h"
@@ -23,13 +28,18 @@ static constexpr uint32_t kCatalogLimit = 1048576;
 static const char kUsage[] =
     "usage:\n"
     "  setup-kit pack SRC_DIR -o OUT.pkz [--product NAME] [--vendor NAME]\n"
-    "                 [--description PATH]\n"
-    "  setup-kit pack SRC_DIR -o OUT.pkz --catalog FILE\n"
+    "                 [--description PATH] [--level 1-9] [--threads N]\n"
+    "  setup-kit pack SRC_DIR -o OUT.pkz --catalog FILE [--level 1-9]\n"
+    "                 [--threads N]\n"
     "  setup-kit list KIT\n"
     "  setup-kit verify KIT\n"
+    "  setup-kit --help\n"
     "The catalog FILE is UTF-8 text with one line per language:\n"
     "  code<TAB>product<TAB>vendor<TAB>description\n"
-    "Empty lines and lines starting with # are skipped.\n";
+    "Empty lines and lines starting with # are skipped.\n"
+    "pack deflates at --level (default 6) on --threads (default 2) and\n"
+    "replaces OUT.pkz only once the new kit is complete. With\n"
+    "SOURCE_DATE_EPOCH set, no file time in the kit is later than it.\n";
 
 static TextString FromArgument(const std::string& text) {
   return FromNarrow(NarrowString(text.c_str()));
@@ -208,43 +218,101 @@ static bool ParseCatalog(const std::string& path,
   return true;
 }
 
-static bool CollectFiles(const std::string& root, KitLayout* layout,
-                         FILE* err) {
-  NarrowString narrowRoot(root.c_str());
+// Why `item` cannot go into a kit, or null.
+static const char* Refusal(const SourceItem& item, const TextString& name,
+                           int64_t seconds) {
+  if (item.kind == SourceItemKind::kSymbolicLink) {
+    return "symbolic link (kits hold regular files only)";
+  }
+  if (item.kind == SourceItemKind::kSpecial) {
+    return "special file (kits hold regular files only)";
+  }
+  const EntryNameProblem problem = CheckEntryName(name, nullptr);
+  if (problem != EntryNameProblem::kNone) return EntryNameProblemText(problem);
+  if (strchr(item.relativePath.CStr(), '\\') != nullptr) {
+    return "name holds a backslash, the kit's path separator";
+  }
+  if (item.size >= kKitSizeLimit) return "file of 2 GiB or more";
+  if (seconds < -kFileTimeEpochOffset || seconds > INT64_C(900000000000)) {
+    return "modification time out of range";
+  }
+  return nullptr;
+}
+
+// What pack takes from the tree besides its files.
+struct SourceRules {
+  // No file time later than this, when set (SOURCE_DATE_EPOCH).
+  bool clamp = false;
+  int64_t latestSeconds = 0;
+  // The kit being replaced, when it exists: left out of its own packing.
+  bool skipOutput = false;
+  uint64_t outputDevice = 0;
+  uint64_t outputInode = 0;
+};
+
+// Warns about every directory of `items` that holds no packed file: a kit
+// has no directory entries, so it cannot make it.
+static void WarnEmptyDirectories(const std::vector<SourceItem>& items,
+                                 const std::set<std::string>& filled,
+                                 const std::string& prefix, FILE* err) {
+  for (const SourceItem& item : items) {
+    if (item.kind == SourceItemKind::kDirectory &&
+        filled.count(item.relativePath.CStr()) == 0) {
+      fprintf(err,
+              "setup-kit: warning: %s%s: empty directory left out (kits "
+              "hold files only)\n",
+              prefix.c_str(), item.relativePath.CStr());
+    }
+  }
+}
+
+// Lists the tree at `root` into layout->files, sorted by name. Every item
+// that cannot be packed is named on `err`; returns how many there were (-1
+// when the tree cannot be read). Warns about what the kit will not keep.
+static int CollectFiles(const std::string& root, const SourceRules& rules,
+                        KitLayout* layout, FILE* out, FILE* err) {
   std::vector<SourceItem> items;
   NarrowString failedPath;
-  if (ListSourceTree(narrowRoot, &items, &failedPath) != RESULT_OK) {
+  if (ListSourceTree(NarrowString(root.c_str()), &items, &failedPath) !=
+      RESULT_OK) {
     fprintf(err, "setup-kit: cannot read the directory %s\n",
             failedPath.CStr());
-    return false;
+    return -1;
   }
   std::string prefix = root;
   if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  int refused = 0;
+  std::set<std::string> filled;
   for (const SourceItem& item : items) {
-    const std::string full = prefix + item.relativePath.CStr();
-    const char* refusal = nullptr;
     if (item.kind == SourceItemKind::kDirectory) continue;
+    const std::string full = prefix + item.relativePath.CStr();
+    if (rules.skipOutput && item.kind == SourceItemKind::kRegularFile &&
+        item.device == rules.outputDevice && item.inode == rules.outputInode) {
+      fprintf(out, "left out: %s (the kit being written)\n", full.c_str());
+      continue;
+    }
+    int64_t seconds = item.modifiedSeconds;
+    if (rules.clamp && seconds > rules.latestSeconds) {
+      seconds = rules.latestSeconds;
+    }
     // Bytes the locale cannot decode become escape units, which the entry
     // name rule refuses.
     TextString name = FromNarrow(item.relativePath);
-    const EntryNameProblem problem = CheckEntryName(name, nullptr);
-    if (item.kind == SourceItemKind::kSymbolicLink) {
-      refusal = "symbolic link (kits hold regular files only)";
-    } else if (item.kind == SourceItemKind::kSpecial) {
-      refusal = "special file (kits hold regular files only)";
-    } else if (problem != EntryNameProblem::kNone) {
-      refusal = EntryNameProblemText(problem);
-    } else if (strchr(item.relativePath.CStr(), '\\') != nullptr) {
-      refusal = "name holds a backslash, the kit's path separator";
-    } else if (item.size >= kKitSizeLimit) {
-      refusal = "file of 2 GiB or more";
-    } else if (item.modifiedSeconds < -kFileTimeEpochOffset ||
-               item.modifiedSeconds > INT64_C(900000000000)) {
-      refusal = "modification time out of range";
-    }
-    if (refusal != nullptr) {
+    if (const char* refusal = Refusal(item, name, seconds)) {
       fprintf(err, "setup-kit: %s: %s\n", full.c_str(), refusal);
-      return false;
+      ++refused;
+      continue;
+    }
+    if ((item.mode & 0111) != 0) {
+      fprintf(err,
+              "setup-kit: warning: %s: execute permission not kept (kits "
+              "carry no permissions)\n",
+              full.c_str());
+    }
+    for (std::string dir = item.relativePath.CStr();
+         dir.find('/') != std::string::npos;) {
+      dir.erase(dir.rfind('/'));
+      filled.insert(dir);
     }
     KitSourceFile file;
     ToBackslashes(&name);
@@ -253,19 +321,19 @@ static bool CollectFiles(const std::string& root, KitLayout* layout,
     // Whole seconds, as the installed copies keep them: a sub-second part
     // would make the kit's copy look newer than the installed one on every
     // reinstall.
-    file.time =
-        static_cast<FileTime>(item.modifiedSeconds + kFileTimeEpochOffset) *
-        kFileTimeUnitsPerSecond;
+    file.time = static_cast<FileTime>(seconds + kFileTimeEpochOffset) *
+                kFileTimeUnitsPerSecond;
     file.size = static_cast<uint32_t>(item.size);
     layout->files.push_back(std::move(file));
   }
+  WarnEmptyDirectories(items, filled, prefix, err);
   std::sort(layout->files.begin(), layout->files.end(),
             [](const KitSourceFile& a, const KitSourceFile& b) {
               return std::lexicographical_compare(
                   a.name.CStr(), a.name.CStr() + a.name.Length(), b.name.CStr(),
                   b.name.CStr() + b.name.Length());
             });
-  return true;
+  return refused;
 }
 
 // Gives every language of the installer's interface that has no record the
@@ -331,72 +399,147 @@ static const char* BeyondLimits(const KitLayout& layout) {
   return nullptr;
 }
 
-static int Pack(const std::vector<std::string>& args, FILE* out, FILE* err) {
+// The command line of pack.
+struct PackArguments {
   std::string source, output, catalog, product, vendor, description;
   bool singleOptions = false;
+  PackOptions options;
+};
+
+// Reads a whole number in [low, high] from `text`; false otherwise.
+static bool ParseNumber(const std::string& text, long long low, long long high,
+                        long long* value) {
+  if (text.empty() || text.size() > 18 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  *value = atoll(text.c_str());
+  return *value >= low && *value <= high;
+}
+
+// Fills *parsed from `args`; false after a usage message on `err`.
+static bool ParsePackArguments(const std::vector<std::string>& args,
+                               PackArguments* parsed, FILE* err) {
+  std::string level, threads;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     std::string* target = nullptr;
-    if (arg == "-o") {
-      target = &output;
-    } else if (arg == "--catalog") {
-      target = &catalog;
-    } else if (arg == "--product") {
-      target = &product;
-    } else if (arg == "--vendor") {
-      target = &vendor;
-    } else if (arg == "--description") {
-      target = &description;
-    }
+    if (arg == "-o") target = &parsed->output;
+    if (arg == "--catalog") target = &parsed->catalog;
+    if (arg == "--product") target = &parsed->product;
+    if (arg == "--vendor") target = &parsed->vendor;
+    if (arg == "--description") target = &parsed->description;
+    if (arg == "--level") target = &level;
+    if (arg == "--threads") target = &threads;
     if (target != nullptr) {
       if (i + 1 >= args.size()) {
         fprintf(err, "setup-kit: %s needs a value\n%s", arg.c_str(), kUsage);
-        return kToolUsage;
+        return false;
       }
-      singleOptions |=
-          target == &product || target == &vendor || target == &description;
+      parsed->singleOptions |= target == &parsed->product ||
+                               target == &parsed->vendor ||
+                               target == &parsed->description;
       *target = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       fprintf(err, "setup-kit: unknown option %s\n%s", arg.c_str(), kUsage);
-      return kToolUsage;
-    } else if (source.empty()) {
-      source = arg;
+      return false;
+    } else if (parsed->source.empty()) {
+      parsed->source = arg;
     } else {
       fprintf(err, "setup-kit: unexpected argument %s\n%s", arg.c_str(),
               kUsage);
-      return kToolUsage;
+      return false;
     }
   }
-  if (source.empty() || output.empty() || (singleOptions && !catalog.empty())) {
-    fprintf(err, "%s", kUsage);
-    return kToolUsage;
+  long long number = 0;
+  if (!level.empty()) {
+    if (!ParseNumber(level, 1, 9, &number)) {
+      fprintf(err, "setup-kit: --level takes 1 to 9, not %s\n", level.c_str());
+      return false;
+    }
+    parsed->options.level = static_cast<int>(number);
   }
+  if (!threads.empty()) {
+    if (!ParseNumber(threads, 1, 64, &number)) {
+      fprintf(err, "setup-kit: --threads takes 1 to 64, not %s\n",
+              threads.c_str());
+      return false;
+    }
+    parsed->options.threads = static_cast<unsigned>(number);
+  }
+  if (parsed->source.empty() || parsed->output.empty() ||
+      (parsed->singleOptions && !parsed->catalog.empty())) {
+    fprintf(err, "%s", kUsage);
+    return false;
+  }
+  return true;
+}
 
-  KitLayout layout;
-  // Always the catalogue form: the single-product header would greet only
-  // the en user with the product's name.
-  layout.catalogueForm = true;
-  if (!catalog.empty()) {
-    if (!ParseCatalog(catalog, &layout.catalogue, err)) return kToolRefused;
+// The catalogue from the catalog file or the single-product options, with a
+// warning for every record without a product or vendor name.
+static bool MakeCatalogue(const PackArguments& args, KitLayout* layout,
+                          FILE* out, FILE* err) {
+  if (!args.catalog.empty()) {
+    if (!ParseCatalog(args.catalog, &layout->catalogue, err)) return false;
   } else {
     ProductInfo single;
     single.language = TextString(u"en");
-    single.productName = FromArgument(product);
-    single.vendorName = FromArgument(vendor);
-    single.description = FromArgument(description);
+    single.productName = FromArgument(args.product);
+    single.vendorName = FromArgument(args.vendor);
+    single.description = FromArgument(args.description);
     ToBackslashes(&single.description);
-    layout.catalogue.push_back(single);
+    layout->catalogue.push_back(single);
   }
-  CompleteCatalogue(&layout.catalogue, out);
-  if (!CollectFiles(source, &layout, err)) return kToolRefused;
+  for (const ProductInfo& record : layout->catalogue) {
+    for (const auto& [text, what] :
+         {std::make_pair(&record.productName, "product"),
+          std::make_pair(&record.vendorName, "vendor")}) {
+      if (text->Empty()) {
+        fprintf(err,
+                "setup-kit: warning: empty %s name for language %s (the "
+                "installer shows its default)\n",
+                what, Utf8(record.language).c_str());
+      }
+    }
+  }
+  CompleteCatalogue(&layout->catalogue, out);
+  return true;
+}
+
+// SOURCE_DATE_EPOCH and the output's identity; false after a message.
+static bool MakeSourceRules(const std::string& output, SourceRules* rules,
+                            FILE* err) {
+  const char* epoch = getenv("SOURCE_DATE_EPOCH");
+  if (epoch != nullptr && *epoch != '\0') {
+    long long seconds = 0;
+    if (!ParseNumber(epoch, 0, INT64_C(900000000000), &seconds)) {
+      fprintf(err,
+              "setup-kit: SOURCE_DATE_EPOCH is not a number of seconds since "
+              "1970: %s\n",
+              epoch);
+      return false;
+    }
+    rules->clamp = true;
+    rules->latestSeconds = seconds;
+  }
+  rules->skipOutput =
+      QueryFileIdentity(NarrowString(output.c_str()), &rules->outputDevice,
+                        &rules->outputInode) == RESULT_OK;
+  return true;
+}
+
+// Checks the layout against the reader's limits and warns about
+// descriptions that name no file of the kit; false after a message.
+static bool CheckLayout(const KitLayout& layout, const std::string& source,
+                        FILE* err) {
   if (const char* problem = BeyondLimits(layout)) {
     fprintf(err, "setup-kit: %s: %s\n", source.c_str(), problem);
-    return kToolRefused;
+    return false;
   }
   if (ContainerSize(layout) >= kKitSizeLimit) {
     fprintf(err, "setup-kit: %s: the kit's container would reach 2 GiB\n",
             source.c_str());
-    return kToolRefused;
+    return false;
   }
   for (const ProductInfo& record : layout.catalogue) {
     bool found = record.description.Empty();
@@ -408,17 +551,73 @@ static int Pack(const std::vector<std::string>& args, FILE* out, FILE* err) {
               Utf8(record.description).c_str(), source.c_str());
     }
   }
+  return true;
+}
+
+// Writes the kit, with a progress line on `err` when it is a terminal. A
+// termination signal stops the writing, which removes the temporary file,
+// and then ends the process by that signal.
+static ResultCode WriteWithProgress(const KitLayout& layout,
+                                    PackArguments* args, uint64_t* kitSize,
+                                    std::string* error, FILE* err) {
+  if (IsTerminal(err)) {
+    args->options.progress = [err](uint64_t done, uint64_t total) {
+      fprintf(err, "\rsetup-kit: packing %3u%% (%llu of %llu MB)",
+              total == 0 ? 100u : static_cast<unsigned>(done * 100 / total),
+              static_cast<unsigned long long>(done >> 20),
+              static_cast<unsigned long long>(total >> 20));
+      fflush(err);
+    };
+  }
+  args->options.cancelled = [] { return TerminationSignalCatcher::Caught() != 0; };
+  ResultCode result;
+  {
+    TerminationSignalCatcher catcher;
+    result = WriteKit(layout, FromArgument(args->output), args->options,
+                      kitSize, error);
+    if (args->options.progress) fprintf(err, "\n");
+    TerminationSignalCatcher::EndProcessIfCaught();
+  }
+  return result;
+}
+
+static int Pack(const std::vector<std::string>& argv, FILE* out, FILE* err) {
+  PackArguments args;
+  if (!ParsePackArguments(argv, &args, err)) return kToolUsage;
+  KitLayout layout;
+  // Always the catalogue form: the single-product header would greet only
+  // the en user with the product's name.
+  layout.catalogueForm = true;
+  SourceRules rules;
+  if (!MakeSourceRules(args.output, &rules, err) ||
+      !MakeCatalogue(args, &layout, out, err)) {
+    return kToolRefused;
+  }
+  const int refused = CollectFiles(args.source, rules, &layout, out, err);
+  std::vector<std::string> problems;
+  if (refused == 0) ChecksumFiles(&layout, &problems);
+  for (const std::string& problem : problems) {
+    fprintf(err, "setup-kit: %s\n", problem.c_str());
+  }
+  if (refused != 0 || !problems.empty()) {
+    if (refused >= 0) {
+      fprintf(err, "setup-kit: %zu items cannot be packed; no kit written\n",
+              refused + problems.size());
+    }
+    return kToolRefused;
+  }
+  if (!CheckLayout(layout, args.source, err)) return kToolRefused;
 
   uint64_t kitSize = 0;
   std::string error;
-  if (WriteKit(layout, FromArgument(output), &kitSize, &error) != RESULT_OK) {
+  if (WriteWithProgress(layout, &args, &kitSize, &error, err) != RESULT_OK) {
     fprintf(err, "setup-kit: %s\n", error.c_str());
     return kToolRefused;
   }
   fprintf(out, "packed %zu files, container %llu bytes, into %s (%llu bytes)\n",
           layout.files.size(),
           static_cast<unsigned long long>(ContainerSize(layout)),
-          output.c_str(), static_cast<unsigned long long>(kitSize));
+          args.output.c_str(), static_cast<unsigned long long>(kitSize));
   return kToolOk;
 }
 
@@ -449,7 +648,9 @@ static bool UnpackForTool(const std::string& kit, KitArchive* archive,
     case KitFault::kRecordTooShort:
     case KitFault::kStringTooLong:
     case KitFault::kTruncated:
-    case KitFault::kCountTooLarge: {
+    case KitFault::kCountTooLarge:
+    case KitFault::kChecksumMismatch:
+    case KitFault::kChecksumMissing: {
       char where[96];
       snprintf(where, sizeof(where), " (record %u, container offset %u of %u)",
                report->index, report->position, report->containerSize);
@@ -515,7 +716,13 @@ static int Verify(const std::string& kit, FILE* out, FILE* err) {
     fprintf(out, " (%u bytes after the deflate stream ignored)",
             report.kitSize - report.kitBytesUsed);
   }
-  fprintf(out, "\n");
+  if (report.checksums) {
+    fprintf(out, "; %u checksums match\n", report.recordsChecked);
+  } else {
+    fprintf(out,
+            "; no checksums (a kit from an earlier writer): its content "
+            "cannot be verified\n");
+  }
   return kToolOk;
 }
 
@@ -525,6 +732,10 @@ int RunKitTool(const std::vector<std::string>& args, FILE* out, FILE* err) {
     return kToolUsage;
   }
   const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    fprintf(out, "%s", kUsage);
+    return kToolOk;
+  }
   if (command == "pack") return Pack(args, out, err);
   if ((command == "list" || command == "verify") && args.size() == 2) {
     return command == "list" ? List(args[1], out, err)
