@@ -9,6 +9,8 @@
 #include "base/temp_location.h"
 #include "config/template_locations.h"
 #include "i18n/target_problem_text.h"
+#include "install/install_file_system.h"
+#include "install/install_repair.h"
 
 namespace {
 
@@ -16,6 +18,23 @@ bool Exists(const TextString& path) {
   FileFinder finder;
   finder.Clear();
   return finder.FindFirst(path);
+}
+
+// Finishes what a crash or a power cut left in the template directories the
+// launcher configuration names and in the default one, kit or no kit.
+void RepairTemplateDirs() {
+  std::vector<TextString> dirs;
+  GetTemplateDirs(&dirs, kNormalMode);
+  GetTemplateDirs(&dirs, kAlternateMode);
+  dirs.push_back(DefaultTemplatesBase() + u"tmplts" + u"/");
+  std::vector<TextString> candidates;
+  for (TextString dir : dirs) {
+    if (!IsLocationCandidate(dir)) continue;
+    NormaliseTemplateDir(&dir);
+    candidates.push_back(dir);
+  }
+  RealInstallFileSystem fileSystem;
+  ReportInstallLeftovers(RepairAbandonedInstallations(&fileSystem, candidates));
 }
 
 // Fills the plan's location list from the launcher configuration: the
@@ -75,6 +94,10 @@ TextString ProposeTemplateDir(const std::vector<TextString>& locations) {
 
 std::optional<CatalogKey> Prepare(InstallationPlan* plan,
                                   FreeSpaceQuery queryFreeSpace) {
+  // 0. What a crash left is finished first, kit or no kit; a dry run
+  // changes nothing, not even that.
+  if (!plan->jobOptions.dryRun) RepairTemplateDirs();
+
   // 1. The kit.
   const TextString path = LocateKit(plan->useCurrentDir);
   if (path.Empty() || !Exists(path)) {
