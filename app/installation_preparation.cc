@@ -8,6 +8,8 @@
 #include "base/shell_ops.h"
 #include "base/temp_location.h"
 #include "config/template_locations.h"
+#include "install/install_file_system.h"
+#include "install/install_repair.h"
 
 namespace {
 
@@ -15,6 +17,23 @@ bool Exists(const TextString& path) {
   FileFinder finder;
   finder.Clear();
   return finder.FindFirst(path);
+}
+
+// Finishes what a crash or a power cut left in the template directories the
+// launcher configuration names and in the default one, kit or no kit.
+void RepairTemplateDirs() {
+  std::vector<TextString> dirs;
+  GetTemplateDirs(&dirs, kNormalMode);
+  GetTemplateDirs(&dirs, kAlternateMode);
+  dirs.push_back(DefaultTemplatesBase() + u"tmplts" + u"/");
+  std::vector<TextString> candidates;
+  for (TextString dir : dirs) {
+    if (!IsLocationCandidate(dir)) continue;
+    NormaliseTemplateDir(&dir);
+    candidates.push_back(dir);
+  }
+  RealInstallFileSystem fileSystem;
+  ReportInstallLeftovers(RepairAbandonedInstallations(&fileSystem, candidates));
 }
 
 }  // namespace
@@ -25,6 +44,7 @@ std::optional<CatalogKey> PrepareInstallation(InstallationPlan* plan) {
 
 std::optional<CatalogKey> PrepareInstallationWith(
     InstallationPlan* plan, FreeSpaceQuery queryFreeSpace) {
+  RepairTemplateDirs();
   const TextString path = LocateKit(plan->useCurrentDir);
   if (path.Empty() || !Exists(path)) return IDS_ERROR_NOSOURCE;
   plan->kitPath = path;

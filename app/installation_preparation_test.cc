@@ -100,6 +100,20 @@ TEST_F(PreparationTest, MissingKitNamesNoSource) {
   EXPECT_TRUE(plan.kitPath.Empty());
 }
 
+// An installation a power cut abandoned in the default template directory
+// is rolled back before the kit is looked for, so a run without the kit
+// gives the user's files back.
+TEST_F(PreparationTest, AbandonedInstallationsAreRepairedWithoutTheKit) {
+  const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts/";
+  WriteFileCreatingDirs(dir + "a.txt", "new");
+  WriteFileCreatingDirs(dir + ".k7stp0/b/a.txt", "old");
+  WriteFileCreatingDirs(dir + ".k7stp0/journal",
+                        std::string("k7stp journal 2\0Ka.txt\0", 23));
+  EXPECT_FALSE(Prepare(IDS_ERROR_NOSOURCE));
+  EXPECT_EQ("old", ReadWholeFile(dir + "a.txt"));
+  EXPECT_EQ(std::vector<std::string>{"a.txt"}, ListNames(dir));
+}
+
 TEST_F(PreparationTest, WithoutLauncherFilesUsesTheDefaultDirectory) {
   WriteKit();
   g_freeBytes = 1ULL << 40;

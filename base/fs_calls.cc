@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,107 @@ ResultCode CopyContent(int in, int out) {
   }
 }
 
+// Whether a failure to set an attribute only means that this process or the
+// destination's file system cannot have it, which leaves it out.
+bool AttributeRefused(int err) {
+  return err == ENOTSUP || err == EOPNOTSUPP || err == EPERM ||
+         err == EACCES || err == ENODATA || err == EINVAL;
+}
+
+const char kAccessAclName[] = "system.posix_acl_access";
+
+// The names of the extended attributes of `fd`, or an empty list where the
+// file system has none; false with *err on any other failure.
+bool ListAttributes(int fd, std::vector<std::string>* names, int* err) {
+  names->clear();
+  std::vector<char> buffer(1024);
+  for (;;) {
+    ssize_t length = flistxattr(fd, buffer.data(), buffer.size());
+    if (length >= 0) {
+      for (ssize_t at = 0; at < length;) {
+        std::string name(buffer.data() + at);
+        at += static_cast<ssize_t>(name.size()) + 1;
+        if (!name.empty()) names->push_back(name);
+      }
+      return true;
+    }
+    if (errno == ERANGE) {
+      buffer.resize(buffer.size() * 4);
+      continue;
+    }
+    if (errno == ENOTSUP || errno == EOPNOTSUPP) return true;
+    *err = errno;
+    return false;
+  }
+}
+
+// Copies the attribute `name` from `in` to `out`; 0 or the errno of a
+// failure that is not a refusal.
+int CopyAttribute(int in, int out, const std::string& name) {
+  std::vector<char> value(256);
+  for (;;) {
+    ssize_t length = fgetxattr(in, name.c_str(), value.data(), value.size());
+    if (length >= 0) {
+      if (fsetxattr(out, name.c_str(), value.data(),
+                    static_cast<size_t>(length), 0) == 0 ||
+          AttributeRefused(errno)) {
+        return 0;
+      }
+      return errno;
+    }
+    if (errno != ERANGE) return AttributeRefused(errno) ? 0 : errno;
+    value.resize(value.size() * 4);
+  }
+}
+
+// CopyFileMetadata over two open files; `status` is that of `in`.
+ResultCode CopyMetadataOpen(int in, const struct stat& status, int out) {
+  int err = 0;
+  std::vector<std::string> names;
+  if (!ListAttributes(in, &names, &err)) return PosixError(err);
+  if (std::find(names.begin(), names.end(), kAccessAclName) == names.end() &&
+      fremovexattr(out, kAccessAclName) != 0 && errno != ENODATA &&
+      !AttributeRefused(errno)) {
+    return PosixError(errno);
+  }
+  // The owner first: changing it clears the set-user-ID bit that the mode
+  // then puts back.
+  if (fchown(out, status.st_uid, status.st_gid) != 0) {
+    if (errno != EPERM) return PosixError(errno);
+    if (fchown(out, static_cast<uid_t>(-1), status.st_gid) != 0 &&
+        errno != EPERM) {
+      return PosixError(errno);
+    }
+  }
+  if (fchmod(out, status.st_mode & 07777) != 0) return PosixError(errno);
+  // The access ACL last: it sets the group bits of the mode to its mask,
+  // as they were on `in`.
+  for (const std::string& name : names) {
+    if ((err = CopyAttribute(in, out, name)) != 0) return PosixError(err);
+  }
+  return RESULT_OK;
+}
+
+// Opens `path` to read its status and attributes without following a final
+// link or waiting on a pipe; refuses anything but a regular file.
+ResultCode OpenRegularNoFollow(const TextString& path, int* fd,
+                               struct stat* status) {
+  *fd = open(ToNarrow(path).CStr(),
+             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (*fd < 0) return PosixError(errno);
+  ResultCode code = RESULT_OK;
+  if (fstat(*fd, status) != 0) {
+    code = PosixError(errno);
+  } else if (!S_ISREG(status->st_mode)) {
+    code = RESULT_BAD_FILE_TYPE;
+  }
+  if (code != RESULT_OK) {
+    close(*fd);
+    *fd = -1;
+  }
+  return code;
+}
+
 }  // namespace
 
 ResultCode RenamePath(const TextString& source, const TextString& destination) {
@@ -144,6 +246,9 @@ ResultCode QueryPathInfo(const TextString& path, bool followLinks,
   info->size = static_cast<uint64_t>(status.st_size);
   info->modified = FileTimeFromPlatformSeconds(status.st_mtime);
   info->device = static_cast<uint64_t>(status.st_dev);
+  info->inode = static_cast<uint64_t>(status.st_ino);
+  info->owner = status.st_uid;
+  info->group = status.st_gid;
   return RESULT_OK;
 }
 
@@ -152,19 +257,11 @@ ResultCode CopyFileFlushed(const TextString& source,
   NarrowString to = ToNarrow(destination);
   // Without blocking: a FIFO among the originals must be refused, not waited
   // on.
-  int in = open(ToNarrow(source).CStr(),
-                O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (in < 0) return PosixError(errno);
+  int in = -1;
   struct stat status;
-  ResultCode opened = RESULT_OK;
-  if (fstat(in, &status) != 0) {
-    opened = PosixError(errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    opened = RESULT_BAD_PARAMETER;
-  }
+  ResultCode opened = OpenRegularNoFollow(source, &in, &status);
   if (opened != RESULT_OK) {
-    close(in);
-    return opened;
+    return opened == RESULT_BAD_FILE_TYPE ? RESULT_BAD_PARAMETER : opened;
   }
   int out = open(to.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {
@@ -173,10 +270,8 @@ ResultCode CopyFileFlushed(const TextString& source,
     return code;
   }
   ResultCode code = CopyContent(in, out);
+  if (code == RESULT_OK) code = CopyMetadataOpen(in, status, out);
   close(in);
-  if (code == RESULT_OK && fchmod(out, status.st_mode & 07777) != 0) {
-    code = PosixError(errno);
-  }
   if (code == RESULT_OK) {
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     if (futimens(out, times) != 0) code = PosixError(errno);
@@ -184,6 +279,91 @@ ResultCode CopyFileFlushed(const TextString& source,
   if (code == RESULT_OK && fsync(out) != 0) code = PosixError(errno);
   if (close(out) != 0 && code == RESULT_OK) code = PosixError(errno);
   if (code != RESULT_OK) unlink(to.CStr());
+  return code;
+}
+
+ResultCode CopyFileMetadata(const TextString& source,
+                            const TextString& destination) {
+  int in = -1;
+  struct stat status;
+  ResultCode code = OpenRegularNoFollow(source, &in, &status);
+  if (code != RESULT_OK) return code;
+  int out = open(ToNarrow(destination).CStr(),
+                 O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (out < 0) {
+    code = PosixError(errno);
+  } else {
+    code = CopyMetadataOpen(in, status, out);
+    close(out);
+  }
+  close(in);
+  return code;
+}
+
+ResultCode CompareFileContent(const TextString& first,
+                              const TextString& second, bool* same) {
+  *same = false;
+  int fds[2] = {-1, -1};
+  struct stat status[2];
+  ResultCode code = OpenRegularNoFollow(first, &fds[0], &status[0]);
+  if (code == RESULT_OK) code = OpenRegularNoFollow(second, &fds[1], &status[1]);
+  if (code == RESULT_OK && status[0].st_size == status[1].st_size) {
+    std::vector<char> a(1 << 16);
+    std::vector<char> b(1 << 16);
+    for (;;) {
+      uint32_t got[2] = {0, 0};
+      code = FileRead(fds[0], a.data(), static_cast<uint32_t>(a.size()), &got[0]);
+      if (code == RESULT_OK) {
+        code = FileRead(fds[1], b.data(), static_cast<uint32_t>(b.size()), &got[1]);
+      }
+      if (code != RESULT_OK || got[0] != got[1] ||
+          memcmp(a.data(), b.data(), got[0]) != 0) {
+        break;
+      }
+      if (got[0] == 0) {
+        *same = true;
+        break;
+      }
+    }
+  }
+  for (int fd : fds) {
+    if (fd >= 0) close(fd);
+  }
+  return code;
+}
+
+ResultCode ListDirectoryEntries(const TextString& path,
+                                std::vector<DirectoryItem>* items) {
+  items->clear();
+  DIR* stream = opendir(ToNarrow(path).CStr());
+  if (stream == nullptr) return PosixError(errno);
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(stream);
+    if (entry == nullptr) break;
+    const char* name = entry->d_name;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+    bool isDirectory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat status;
+      isDirectory = fstatat(dirfd(stream), name, &status,
+                            AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISDIR(status.st_mode);
+    }
+    items->push_back({FromNarrow(NarrowString(name)), isDirectory});
+  }
+  int err = errno;
+  closedir(stream);
+  if (err == 0) return RESULT_OK;
+  items->clear();
+  return PosixError(err);
+}
+
+ResultCode SyncPath(const TextString& path) {
+  int fd = open(ToNarrow(path).CStr(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return PosixError(errno);
+  ResultCode code = Result(fsync(fd));
+  close(fd);
   return code;
 }
 
@@ -206,6 +386,10 @@ ResultCode OpenAppendFile(const TextString& path, bool create,
 }
 
 ResultCode SyncFile(FileHandle handle) { return Result(fsync(handle)); }
+
+ResultCode SyncFileData(FileHandle handle) {
+  return Result(fdatasync(handle));
+}
 
 ResultCode QueryAvailableBytes(const TextString& path, uint64_t* bytes,
                                uint64_t* blockSize) {

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "base/file_io.h"
 #include "base/path_status.h"
 #include "base/result_codes.h"
@@ -48,8 +50,11 @@ struct PathInfo {
   uint64_t size = 0;
   // Modification time, whole seconds.
   FileTime modified = 0;
-  // Identifies the file system holding the path.
+  // Identifies the file system holding the path, and the file on it.
   uint64_t device = 0;
+  uint64_t inode = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
   bool isRegularFile = false;
 };
 
@@ -61,12 +66,47 @@ ResultCode QueryPathInfo(const TextString& path, bool followLinks,
 
 // Copies the regular file `source` to `destination`, which must not exist:
 // the content (copy_file_range where the kernel offers it, plain reads and
-// writes otherwise), then its permission bits and modification time, then
-// fsync, so a destination that exists afterwards is complete and on disk. On
-// any failure the partial destination is removed and the failing step's code
-// returned.
+// writes otherwise), then what CopyFileMetadata carries and the modification
+// time, then fsync, so a destination that exists afterwards is complete and
+// on disk. On any failure the partial destination is removed and the failing
+// step's code returned.
 ResultCode CopyFileFlushed(const TextString& source,
                            const TextString& destination);
+
+// Gives the regular file `destination` what the user set on the regular
+// file `source` (neither is followed if it is a symbolic link): its owner and
+// group where this process may set them (a refused change of owner still
+// tries the group alone), its permission bits, and every extended attribute
+// it can read, the POSIX ACL (system.posix_acl_access) included; an access
+// ACL that `destination` inherited and `source` lacks goes. Attributes the
+// destination's file system does not support, or that this process may not
+// set, are left out. RESULT_OK, or the code of the first failure that is
+// none of those (RESULT_DISK_FULL when there is no room for an attribute).
+// The modification time is not touched.
+ResultCode CopyFileMetadata(const TextString& source,
+                            const TextString& destination);
+
+// Whether the two regular files hold the same bytes: *same (required) is
+// false when their sizes differ. RESULT_OK or the failing call's code.
+ResultCode CompareFileContent(const TextString& first,
+                              const TextString& second, bool* same);
+
+// One entry of ListDirectoryEntries.
+struct DirectoryItem {
+  TextString name;
+  // A directory itself; a symbolic link to one is not.
+  bool isDirectory = false;
+};
+
+// Replaces *items with the entries of the directory `path`, "." and ".."
+// left out. RESULT_OK, or the code of the failing open or read (too many
+// open files, an I/O error...) with *items emptied.
+ResultCode ListDirectoryEntries(const TextString& path,
+                                std::vector<DirectoryItem>* items);
+
+// fsync(2) of the file or directory `path` itself: for a directory, the
+// names created in or removed from it are on disk afterwards.
+ResultCode SyncPath(const TextString& path);
 
 // syncfs(2) on the file system holding `path`: one call writes back every
 // file written there, however many.
@@ -80,6 +120,10 @@ ResultCode OpenAppendFile(const TextString& path, bool create,
 
 // fsync(2) of an open file.
 ResultCode SyncFile(FileHandle handle);
+
+// fdatasync(2) of an open file: its data and what is needed to read it back
+// (its size), without its times.
+ResultCode SyncFileData(FileHandle handle);
 
 // Bytes that an unprivileged writer may still use on the file system holding
 // `path` (available blocks times the fragment size) and that file system's

@@ -17,6 +17,8 @@ static_assert(std::atomic<int>::is_always_lock_free,
 
 std::mutex catchersLock;
 int liveCatchers = 0;
+// A hold counts as one more live catcher.
+bool held = false;
 struct sigaction previousActions[kSignalCount];
 
 void Note(int signalNumber) {
@@ -46,6 +48,27 @@ TerminationSignalCatcher::~TerminationSignalCatcher() {
   for (int i = 0; i < kSignalCount; ++i) {
     sigaction(kSignals[i], &previousActions[i], nullptr);
   }
+}
+
+void TerminationSignalCatcher::HoldForCaller() {
+  std::lock_guard<std::mutex> hold(catchersLock);
+  if (held || liveCatchers == 0) return;
+  held = true;
+  ++liveCatchers;
+}
+
+void TerminationSignalCatcher::ReleaseHold() {
+  {
+    std::lock_guard<std::mutex> hold(catchersLock);
+    if (!held) return;
+    held = false;
+    if (--liveCatchers == 0) {
+      for (int i = 0; i < kSignalCount; ++i) {
+        sigaction(kSignals[i], &previousActions[i], nullptr);
+      }
+    }
+  }
+  EndProcessIfCaught();
 }
 
 int TerminationSignalCatcher::Caught() { return caughtSignal.load(); }

@@ -24,6 +24,15 @@ class TerminationSignalCatcher {
   // it on the calling thread, which ends the whole process; does not return
   // then. Otherwise returns at once.
   static void EndProcessIfCaught();
+
+  // Keeps the signals being noted after the last catcher is destroyed, for
+  // a caller that must finish something before a noted signal may end the
+  // process (recording a committed installation). Call while a catcher
+  // lives; a second hold before ReleaseHold does nothing.
+  static void HoldForCaller();
+  // Ends the hold: the previous actions come back unless a catcher lives,
+  // then EndProcessIfCaught. Returns at once without a hold.
+  static void ReleaseHold();
 };
 
 #endif  // BASE_TERMINATION_SIGNALS_H_

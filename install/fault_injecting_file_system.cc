@@ -53,8 +53,12 @@ ResultCode FaultInjectingFileSystem::Next(const std::string& verb,
   return RESULT_OK;
 }
 
+void FaultInjectingFileSystem::RaiseAfter(int position, int signalNumber) {
+  CallAfter(position, [signalNumber] { raise(signalNumber); });
+}
+
 void FaultInjectingFileSystem::Made() {
-  if (raiseAfter > 0 && ChangeCount() == raiseAfter) raise(raisedSignal);
+  if (callAfter > 0 && ChangeCount() == callAfter) afterChange();
 }
 
 ResultCode FaultInjectingFileSystem::QueryPathInfo(const TextString& path,
@@ -68,9 +72,15 @@ ResultCode FaultInjectingFileSystem::ReadModificationTime(
   return real->ReadModificationTime(path, time);
 }
 
-void FaultInjectingFileSystem::ListDirectory(
+ResultCode FaultInjectingFileSystem::ListDirectory(
     const TextString& dir, std::vector<DirectoryEntry>* entries) {
-  real->ListDirectory(dir, entries);
+  return real->ListDirectory(dir, entries);
+}
+
+ResultCode FaultInjectingFileSystem::CompareContent(const TextString& first,
+                                                    const TextString& second,
+                                                    bool* same) {
+  return real->CompareContent(first, second, same);
 }
 
 ResultCode FaultInjectingFileSystem::QueryAvailableBytes(const TextString& path,
@@ -123,16 +133,10 @@ ResultCode FaultInjectingFileSystem::RenamePath(const TextString& source,
              [&] { return real->RenamePath(source, destination); });
 }
 
-ResultCode FaultInjectingFileSystem::ExchangePaths(const TextString& first,
-                                                   const TextString& second) {
-  return Run("exchange", "exchange " + Show(first) + " <-> " + Show(second),
-             [&] { return real->ExchangePaths(first, second); });
-}
-
-ResultCode FaultInjectingFileSystem::ChangeMode(const TextString& path,
-                                                uint32_t mode) {
-  return Run("chmod", "chmod " + Show(path),
-             [&] { return real->ChangeMode(path, mode); });
+ResultCode FaultInjectingFileSystem::CopyMetadata(
+    const TextString& source, const TextString& destination) {
+  return Run("meta", "meta " + Show(source) + " -> " + Show(destination),
+             [&] { return real->CopyMetadata(source, destination); });
 }
 
 ResultCode FaultInjectingFileSystem::RemoveFile(const TextString& path) {
@@ -185,4 +189,9 @@ void FaultInjectingFileSystem::CloseJournal(FileHandle handle) {
 ResultCode FaultInjectingFileSystem::SyncFileSystem(const TextString& path) {
   return Run("syncfs", "syncfs " + Show(path),
              [&] { return real->SyncFileSystem(path); });
+}
+
+ResultCode FaultInjectingFileSystem::SyncDirectory(const TextString& path) {
+  return Run("dirsync", "dirsync " + Show(path),
+             [&] { return real->SyncDirectory(path); });
 }

@@ -3,6 +3,7 @@
 #ifndef INSTALL_FAULT_INJECTING_FILE_SYSTEM_H_
 #define INSTALL_FAULT_INJECTING_FILE_SYSTEM_H_
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +12,9 @@
 
 // Every change (everything but the queries and the lock) is counted from 1
 // in the order it is asked for and logged as one line: its verb ("mkdir",
-// "private", "link", "copy", "rename", "exchange", "chmod", "unlink", "rmdir", "rmtree",
-// "extract", "journal-open", "journal", "journal-sync", "syncfs") and its
+// "private", "link", "copy", "rename", "meta", "unlink", "rmdir", "rmtree",
+// "extract", "journal-open", "journal", "journal-sync", "syncfs", "dirsync")
+// and its
 // paths. A change chosen with FailAt does nothing and returns the given
 // code; so does every later change with the same line, as a real fault (a
 // full disk, a missing permission) would not go away on a retry. FailVerb
@@ -28,9 +30,12 @@ class FaultInjectingFileSystem : public InstallFileSystem {
   void FailVerb(const std::string& verb, ResultCode code);
   // Raises `signalNumber` in the process right after change number
   // `position` has been made (SIGKILL ends it there).
-  void RaiseAfter(int position, int signalNumber) {
-    raiseAfter = position;
-    raisedSignal = signalNumber;
+  void RaiseAfter(int position, int signalNumber);
+  // Calls `act` right after change number `position` has been made (a
+  // power cut, a kill); replaces an earlier RaiseAfter or CallAfter.
+  void CallAfter(int position, std::function<void()> act) {
+    callAfter = position;
+    afterChange = std::move(act);
   }
   // Makes every file system report `bytes` available in blocks of 4096.
   void SetAvailableBytes(uint64_t bytes) {
@@ -49,8 +54,10 @@ class FaultInjectingFileSystem : public InstallFileSystem {
                            PathInfo* info) override;
   ResultCode ReadModificationTime(const TextString& path,
                                   FileTime* time) override;
-  void ListDirectory(const TextString& dir,
-                     std::vector<DirectoryEntry>* entries) override;
+  ResultCode ListDirectory(const TextString& dir,
+                           std::vector<DirectoryEntry>* entries) override;
+  ResultCode CompareContent(const TextString& first, const TextString& second,
+                            bool* same) override;
   ResultCode QueryAvailableBytes(const TextString& path, uint64_t* bytes,
                                  uint64_t* blockSize) override;
   ResultCode ReadWholeFile(const TextString& path,
@@ -66,9 +73,8 @@ class FaultInjectingFileSystem : public InstallFileSystem {
                       const TextString& destination) override;
   ResultCode RenamePath(const TextString& source,
                         const TextString& destination) override;
-  ResultCode ExchangePaths(const TextString& first,
-                           const TextString& second) override;
-  ResultCode ChangeMode(const TextString& path, uint32_t mode) override;
+  ResultCode CopyMetadata(const TextString& source,
+                          const TextString& destination) override;
   ResultCode RemoveFile(const TextString& path) override;
   ResultCode RemoveDirectory(const TextString& path) override;
   ResultCode RemoveTree(const TextString& path) override;
@@ -81,6 +87,7 @@ class FaultInjectingFileSystem : public InstallFileSystem {
   ResultCode SyncJournal(FileHandle handle) override;
   void CloseJournal(FileHandle handle) override;
   ResultCode SyncFileSystem(const TextString& path) override;
+  ResultCode SyncDirectory(const TextString& path) override;
 
  private:
   // Counts the change described by `line`; returns RESULT_OK when it is to
@@ -105,8 +112,8 @@ class FaultInjectingFileSystem : public InstallFileSystem {
   std::vector<std::string> verbs;
   // Changes that failed, with their codes, to fail their repetitions too.
   std::vector<std::pair<std::string, ResultCode>> failed;
-  int raiseAfter = 0;
-  int raisedSignal = 0;
+  int callAfter = 0;
+  std::function<void()> afterChange;
   uint64_t availableBytes = 0;
   bool availableSet = false;
 };

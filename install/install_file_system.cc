@@ -1,6 +1,5 @@
 #include "install/install_file_system.h"
 
-#include "base/file_finder.h"
 #include "base/private_dir.h"
 #include "kit/kit_archive.h"
 
@@ -21,19 +20,15 @@ ResultCode RealInstallFileSystem::ReadModificationTime(const TextString& path,
   return result;
 }
 
-void RealInstallFileSystem::ListDirectory(
+ResultCode RealInstallFileSystem::ListDirectory(
     const TextString& dir, std::vector<DirectoryEntry>* entries) {
-  entries->clear();
-  FileFinder finder;
-  finder.Clear();
-  for (bool found = finder.FindFirst(dir + u"*"); found;
-       found = finder.FindNext()) {
-    TextString name = finder.Name();
-    if (name.EqualsConstant(u".") || name.EqualsConstant(u"..")) continue;
-    entries->push_back(
-        {name, finder.Attributes() == FileFinder::kDirectoryAttribute});
-  }
-  finder.Close();
+  return ListDirectoryEntries(dir, entries);
+}
+
+ResultCode RealInstallFileSystem::CompareContent(const TextString& first,
+                                                 const TextString& second,
+                                                 bool* same) {
+  return CompareFileContent(first, second, same);
 }
 
 ResultCode RealInstallFileSystem::QueryAvailableBytes(const TextString& path,
@@ -90,14 +85,9 @@ ResultCode RealInstallFileSystem::RenamePath(const TextString& source,
   return ::RenamePath(source, destination);
 }
 
-ResultCode RealInstallFileSystem::ExchangePaths(const TextString& first,
-                                                const TextString& second) {
-  return ::ExchangePaths(first, second);
-}
-
-ResultCode RealInstallFileSystem::ChangeMode(const TextString& path,
-                                             uint32_t mode) {
-  return ::ChangeMode(path, mode);
+ResultCode RealInstallFileSystem::CopyMetadata(const TextString& source,
+                                               const TextString& destination) {
+  return CopyFileMetadata(source, destination);
 }
 
 ResultCode RealInstallFileSystem::RemoveFile(const TextString& path) {
@@ -131,7 +121,7 @@ ResultCode RealInstallFileSystem::AppendJournal(FileHandle handle,
 }
 
 ResultCode RealInstallFileSystem::SyncJournal(FileHandle handle) {
-  return SyncFile(handle);
+  return SyncFileData(handle);
 }
 
 void RealInstallFileSystem::CloseJournal(FileHandle handle) {
@@ -140,4 +130,8 @@ void RealInstallFileSystem::CloseJournal(FileHandle handle) {
 
 ResultCode RealInstallFileSystem::SyncFileSystem(const TextString& path) {
   return SyncFileSystemOf(path);
+}
+
+ResultCode RealInstallFileSystem::SyncDirectory(const TextString& path) {
+  return SyncPath(path);
 }

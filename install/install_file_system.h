@@ -18,11 +18,7 @@
 class KitArchive;
 
 // One entry of a directory listing.
-struct DirectoryEntry {
-  TextString name;
-  // A directory itself; a symbolic link to one is not.
-  bool isDirectory;
-};
+typedef DirectoryItem DirectoryEntry;
 
 // Every path is a full path. Every operation returns RESULT_OK or the mapped
 // platform failure (base/fs_calls.h) unless said otherwise. Used by one
@@ -40,11 +36,12 @@ class InstallFileSystem {
   // that cannot be opened gives that failure.
   virtual ResultCode ReadModificationTime(const TextString& path,
                                           FileTime* time) = 0;
-  // Replaces *entries with the entries of the directory `dir` (ending with a
-  // slash), "." and ".." left out, symbolic links reported as non-directories.
-  // A directory that cannot be listed gives an empty list.
-  virtual void ListDirectory(const TextString& dir,
-                             std::vector<DirectoryEntry>* entries) = 0;
+  // ListDirectoryEntries of base/fs_calls.h.
+  virtual ResultCode ListDirectory(const TextString& dir,
+                                   std::vector<DirectoryEntry>* entries) = 0;
+  // CompareFileContent of base/fs_calls.h.
+  virtual ResultCode CompareContent(const TextString& first,
+                                    const TextString& second, bool* same) = 0;
   // QueryAvailableBytes of base/fs_calls.h.
   virtual ResultCode QueryAvailableBytes(const TextString& path,
                                          uint64_t* bytes,
@@ -73,10 +70,10 @@ class InstallFileSystem {
   // rename(2), replacing an existing destination atomically.
   virtual ResultCode RenamePath(const TextString& source,
                                 const TextString& destination) = 0;
-  // ExchangePaths of base/fs_calls.h: two existing names swap their files.
-  virtual ResultCode ExchangePaths(const TextString& first,
-                                   const TextString& second) = 0;
-  virtual ResultCode ChangeMode(const TextString& path, uint32_t mode) = 0;
+  // CopyFileMetadata of base/fs_calls.h: owner, mode, extended attributes
+  // and ACL of the regular file `source` onto `destination`.
+  virtual ResultCode CopyMetadata(const TextString& source,
+                                  const TextString& destination) = 0;
   // Removes one name that is not a directory.
   virtual ResultCode RemoveFile(const TextString& path) = 0;
   // Removes one empty directory.
@@ -97,10 +94,14 @@ class InstallFileSystem {
   // Appends `bytes` to the journal in one write.
   virtual ResultCode AppendJournal(FileHandle handle,
                                    const NarrowString& bytes) = 0;
+  // Makes the journal's content durable (fdatasync).
   virtual ResultCode SyncJournal(FileHandle handle) = 0;
   virtual void CloseJournal(FileHandle handle) = 0;
   // Writes back everything written on the file system holding `path`.
   virtual ResultCode SyncFileSystem(const TextString& path) = 0;
+  // SyncPath of base/fs_calls.h: the names in the directory `path` are on
+  // disk afterwards.
+  virtual ResultCode SyncDirectory(const TextString& path) = 0;
 };
 
 // The real file system: the foundation's direct calls and the archive's own
@@ -111,8 +112,10 @@ class RealInstallFileSystem : public InstallFileSystem {
                            PathInfo* info) override;
   ResultCode ReadModificationTime(const TextString& path,
                                   FileTime* time) override;
-  void ListDirectory(const TextString& dir,
-                     std::vector<DirectoryEntry>* entries) override;
+  ResultCode ListDirectory(const TextString& dir,
+                           std::vector<DirectoryEntry>* entries) override;
+  ResultCode CompareContent(const TextString& first, const TextString& second,
+                            bool* same) override;
   ResultCode QueryAvailableBytes(const TextString& path, uint64_t* bytes,
                                  uint64_t* blockSize) override;
   ResultCode ReadWholeFile(const TextString& path,
@@ -128,9 +131,8 @@ class RealInstallFileSystem : public InstallFileSystem {
                       const TextString& destination) override;
   ResultCode RenamePath(const TextString& source,
                         const TextString& destination) override;
-  ResultCode ExchangePaths(const TextString& first,
-                           const TextString& second) override;
-  ResultCode ChangeMode(const TextString& path, uint32_t mode) override;
+  ResultCode CopyMetadata(const TextString& source,
+                          const TextString& destination) override;
   ResultCode RemoveFile(const TextString& path) override;
   ResultCode RemoveDirectory(const TextString& path) override;
   ResultCode RemoveTree(const TextString& path) override;
@@ -143,6 +145,7 @@ class RealInstallFileSystem : public InstallFileSystem {
   ResultCode SyncJournal(FileHandle handle) override;
   void CloseJournal(FileHandle handle) override;
   ResultCode SyncFileSystem(const TextString& path) override;
+  ResultCode SyncDirectory(const TextString& path) override;
 };
 
 #endif  // INSTALL_INSTALL_FILE_SYSTEM_H_

@@ -1,24 +1,21 @@
 #include "install/install_job.h"
 
+#include <stdio.h>
+
 #include <chrono>
-#include <optional>
-#include <set>
-#include <string>
 #include <thread>
 
 #include "base/entry_name.h"
-#include "base/fs_calls.h"
 #include "base/path.h"
 #include "base/termination_signals.h"
 #include "i18n/catalog_keys.h"
 #include "i18n/message_catalog.h"
 #include "install/install_file_system.h"
-#include "install/install_transaction.h"
+#include "install/install_repair.h"
 #include "install/progress_channel.h"
 #include "kit/kit_archive.h"
 
 namespace {
-
 
 // The catalog key of the short reason for a failure with `code`.
 CatalogKey ReasonKey(ResultCode code) {
@@ -43,7 +40,32 @@ TextString FirstComponent(const TextString& relative) {
   return TextString(relative.CStr(), end);
 }
 
+TextString RelativeDir(const TextString& relative) {
+  TextString parent;
+  return ParentDirectory(relative, &parent) ? parent : TextString();
+}
+
 }  // namespace
+
+// The levels of a missing template directory that this run made: they go
+// again when the run does not end with an installation, unless kept.
+class InstallJob::CreatedLevels {
+ public:
+  explicit CreatedLevels(InstallFileSystem* fs) : fileSystem(fs) {}
+  ~CreatedLevels() {
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+      fileSystem->RemoveDirectory(*level);
+    }
+  }
+  CreatedLevels(const CreatedLevels&) = delete;
+  CreatedLevels& operator=(const CreatedLevels&) = delete;
+  void Add(const TextString& level) { levels.push_back(level); }
+  void Keep() { levels.clear(); }
+
+ private:
+  InstallFileSystem* fileSystem;
+  std::vector<TextString> levels;
+};
 
 InstallJob::InstallJob(InstallFileSystem* fs, int pause)
     : fileSystem(fs), pauseMilliseconds(pause), channel(nullptr) {}
@@ -56,36 +78,37 @@ bool InstallJob::StopRequested() {
 ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   channel = progressChannel;
   KitArchive* archive = nullptr;
-  TextString targetDir;
-  channel->GetJob(&archive, &targetDir);
-
+  JobOptions options;
+  channel->GetJob(&archive, &targetDir, &options);
+  leftovers.clear();
   DirectoryLock lock;
   InstallTransaction transaction(fileSystem);
   Outcome outcome;
   std::chrono::steady_clock::duration cleanup{};
   {
-    // A signal that comes before the outcome is settled ends the process
-    // only once the rollback, or the commit with the deletion of the kept
-    // originals, is complete.
+    // A signal that comes before the commit ends the process only once the
+    // rollback is complete; one that comes after it, only once the caller
+    // has recorded the installation.
     TerminationSignalCatcher catcher;
-    outcome = Install(archive, targetDir, &lock, &transaction);
+    outcome = Install(archive, targetDir, options, &lock, &transaction);
     if (outcome.code == RESULT_OK) {
-      if (TerminationSignalCatcher::Caught() == 0) {
-        channel->PostStatus(RESULT_OK,
-                            MessageCatalog::GetText(IDS_INSTALL_FINISH), 100);
-      }
+      channel->PostStatus(RESULT_OK,
+                          MessageCatalog::GetText(IDS_INSTALL_FINISH), 100);
+      if (!options.dryRun) TerminationSignalCatcher::HoldForCaller();
       // The installation is complete and durable; the kept originals go
       // while the user reads the outcome, and the lock keeps the next
       // installation out until they are gone.
       auto start = std::chrono::steady_clock::now();
-      transaction.DiscardBackups();
+      Failure discarded = transaction.DiscardBackups();
+      if (discarded.Failed()) leftovers.push_back(discarded);
       cleanup = std::chrono::steady_clock::now() - start;
+      syncTimes = transaction.Times();
     }
     lock.Unlock();
   }
-  TerminationSignalCatcher::EndProcessIfCaught();
-
+  ReportInstallLeftovers(leftovers);
   if (outcome.code != RESULT_OK) {
+    TerminationSignalCatcher::EndProcessIfCaught();
     channel->PostStatus(outcome.code, outcome.text, outcome.percent);
     return outcome.code;
   }
@@ -97,233 +120,337 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
 }
 
 InstallJob::Outcome InstallJob::Install(KitArchive* archive,
-                                        const TextString& targetDir,
+                                        const TextString& target,
+                                        const JobOptions& options,
                                         DirectoryLock* lock,
                                         InstallTransaction* transaction) {
-  Outcome outcome;
-  // The reason is the one that `code` stands for unless one is given.
-  auto fail = [&outcome](ResultCode code, int percent, const TextString& path,
-                         std::optional<CatalogKey> reason) {
-    outcome.code = code;
-    outcome.percent = percent;
-    if (code == RESULT_CANCELLED) {
-      outcome.text = MessageCatalog::GetText(IDS_CANCEL_FINISH);
-      return outcome;
-    }
-    outcome.text = MessageCatalog::GetText(IDS_INSTALL_ERROR);
-    if (!path.Empty()) outcome.text = outcome.text + u"\n" + path;
-    outcome.text = outcome.text + u"\n" +
-                   MessageCatalog::GetText(reason.value_or(ReasonKey(code)));
-    return outcome;
-  };
-  if (archive == nullptr) {
-    return fail(RESULT_BAD_PARAMETER, 0, TextString(), std::nullopt);
-  }
+  if (archive == nullptr) return Fail(FailureAt(RESULT_BAD_PARAMETER, {}), 0);
   // Without a directory the entries land relative to the working directory.
-  const TextString workDir = targetDir.Empty() ? TextString(u"./") : targetDir;
-  const size_t count = archive->EntryCount();
-  const KitEntryTable& entries = archive->Entries();
-
-  // The names, checked once by the one rule.
-  std::vector<TextString> relatives(count);
-  std::vector<bool> valid(count);
-  std::set<std::u16string> reserved;
-  for (size_t i = 0; i < count; ++i) {
-    valid[i] = CheckEntryName(entries.Name(i), &relatives[i]) ==
-               EntryNameProblem::kNone;
-    if (valid[i]) {
-      TextString first = FirstComponent(relatives[i]);
-      if (IsBackupDirName(first)) reserved.insert(PathKey(first));
-    }
+  workDir = target.Empty() ? TextString(u"./") : target;
+  CheckNames(archive);
+  CreatedLevels created(fileSystem);
+  Failure failure = PrepareTarget(archive, options.dryRun, &created, lock);
+  if (failure.Failed()) return Fail(failure, 0);
+  if (!options.dryRun) {
+    // What a killed installation left is finished before anything new.
+    failure = InstallTransaction::RecoverAbandoned(fileSystem, workDir,
+                                                   &leftovers);
+    if (failure.Failed()) return Fail(failure, 0);
   }
-
-  // Space: every byte to be written must fit besides what stays until the
-  // commit, so overlapping entries can never fill the disk half-way.
-  auto spaceFails = [&](const TextString& probeDir,
-                        const std::vector<bool>& needed) {
-    uint64_t available = 0;
-    uint64_t block = 0;
-    if (fileSystem->QueryAvailableBytes(probeDir, &available, &block) !=
-        RESULT_OK) {
-      return false;
-    }
-    if (block == 0) block = 1;
-    uint64_t bytes = 0;
-    for (size_t i = 0; i < count; ++i) {
-      if (!needed[i]) continue;
-      uint64_t size = entries.Size(i);
-      bytes += (size + block - 1) / block * block;
-    }
-    return bytes > available;
-  };
-
-  // A missing template directory is made first, so it can be locked; its
-  // levels go again with a rollback.
-  std::vector<TextString> createdLevels;
-  PathInfo top;
-  fileSystem->QueryPathInfo(workDir, true, &top);
-  if (top.kind == PathKind::kMissing) {
-    TextString existing = WithoutTrailingSlashes(workDir);
-    std::vector<TextString> missing;
-    for (;;) {
-      PathInfo info;
-      fileSystem->QueryPathInfo(existing, true, &info);
-      if (info.kind != PathKind::kMissing) break;
-      missing.push_back(existing);
-      TextString parent;
-      if (!ParentDirectory(existing, &parent)) break;
-      existing = parent;
-    }
-    if (spaceFails(existing, valid)) {
-      return fail(RESULT_DISK_FULL, 0, targetDir, std::nullopt);
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      ResultCode result = fileSystem->MakeDirectory(*it);
-      if (result == RESULT_OK) {
-        createdLevels.push_back(*it);
-      } else if (result != RESULT_ALREADY_EXISTS) {
-        for (auto level = createdLevels.rbegin(); level != createdLevels.rend();
-             ++level) {
-          fileSystem->RemoveDirectory(*level);
-        }
-        return fail(result, 0, *it, std::nullopt);
-      }
-    }
-  } else if (top.kind != PathKind::kDirectory) {
-    return fail(RESULT_PATH_NOT_FOUND, 0, targetDir, std::nullopt);
+  failure = PlanEntries(archive);
+  if (failure.Failed()) {
+    return Fail(failure, static_cast<int>(failedEntry * 100 / entries.size()));
   }
-  auto removeCreatedLevels = [&]() {
-    for (auto level = createdLevels.rbegin(); level != createdLevels.rend();
-         ++level) {
-      fileSystem->RemoveDirectory(*level);
-    }
-  };
-
-  // One installation at a time per template directory; the lock is held
-  // until the rollback is complete or the committed backups are deleted.
-  for (;;) {
-    bool busy = false;
-    ResultCode result = fileSystem->TryLockDirectory(workDir, lock, &busy);
-    if (result != RESULT_OK) {
-      removeCreatedLevels();
-      return fail(result, 0, targetDir, std::nullopt);
-    }
-    if (!busy) break;
-    if (StopRequested()) {
-      removeCreatedLevels();
-      return fail(RESULT_CANCELLED, 0, TextString(), std::nullopt);
-    }
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(kLockRetryMilliseconds));
+  Report(options);
+  if (SpaceFails(archive, workDir, true)) {
+    return Fail(FailureAt(RESULT_DISK_FULL, targetDir), 0);
   }
-
-  // What a killed installation left is undone before anything new starts.
-  ResultCode result = InstallTransaction::RecoverAbandoned(fileSystem, workDir);
-  if (result != RESULT_OK) return fail(result, 0, targetDir, std::nullopt);
-
-  // What is at each target now (links not followed). A name given twice
-  // counts twice: more than needed, never less.
-  std::vector<PathInfo> found(count);
-  std::vector<bool> needed(count);
-  for (size_t i = 0; i < count; ++i) {
-    if (!valid[i]) continue;
-    const TextString full = workDir + relatives[i];
-    fileSystem->QueryPathInfo(full, false, &found[i]);
-    needed[i] = NeedsInstall(full, found[i], entries.Time(i));
-  }
-  if (spaceFails(workDir, needed)) {
-    removeCreatedLevels();
-    return fail(RESULT_DISK_FULL, 0, targetDir, std::nullopt);
-  }
-
-  result = transaction->Begin(workDir, reserved);
-  if (result != RESULT_OK) {
-    removeCreatedLevels();
-    return fail(result, 0, targetDir, std::nullopt);
-  }
-  auto rollBack = [&](ResultCode code, int percent, const TextString& path,
-                      std::optional<CatalogKey> reason) {
+  if (options.dryRun) return Outcome();
+  failure = transaction->Begin(workDir, reserved);
+  if (failure.Failed()) return Fail(failure, 0);
+  failure = Journal(transaction);
+  if (!failure.Failed()) failure = WriteEntries(archive, transaction);
+  if (!failure.Failed()) failure = ApplyAndCommit(transaction);
+  if (failure.Failed()) {
     // Nothing more is extracted; the rollback's syncs need not write the
     // staged kit.
     archive->DiscardStagedData();
-    if (transaction->Rollback() == RESULT_OK) removeCreatedLevels();
-    return fail(code, percent, path, reason);
-  };
+    return RollBack(transaction, &created, failure);
+  }
+  created.Keep();
+  return Outcome();
+}
 
-  std::set<std::u16string> written;
+void InstallJob::CheckNames(KitArchive* archive) {
+  const KitEntryTable& table = archive->Entries();
+  entries.assign(archive->EntryCount(), Entry());
+  reserved.clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& entry = entries[i];
+    entry.valid = CheckEntryName(table.Name(i), &entry.relative) ==
+                  EntryNameProblem::kNone;
+    if (!entry.valid) continue;
+    TextString first = FirstComponent(entry.relative);
+    if (IsBackupDirName(first)) reserved.insert(PathKey(first));
+  }
+}
+
+Failure InstallJob::PrepareTarget(KitArchive* archive, bool dryRun,
+                                  CreatedLevels* created,
+                                  DirectoryLock* lock) {
+  PathInfo found;
+  fileSystem->QueryPathInfo(workDir, true, &found);
+  if (found.kind == PathKind::kDirectory) return LockTarget(lock);
+  if (found.kind != PathKind::kMissing) {
+    return FailureAt(RESULT_PATH_NOT_FOUND, targetDir);
+  }
+  // A missing template directory is made first, so it can be locked; its
+  // levels go again unless the run installs.
+  std::vector<TextString> missing;
+  const TextString top = WithoutTrailingSlashes(workDir);
+  Failure failure = MissingLevels(fileSystem, top, nullptr, &missing);
+  // Something else than a directory under the template directory's name.
+  if (failure.Failed() && failure.path == top) failure.path = targetDir;
+  if (failure.Failed()) return failure;
+  TextString probe = workDir;
+  if (!missing.empty() && !ParentDirectory(missing.front(), &probe)) {
+    probe = TextString(u".");
+  }
+  if (SpaceFails(archive, probe, false)) {
+    return FailureAt(RESULT_DISK_FULL, targetDir);
+  }
+  if (dryRun) return Failure();
+  for (const TextString& level : missing) {
+    ResultCode result = fileSystem->MakeDirectory(level);
+    if (result == RESULT_OK) {
+      created->Add(level);
+    } else if (result != RESULT_ALREADY_EXISTS) {
+      return FailureAt(result, level);
+    }
+  }
+  return LockTarget(lock);
+}
+
+// One installation at a time per template directory; the lock is held
+// until the rollback is complete or the committed backups are deleted.
+Failure InstallJob::LockTarget(DirectoryLock* lock) {
+  for (;;) {
+    bool busy = false;
+    ResultCode result = fileSystem->TryLockDirectory(workDir, lock, &busy);
+    if (result != RESULT_OK) return FailureAt(result, targetDir);
+    if (!busy) return Failure();
+    if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(kLockRetryMilliseconds));
+  }
+}
+
+Failure InstallJob::PlanEntries(KitArchive* archive) {
+  plannedDirs.clear();
+  existingDirs.clear();
+  plannedFiles.clear();
+  failedOnName = false;
+  // The time each target will have once the entries before are written: a
+  // target written twice is judged by what the first write leaves.
+  std::map<std::u16string, FileTime> planned;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Failure failure = PlanEntry(archive, i, &planned);
+    if (failure.Failed()) {
+      failedEntry = i;
+      return failure;
+    }
+  }
+  return Failure();
+}
+
+Failure InstallJob::PlanEntry(KitArchive* archive, size_t index,
+                              std::map<std::u16string, FileTime>* planned) {
+  Entry& entry = entries[index];
+  if (!entry.valid) {
+    failedOnName = true;
+    return FailureAt(RESULT_BAD_DATA, ShownPath(archive, index));
+  }
+  const TextString full = workDir + entry.relative;
+  const std::u16string key = PathKey(entry.relative);
+  fileSystem->QueryPathInfo(full, false, &entry.found);
+  // Writing over a directory would replace it with everything in it.
+  if (entry.found.kind == PathKind::kDirectory ||
+      plannedDirs.count(PathKey(full)) != 0) {
+    return FailureAt(RESULT_BAD_PARAMETER, ShownPath(archive, index));
+  }
+  const FileTime time = archive->Entries().Time(index);
+  auto previous = planned->find(key);
+  if (previous == planned->end()) {
+    entry.decision = Decide(full, entry.found, time);
+  } else if (time > previous->second) {
+    entry.decision = EntryDecision::kWrite;
+  } else {
+    entry.decision = time == previous->second ? EntryDecision::kUnchanged
+                                              : EntryDecision::kKeepNewer;
+  }
+  if (!entry.Written()) return Failure();
+  const bool first = previous == planned->end();
+  entry.keepOriginal = first && entry.found.kind != PathKind::kMissing;
+  entry.takeMetadata = entry.found.isRegularFile;
+  if (entry.found.kind == PathKind::kMissing) plannedFiles.insert(PathKey(full));
+  (*planned)[key] = time;
+  return PlanDirectories(&entry);
+}
+
+Failure InstallJob::PlanDirectories(Entry* entry) {
+  const TextString relativeDir = RelativeDir(entry->relative);
+  if (relativeDir.Empty()) return Failure();
+  const TextString dir = workDir + relativeDir;
+  std::vector<TextString> levels;
+  Failure failure = MissingLevels(
+      fileSystem, dir,
+      [this](const TextString& level) {
+        const std::u16string key = PathKey(level);
+        return plannedDirs.count(key) != 0 || existingDirs.count(key) != 0;
+      },
+      &levels);
+  if (failure.Failed()) return failure;
+  for (const TextString& level : levels) {
+    // The template directory's own levels, missing in a dry run.
+    if (level.Length() <= workDir.Length()) continue;
+    // A level that an earlier entry writes as a file.
+    if (plannedFiles.count(PathKey(level)) != 0) {
+      return FailureAt(RESULT_PATH_NOT_FOUND, level);
+    }
+    plannedDirs.insert(PathKey(level));
+    entry->newDirs.push_back(
+        TextString(level.CStr() + workDir.Length(),
+                   level.Length() - workDir.Length()));
+  }
+  if (levels.empty()) existingDirs.insert(PathKey(dir));
+  return Failure();
+}
+
+// Every byte to be written must fit besides what stays until the commit, so
+// overlapping entries can never fill the disk half-way.
+bool InstallJob::SpaceFails(KitArchive* archive, const TextString& probeDir,
+                            bool onlyWritten) {
+  uint64_t available = 0;
+  uint64_t block = 0;
+  if (fileSystem->QueryAvailableBytes(probeDir, &available, &block) !=
+      RESULT_OK) {
+    return false;
+  }
+  if (block == 0) block = 1;
+  uint64_t bytes = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].valid || (onlyWritten && !entries[i].Written())) continue;
+    uint64_t size = archive->Entries().Size(i);
+    bytes += (size + block - 1) / block * block;
+  }
+  return bytes > available;
+}
+
+void InstallJob::Report(const JobOptions& options) {
+  if (options.observer == nullptr) return;
+  for (const Entry& entry : entries) {
+    options.observer->OnEntryPlanned(targetDir + entry.relative,
+                                     entry.decision);
+  }
+}
+
+// The whole plan goes to the journal before the template directory changes.
+Failure InstallJob::Journal(InstallTransaction* transaction) {
+  std::vector<JournalRecord> plan;
+  std::set<std::u16string> newFiles;
+  for (Entry& entry : entries) {
+    if (!entry.Written()) continue;
+    for (const TextString& dir : entry.newDirs) {
+      plan.push_back({JournalRecord::kNewDirectory, dir});
+    }
+    entry.temporary = transaction->TemporaryName(RelativeDir(entry.relative));
+    plan.push_back({JournalRecord::kTemporary, entry.temporary});
+    if (entry.found.kind == PathKind::kMissing &&
+        newFiles.insert(PathKey(entry.relative)).second) {
+      plan.push_back({JournalRecord::kNewFile, entry.relative});
+    }
+    if (entry.keepOriginal) {
+      plan.push_back({JournalRecord::kKeptOriginal, entry.relative});
+    }
+  }
+  return transaction->WritePlan(plan);
+}
+
+// The first phase: every temporary written beside its target and every
+// original kept, all of it durable before any target changes.
+Failure InstallJob::WriteEntries(KitArchive* archive,
+                                 InstallTransaction* transaction) {
+  const size_t count = entries.size();
   for (size_t i = 0; i < count; ++i) {
-    int percent = static_cast<int>(i * 100 / count);
-    TextString path;
-    if (valid[i]) {
-      path = targetDir + relatives[i];
-    } else {
-      TextString shown = entries.Name(i);
-      shown.ReplaceAll(u"\\", u"/");
-      path = targetDir + shown;
-    }
-    channel->PostStatus(RESULT_OK, path, percent);
-    if (StopRequested()) {
-      return rollBack(RESULT_CANCELLED, percent, path, std::nullopt);
-    }
-    if (!valid[i]) return rollBack(RESULT_BAD_DATA, percent, path, IDS_ERROR_REASON_BADNAME);
-
-    const TextString full = workDir + relatives[i];
-    // A target this run wrote already is judged against what it wrote.
-    bool again = written.count(PathKey(relatives[i])) != 0;
-    // Only this run changes the tree meanwhile (the lock keeps other
-    // installations out): a target it has not written is as it was found,
-    // unless it was missing and may since be one of the new directories.
-    PathInfo info = found[i];
-    if (again || info.kind == PathKind::kMissing) {
-      fileSystem->QueryPathInfo(full, false, &info);
-    }
-    // Writing over a directory would replace it with everything in it.
-    if (info.kind == PathKind::kDirectory) {
-      return rollBack(RESULT_BAD_PARAMETER, percent, path, std::nullopt);
-    }
-    if (again ? !NeedsInstall(full, info, entries.Time(i)) : !needed[i]) {
-      continue;
-    }
-
-    TextString failedPath;
-    TextString parent;
-    if (ParentDirectory(relatives[i], &parent)) {
-      result = transaction->MakeDirectories(parent, &failedPath);
-      if (result != RESULT_OK) {
-        return rollBack(result, percent, failedPath, std::nullopt);
-      }
-    }
-    result = transaction->WriteFile(
-        relatives[i], info,
-        [this, archive, i](const TextString& temporary) {
-          return fileSystem->ExtractEntry(archive, i, temporary);
-        },
-        &failedPath);
-    if (result != RESULT_OK) {
-      return rollBack(result, percent, failedPath, std::nullopt);
-    }
-    written.insert(PathKey(relatives[i]));
-    if (StopRequested()) {
-      return rollBack(RESULT_CANCELLED, percent, path, std::nullopt);
-    }
+    percent = static_cast<int>(i * 100 / count);
+    channel->PostStatus(RESULT_OK, ShownPath(archive, i), percent);
+    if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
+    if (!entries[i].Written()) continue;
+    Failure failure = WriteEntry(archive, i, transaction);
+    if (failure.Failed()) return failure;
+    if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
   }
-
-  // Every entry is written: the staged kit is given up before the commit's
-  // sync could write it out.
+  // Every entry is written: the staged kit is given up before the sync
+  // could write it out.
   archive->DiscardStagedData();
-  result = transaction->Commit();
-  syncMilliseconds = transaction->SyncMilliseconds();
-  if (result != RESULT_OK) {
-    int lastPercent = count == 0 ? 0 : static_cast<int>((count - 1) * 100 / count);
-    return rollBack(result, lastPercent, targetDir, std::nullopt);
+  return transaction->SyncWritten();
+}
+
+Failure InstallJob::WriteEntry(KitArchive* archive, size_t index,
+                               InstallTransaction* transaction) {
+  const Entry& entry = entries[index];
+  for (const TextString& dir : entry.newDirs) {
+    Failure failure = transaction->MakeDirectory(dir);
+    if (failure.Failed()) return failure;
   }
+  if (entry.keepOriginal) {
+    Failure failure = transaction->KeepOriginal(entry.relative);
+    if (failure.Failed()) return failure;
+  }
+  return transaction->WriteTemporary(
+      entry.temporary, entry.relative,
+      [this, archive, index](const TextString& path) {
+        return fileSystem->ExtractEntry(archive, index, path);
+      },
+      entry.takeMetadata);
+}
+
+// The second phase: renames only, then the commit.
+Failure InstallJob::ApplyAndCommit(InstallTransaction* transaction) {
+  if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
+  for (const Entry& entry : entries) {
+    if (!entry.Written()) continue;
+    Failure failure = transaction->Apply(entry.temporary, entry.relative);
+    if (failure.Failed()) return failure;
+  }
+  return transaction->Commit();
+}
+
+InstallJob::Outcome InstallJob::RollBack(InstallTransaction* transaction,
+                                         CreatedLevels* created,
+                                         const Failure& failure) {
+  Failure undone = transaction->Rollback();
+  // What is not undone stays with its journal, in the directories made.
+  if (undone.Failed()) created->Keep();
+  return Fail(failure, percent);
+}
+
+InstallJob::Outcome InstallJob::Fail(const Failure& failure, int atPercent) {
+  Outcome outcome;
+  outcome.code = failure.code;
+  outcome.percent = atPercent;
+  if (failure.code == RESULT_CANCELLED) {
+    outcome.text = MessageCatalog::GetText(IDS_CANCEL_FINISH);
+    return outcome;
+  }
+  outcome.text = MessageCatalog::GetText(IDS_INSTALL_ERROR);
+  if (!failure.path.Empty()) outcome.text = outcome.text + u"\n" + failure.path;
+  CatalogKey reason =
+      failedOnName ? IDS_ERROR_REASON_BADNAME : ReasonKey(failure.code);
+  outcome.text = outcome.text + u"\n" + MessageCatalog::GetText(reason);
   return outcome;
+}
+
+TextString InstallJob::ShownPath(KitArchive* archive, size_t index) const {
+  if (entries[index].valid) return targetDir + entries[index].relative;
+  TextString shown = archive->Entries().Name(index);
+  shown.ReplaceAll(u"\\", u"/");
+  return targetDir + shown;
 }
 
 bool InstallJob::NeedsInstall(const TextString& path, FileTime entryTime) {
   PathInfo found;
   fileSystem->QueryPathInfo(path, false, &found);
   return NeedsInstall(path, found, entryTime);
+}
+
+EntryDecision InstallJob::Decide(const TextString& path, const PathInfo& found,
+                                 FileTime entryTime) {
+  if (NeedsInstall(path, found, entryTime)) return EntryDecision::kWrite;
+  PathInfo target = found;
+  if (!found.isRegularFile) fileSystem->QueryPathInfo(path, true, &target);
+  return entryTime == target.modified ? EntryDecision::kUnchanged
+                                      : EntryDecision::kKeepNewer;
 }
 
 bool InstallJob::NeedsInstall(const TextString& path, const PathInfo& found,

@@ -3,16 +3,18 @@
 #ifndef INSTALL_INSTALL_JOB_H_
 #define INSTALL_INSTALL_JOB_H_
 
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/fs_calls.h"
 #include "base/result_codes.h"
 #include "base/text_string.h"
+#include "install/install_observer.h"
+#include "install/install_transaction.h"
 
-class DirectoryLock;
-struct PathInfo;
-class InstallFileSystem;
-class InstallTransaction;
 class KitArchive;
 class ProgressChannel;
 
@@ -31,40 +33,50 @@ class InstallJob {
   InstallJob(const InstallJob&) = delete;
   InstallJob& operator=(const InstallJob&) = delete;
 
-  // Runs one installation of the job that `channel` holds (GetJob), on the
-  // calling thread.
+  // Runs one installation of the job that `channel` holds (GetJob with its
+  // options), on the calling thread.
   //
   // Before changing anything it creates a missing template directory, takes
   // the template directory's lock (waiting, without posting, while another
-  // installation holds it), rolls back any abandoned installation found
-  // there, and adds up the bytes of the entries to be written: more than
-  // the file system has available fails with RESULT_DISK_FULL at once.
-  // Then for entry i of n it posts (0, target path, i*100/n) and writes the
-  // entry when NeedsInstall says so, atomically, keeping the file it
-  // replaces (see install_transaction.h).
+  // installation holds it) and finishes any abandoned installation found
+  // there (a backup directory that is undone but cannot be deleted is
+  // reported on the standard error and blocks nothing). Then it plans every
+  // entry: whether NeedsInstall says to write it, what directories it needs,
+  // and the space all of that takes (more than the file system has
+  // available fails with RESULT_DISK_FULL). The observer of the options
+  // hears every entry's decision, in the kit's order, before anything else
+  // changes. A dry run stops there, having created, recovered and changed
+  // nothing (it locks only an existing template directory), and posts the
+  // finish status. Otherwise the plan is journaled and written in the two
+  // phases of install_transaction.h: for entry i of n it posts (0, target
+  // path, i*100/n) and writes the entry's temporary when it is to be
+  // written; a replacing file takes the replaced file's owner, mode, ACL and
+  // extended attributes.
   //
-  // Success: makes the files durable, commits, posts (0, text of
-  // IDS_INSTALL_FINISH, 100), then deletes the kept originals, releases the
-  // lock, waits what is left of the pause and returns RESULT_OK.
-  // Failure: rolls back, releases the lock, posts (code, text, the entry's
-  // percent, 0 before the first entry) and returns the code; the text is
-  // that of IDS_INSTALL_ERROR, a line with the path that failed and a line
-  // with the reason (IDS_ERROR_REASON_*). A cancel request, seen while
-  // waiting for the lock, before an entry or after a written one, rolls
+  // Success: commits, posts (0, text of IDS_INSTALL_FINISH, 100), then
+  // deletes the kept originals, releases the lock, waits what is left of the
+  // pause and returns RESULT_OK.
+  // Failure: rolls back, releases the lock, posts (code, text, the percent
+  // last posted, 0 before the first entry; for an entry refused while
+  // planning, that entry's percent) and returns the code; the text is that
+  // of IDS_INSTALL_ERROR, a line with the path that failed and a line with
+  // the reason (IDS_ERROR_REASON_*). A cancel request, seen while waiting for
+  // the lock, after an entry's status or after a written temporary, rolls
   // back and posts (RESULT_CANCELLED, text of IDS_CANCEL_FINISH, percent).
   // After a final status of failure the job does no more file-system work.
   //
-  // SIGTERM, SIGINT and SIGHUP arriving while the job runs (up to the
-  // deletion of the kept originals) cancel it like a request; once the
-  // rollback (or a commit already under way, with its kept originals
-  // deleted) is complete and the lock released, the process ends by that
-  // signal's default action and this call does not return. A signal that
-  // came before the finish status was posted leaves it unposted.
+  // SIGTERM, SIGINT and SIGHUP arriving while the job runs cancel it like a
+  // request; once the rollback is complete and the lock released, the
+  // process ends by that signal's default action and this call does not
+  // return. One that arrives after the commit leaves the installation
+  // complete: the finish status is posted, the kept originals are deleted
+  // and the signal is held (TerminationSignalCatcher::HoldForCaller) until
+  // the caller has recorded the installation (RecordTemplateDir).
   //
   // Failures of an entry: a name the entry-name rule refuses gives
-  // RESULT_BAD_DATA; a target that is an existing directory gives
-  // RESULT_BAD_PARAMETER, before anything of it is touched; otherwise the
-  // code of the failing step. A job submitted without an archive fails with
+  // RESULT_BAD_DATA; a target that is an existing or planned directory gives
+  // RESULT_BAD_PARAMETER, before anything is touched; otherwise the code of
+  // the failing step. A job submitted without an archive fails with
   // RESULT_BAD_PARAMETER at percent 0.
   ResultCode Run(ProgressChannel* channel);
 
@@ -74,36 +86,100 @@ class InstallJob {
   // one), or when the entry's time is later than the file's.
   bool NeedsInstall(const TextString& path, FileTime entryTime);
 
-  // How long the last successful run spent making its files durable.
-  double SyncMilliseconds() const { return syncMilliseconds; }
+  // How long the last successful run spent at each sync point, and at all
+  // of them before its finish status.
+  const InstallTransaction::SyncTimes& SyncTimes() const { return syncTimes; }
+  double SyncMilliseconds() const {
+    return syncTimes.plan + syncTimes.written + syncTimes.applied +
+           syncTimes.commit;
+  }
   // How long the last successful run spent deleting the kept originals
   // after its final status (part of the pause).
   double CleanupMilliseconds() const { return cleanupMilliseconds; }
+  // The backup directories (or parts of them) the last run found or left
+  // that could not be deleted, each with its failure; also reported on the
+  // standard error.
+  const std::vector<Failure>& Leftovers() const { return leftovers; }
 
  private:
+  // The one record of each kit entry, filled by the planning steps.
+  struct Entry {
+    // The checked relative path; empty when the name is refused.
+    TextString relative;
+    bool valid = false;
+    // What was at the target before the run (links not followed).
+    PathInfo found;
+    EntryDecision decision = EntryDecision::kWrite;
+    // The first write over an existing file keeps it.
+    bool keepOriginal = false;
+    // The target holds a regular file whose metadata the new file takes.
+    bool takeMetadata = false;
+    // Relative path of the temporary, when written.
+    TextString temporary;
+    // Relative directories made just before this entry, outermost first.
+    std::vector<TextString> newDirs;
+    bool Written() const { return decision == EntryDecision::kWrite; }
+  };
   struct Outcome {
     ResultCode code = RESULT_OK;
     TextString text;
     int percent = 0;
   };
+  class CreatedLevels;
 
-  // Everything between the parameters and the final status, under the
-  // signal catcher.
-  // `lock` receives the template directory's lock and `transaction` (not
-  // begun) is the one it runs; both are left to the caller for the commit's
-  // cleanup.
   Outcome Install(KitArchive* archive, const TextString& targetDir,
-                  DirectoryLock* lock, InstallTransaction* transaction);
+                  const JobOptions& options, DirectoryLock* lock,
+                  InstallTransaction* transaction);
+  void CheckNames(KitArchive* archive);
+  Failure PrepareTarget(KitArchive* archive, bool dryRun,
+                        CreatedLevels* created, DirectoryLock* lock);
+  Failure LockTarget(DirectoryLock* lock);
+  Failure PlanEntries(KitArchive* archive);
+  Failure PlanEntry(KitArchive* archive, size_t index,
+                    std::map<std::u16string, FileTime>* planned);
+  Failure PlanDirectories(Entry* entry);
+  bool SpaceFails(KitArchive* archive, const TextString& probeDir,
+                  bool onlyWritten);
+  void Report(const JobOptions& options);
+  Failure Journal(InstallTransaction* transaction);
+  Failure WriteEntries(KitArchive* archive, InstallTransaction* transaction);
+  Failure WriteEntry(KitArchive* archive, size_t index,
+                     InstallTransaction* transaction);
+  Failure ApplyAndCommit(InstallTransaction* transaction);
+  Outcome Fail(const Failure& failure, int percent);
+  Outcome RollBack(InstallTransaction* transaction, CreatedLevels* created,
+                   const Failure& failure);
+  TextString ShownPath(KitArchive* archive, size_t index) const;
   bool StopRequested();
   // NeedsInstall given what the caller found at `path` (links not
   // followed).
   bool NeedsInstall(const TextString& path, const PathInfo& found,
                     FileTime entryTime);
+  EntryDecision Decide(const TextString& path, const PathInfo& found,
+                       FileTime entryTime);
 
   InstallFileSystem* fileSystem;
   int pauseMilliseconds;
   ProgressChannel* channel;
-  double syncMilliseconds = 0;
+  // The run's target as given and as used (never empty).
+  TextString targetDir;
+  TextString workDir;
+  std::vector<Entry> entries;
+  // First components the kit writes that look like backup directories.
+  std::set<std::u16string> reserved;
+  // Full paths (keys) of the directories the plan creates, of those known
+  // to exist, and of the new files it creates.
+  std::set<std::u16string> plannedDirs;
+  std::set<std::u16string> existingDirs;
+  std::set<std::u16string> plannedFiles;
+  // The planning failure concerns a refused name.
+  bool failedOnName = false;
+  // The percent of the last status posted.
+  int percent = 0;
+  // Index of the entry a planning failure concerns.
+  size_t failedEntry = 0;
+  std::vector<Failure> leftovers;
+  InstallTransaction::SyncTimes syncTimes;
   double cleanupMilliseconds = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "i18n/message_catalog.h"
 #include "install/fault_injecting_file_system.h"
 #include "base/fs_calls.h"
+#include "base/termination_signals.h"
 #include "install/install_file_system.h"
 #include "install/install_transaction.h"
 #include "install/install_test_support.h"
@@ -62,7 +63,10 @@ class JobRig {
   ResultCode RunAgain() {
     channel.SubmitJob(&archive, Text(target));
     InstallJob job(fileSystemInUse, 0);
-    return job.Run(&channel);
+    ResultCode result = job.Run(&channel);
+    // As the caller does once the installation is recorded.
+    TerminationSignalCatcher::ReleaseHold();
+    return result;
   }
 
   std::vector<int> Percents() const {
@@ -299,7 +303,7 @@ TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
         EXPECT_EQ(rig.Last().code, result);
         if (result == RESULT_OK) {
           EXPECT_EQ(rig.Last().percent, 100);
-          InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target));
+          InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)).code;
           EXPECT_EQ(DescribeDifference(installed, SnapshotTree(rig.target)),
                     "");
           continue;
@@ -310,11 +314,14 @@ TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
         EXPECT_EQ(rig.Last().percent, expectedPercent);
         EXPECT_EQ(rig.Last().text.rfind(std::string(kErrorText) + "\n", 0), 0u);
         for (const Status& status : statuses) EXPECT_NE(status.percent, 100);
-        // A rollback whose removals were refused keeps its journal and
-        // backups; the next run finishes it.
+        // A rollback whose removals or syncs were refused keeps its journal
+        // and backups; the next run finishes it.
         bool removalFailed = false;
         for (const std::string& line : rig.fileSystem.Changes()) {
+          // A change the rollback repeats (its sync, the journal's flush)
+          // fails again.
           removalFailed = removalFailed ||
+                          line.find("[failed again]") != std::string::npos ||
                           (line.find("[failed") != std::string::npos &&
                            (line.rfind("unlink", 0) == 0 ||
                             line.rfind("rmtree", 0) == 0 ||
@@ -325,7 +332,7 @@ TEST(InstallJobTest, AFailureAtAnyChangeRestoresTheTreeExactly) {
           EXPECT_FALSE(rig.BackupsLeft());
         }
         EXPECT_EQ(InstallTransaction::RecoverAbandoned(&rig.real,
-                                                       Text(rig.target)),
+                                                       Text(rig.target)).code,
                   RESULT_OK);
         EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
         EXPECT_FALSE(rig.BackupsLeft());
@@ -343,7 +350,7 @@ TEST(InstallJobTest, ATakenTemporaryNameIsLeftAlone) {
     JobRig rig;
     WriteFileAt(rig.target + "a.txt", "old a", 0644, kSomeSeconds - 1);
     WriteFileAt(rig.target + ".k7stp0-0", "theirs", 0600, kSomeSeconds);
-    if (fail) rig.fileSystem.FailVerb("syncfs", RESULT_DISK_FULL);
+    if (fail) rig.fileSystem.FailVerb("rename", RESULT_DISK_FULL);
     ResultCode result = rig.Run({{u"a.txt", FileTimeOf(kSomeSeconds), "new a"},
                                  {u"b.txt", FileTimeOf(kSomeSeconds), "new b"}});
     EXPECT_EQ(result, fail ? RESULT_DISK_FULL : RESULT_OK);
@@ -549,7 +556,8 @@ int InChild(Body body) {
 }
 
 // Passes everything on, but first calls `before` with the path of the
-// backup directory that the job is about to delete.
+// backup directory (ending with a slash) whose backup tree the job is about
+// to delete.
 class BackupDeletionWatcher : public FaultInjectingFileSystem {
  public:
   BackupDeletionWatcher(InstallFileSystem* real,
@@ -557,7 +565,10 @@ class BackupDeletionWatcher : public FaultInjectingFileSystem {
       : FaultInjectingFileSystem(real), before(std::move(before)) {}
   ResultCode RemoveTree(const TextString& path) override {
     std::string text = Narrow(path);
-    if (text.find("/.k7stp") != std::string::npos) before(text);
+    if (text.find("/.k7stp") != std::string::npos && text.size() > 2 &&
+        text.compare(text.size() - 2, 2, "/b") == 0) {
+      before(text.substr(0, text.size() - 1));
+    }
     return FaultInjectingFileSystem::RemoveTree(path);
   }
 
@@ -622,7 +633,7 @@ TEST(InstallCrashTest, KilledAfterAnyChangeTheNextRunRecoversAndInstalls) {
 
       if (recoveryAlone) {
         EXPECT_EQ(
-            InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)),
+            InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)).code,
             RESULT_OK);
         TreeSnapshot recovered = SnapshotTree(rig.target);
         if (DescribeDifference(original, recovered).empty()) {
@@ -663,7 +674,7 @@ TEST(InstallCrashTest, KilledWhileDeletingTheKeptOriginalsTheInstallationStays) 
   });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   ASSERT_TRUE(rig.BackupsLeft());
-  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)),
+  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)).code,
             RESULT_OK);
   EXPECT_EQ(DescribeDifference(installed, SnapshotTree(rig.target)), "");
   EXPECT_FALSE(rig.BackupsLeft());
@@ -928,14 +939,15 @@ TEST(InstallFullDiskTest, ARestoreOnAFullDiskIsFinishedByTheNextRun) {
   TreeSnapshot before = SnapshotTree(rig.target);
   TreeSnapshot smallBefore = SnapshotTree(smallDir);
 
-  // The second entry fails after filling the small file system up.
+  // The second entry's rename fails after a.bin took its new content and
+  // the small file system filled up.
   struct FillingFileSystem : FaultInjectingFileSystem {
     using FaultInjectingFileSystem::FaultInjectingFileSystem;
     std::string filler;
-    ResultCode ExtractEntry(KitArchive* archive, size_t index,
-                            const TextString& path) override {
-      if (index == 0) {
-        return FaultInjectingFileSystem::ExtractEntry(archive, index, path);
+    ResultCode RenamePath(const TextString& source,
+                          const TextString& destination) override {
+      if (Narrow(destination).find("z.txt") == std::string::npos) {
+        return FaultInjectingFileSystem::RenamePath(source, destination);
       }
       FILE* file = fopen(filler.c_str(), "wb");
       std::string block(4096, 'f');
@@ -959,7 +971,7 @@ TEST(InstallFullDiskTest, ARestoreOnAFullDiskIsFinishedByTheNextRun) {
   EXPECT_TRUE(rig.BackupsLeft());
 
   ASSERT_EQ(unlink(filling.filler.c_str()), 0);
-  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)),
+  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target)).code,
             RESULT_OK);
   EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
   EXPECT_EQ(DescribeDifference(smallBefore, SnapshotTree(smallDir)), "");

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 
 #include "base/path.h"
 #include "install/install_file_system.h"
@@ -13,8 +12,9 @@ const char16_t kBackupDirPrefix[] = u".k7stp";
 
 namespace {
 
-// The journal's first record tells that the file is ours.
-const char kJournalMagic[] = "k7stp journal 1";
+// The journal's first record tells that the file is ours and which records
+// it holds.
+const char kJournalMagic[] = "k7stp journal 2";
 const char16_t kJournalName[] = u"journal";
 // The backup tree inside the backup directory, and the name a fallback copy
 // has until it is complete.
@@ -27,20 +27,18 @@ const char16_t kCopyingName[] = u"copying";
 // "C" would otherwise turn a rollback's first record into a commit).
 const char kRecordCloser[] = "/";
 
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start)
+      .count();
+}
+
 // The relative directory of a relative path ("" at the top).
 TextString RelativeParent(const TextString& relativePath) {
   TextString parent;
   if (!ParentDirectory(relativePath, &parent)) return TextString();
   return parent;
-}
-
-// The relative path of the next temporary name in `relativeDir`: `stem`
-// followed by *counter's value, which is advanced.
-TextString NextTemporaryName(const TextString& relativeDir,
-                             const TextString& stem, uint64_t* counter) {
-  return JoinPath(
-      relativeDir,
-      stem + IntToText(static_cast<int32_t>((*counter)++ & 0x7FFFFFFF)));
 }
 
 // Whether `code` says that the path was not there, which every repeatable
@@ -49,56 +47,222 @@ bool Gone(ResultCode code) {
   return code == RESULT_OK || code == RESULT_NOT_FOUND;
 }
 
-// Parses a journal; false when it is not one of ours (an empty file is ours:
-// its owner died before writing the first record).
-bool ParseJournal(const std::string& content,
-                  std::vector<JournalRecord>* records) {
-  records->clear();
-  if (content.empty()) return true;
-  size_t end = content.find('\0');
-  if (end == std::string::npos || content.compare(0, end, kJournalMagic) != 0) {
-    return false;
+bool HasPath(char kind) {
+  return kind == JournalRecord::kTemporary || kind == JournalRecord::kNewFile ||
+         kind == JournalRecord::kNewDirectory ||
+         kind == JournalRecord::kKeptOriginal ||
+         kind == JournalRecord::kNotCreated;
+}
+
+bool IsOutcome(char kind) {
+  return kind == JournalRecord::kCommitted ||
+         kind == JournalRecord::kDiscarding ||
+         kind == JournalRecord::kRolledBack;
+}
+
+NarrowString EncodeRecord(const JournalRecord& record) {
+  NarrowString bytes(reinterpret_cast<const char*>(&record.kind), 1);
+  bytes.Append(ToNarrow(record.relativePath));
+  bytes.Append("\0", 1);
+  return bytes;
+}
+
+// A free name in `relativeDir` of `targetDir`: `stem` and the next value of
+// *counter, which is advanced past it.
+TextString FreeName(InstallFileSystem* fileSystem, const TextString& targetDir,
+                    const TextString& relativeDir, const TextString& stem,
+                    uint64_t* counter) {
+  for (;;) {
+    TextString relative = JoinPath(
+        relativeDir,
+        stem + IntToText(static_cast<int32_t>((*counter)++ & 0x7FFFFFFF)));
+    PathInfo info;
+    fileSystem->QueryPathInfo(targetDir + relative, false, &info);
+    if (info.kind == PathKind::kMissing) return relative;
   }
-  size_t start = end + 1;
-  // A record without its terminator was cut by the crash while being
-  // written, so its creation never began.
-  while ((end = content.find('\0', start)) != std::string::npos) {
-    if (end > start) {
-      char kind = content[start];
-      NarrowString narrow(content.data() + start + 1, end - start - 1);
-      bool closed = content[end - 1] == kRecordCloser[0];
-      bool known = kind == JournalRecord::kTemporary ||
-                   kind == JournalRecord::kNewFile ||
-                   kind == JournalRecord::kNewDirectory ||
-                   kind == JournalRecord::kNotCreated ||
-                   (kind == JournalRecord::kCommitted && end == start + 1);
-      if (known && !closed) {
-        records->push_back({static_cast<JournalRecord::Kind>(kind),
-                            FromNarrow(narrow)});
-      }
+}
+
+// Deletes a backup directory whose journal holds an outcome: the backup
+// tree, then the journal, then the rest.
+Failure DeleteBackupDir(InstallFileSystem* fileSystem,
+                        const TextString& backupDir) {
+  const TextString tree = WithoutTrailingSlashes(backupDir + kBackupTreeName);
+  ResultCode result = fileSystem->RemoveTree(tree);
+  if (result != RESULT_OK) return FailureAt(result, tree);
+  const TextString journalPath = backupDir + kJournalName;
+  result = fileSystem->RemoveFile(journalPath);
+  if (!Gone(result)) return FailureAt(result, journalPath);
+  // What is left is at most a fallback copy cut short.
+  result = fileSystem->RemoveTree(backupDir);
+  return result == RESULT_OK ? Failure() : FailureAt(result, backupDir);
+}
+
+// What a rollback shares between the running job and a recovery.
+struct Undoer {
+  InstallFileSystem* fileSystem;
+  TextString targetDir;
+  TextString backupName;
+  InstallJournal* journal;
+  uint64_t counter = 0;
+
+  Failure Undo(const std::vector<JournalRecord>& records);
+  Failure RestoreOriginal(const TextString& relative);
+  Failure CopyHome(const TextString& kept, const TextString& relative);
+};
+
+Failure Undoer::Undo(const std::vector<JournalRecord>& records) {
+  Failure first;
+  auto note = [&first](const Failure& failure) {
+    if (failure.Failed() && !first.Failed()) first = failure;
+  };
+  std::set<std::u16string> notCreated;
+  for (const JournalRecord& record : records) {
+    if (record.kind == JournalRecord::kNotCreated) {
+      notCreated.insert(PathKey(record.relativePath));
     }
-    start = end + 1;
   }
-  return true;
+  // Temporaries and new files first, so the new directories are empty.
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    if ((it->kind != JournalRecord::kTemporary &&
+         it->kind != JournalRecord::kNewFile) ||
+        notCreated.count(PathKey(it->relativePath)) != 0) {
+      continue;
+    }
+    const TextString path = targetDir + it->relativePath;
+    ResultCode result = fileSystem->RemoveFile(path);
+    if (!Gone(result)) note(FailureAt(result, path));
+  }
+  for (const JournalRecord& record : records) {
+    if (record.kind == JournalRecord::kKeptOriginal) {
+      note(RestoreOriginal(record.relativePath));
+    }
+  }
+  // Deepest (latest) first; one that something else was put into stays.
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    if (it->kind == JournalRecord::kNewDirectory) {
+      fileSystem->RemoveDirectory(targetDir + it->relativePath);
+    }
+  }
+  if (first.Failed()) return first;
+  // The renames home are durable before the backups may go.
+  ResultCode result = fileSystem->SyncFileSystem(targetDir);
+  if (result != RESULT_OK) return FailureAt(result, targetDir);
+  return Failure();
 }
 
-NarrowString EncodeRecord(JournalRecord::Kind kind, const TextString& path) {
-  NarrowString record(reinterpret_cast<const char*>(&kind), 1);
-  record.Append(ToNarrow(path));
-  record.Append("\0", 1);
-  return record;
+Failure Undoer::RestoreOriginal(const TextString& relative) {
+  const TextString kept =
+      targetDir + backupName + u"/" + kBackupTreeName + relative;
+  const TextString home = targetDir + relative;
+  PathInfo keptInfo;
+  ResultCode result = fileSystem->QueryPathInfo(kept, false, &keptInfo);
+  // Never kept, or already home.
+  if (result == RESULT_NOT_FOUND) return Failure();
+  if (result != RESULT_OK) return FailureAt(result, kept);
+  PathInfo homeInfo;
+  result = fileSystem->QueryPathInfo(home, false, &homeInfo);
+  if (result != RESULT_OK && result != RESULT_NOT_FOUND) {
+    return FailureAt(result, home);
+  }
+  // The original never left its name: the kept link only goes.
+  if (homeInfo.kind != PathKind::kMissing &&
+      homeInfo.device == keptInfo.device && homeInfo.inode == keptInfo.inode) {
+    result = fileSystem->RemoveFile(kept);
+    return Gone(result) ? Failure() : FailureAt(result, kept);
+  }
+  // A copy (kept where the link was refused) of a target that still holds
+  // the original's content and time: the target keeps its inode and what
+  // else it carries.
+  if (homeInfo.isRegularFile && keptInfo.isRegularFile &&
+      homeInfo.size == keptInfo.size &&
+      homeInfo.modified == keptInfo.modified) {
+    bool same = false;
+    result = fileSystem->CompareContent(kept, home, &same);
+    if (result != RESULT_OK) return FailureAt(result, home);
+    if (same) {
+      result = fileSystem->RemoveFile(kept);
+      return Gone(result) ? Failure() : FailureAt(result, kept);
+    }
+  }
+  result = fileSystem->RenamePath(kept, home);
+  if (result == RESULT_OK) return Failure();
+  if (result != RESULT_NOT_SAME_DEVICE) return FailureAt(result, home);
+  // Kept as a copy on another file system: it goes home as a copy.
+  return CopyHome(kept, relative);
 }
 
-// Appends `bytes` to `journal`, first closing a record cut short when
-// *torn; *torn then tells whether the journal may end in one.
-ResultCode AppendRecords(InstallFileSystem* fileSystem, FileHandle journal,
-                         bool* torn, const NarrowString& bytes) {
-  NarrowString all;
-  if (*torn) all.Append(NarrowString(kRecordCloser, sizeof(kRecordCloser)));
-  all.Append(bytes);
-  ResultCode result = fileSystem->AppendJournal(journal, all);
-  *torn = result != RESULT_OK;
-  return result;
+// A copy goes home whole under a journaled temporary name first, then is
+// renamed over the target; the kept copy goes only once that is on disk.
+Failure Undoer::CopyHome(const TextString& kept, const TextString& relative) {
+  const TextString home = targetDir + relative;
+  if (journal == nullptr || !journal->IsOpen()) {
+    return FailureAt(RESULT_BAD_HANDLE, home);
+  }
+  const TextString temporaryRelative =
+      FreeName(fileSystem, targetDir, RelativeParent(relative),
+               backupName + u"-r", &counter);
+  const TextString temporary = targetDir + temporaryRelative;
+  ResultCode result =
+      journal->Write({{JournalRecord::kTemporary, temporaryRelative}});
+  if (result == RESULT_OK) result = fileSystem->CopyFile(kept, temporary);
+  if (result == RESULT_ALREADY_EXISTS) {
+    // Taken since it was checked: the record must not stay the only word
+    // on it.
+    journal->Write({{JournalRecord::kNotCreated, temporaryRelative}});
+  }
+  if (result == RESULT_OK) {
+    result = fileSystem->RenamePath(temporary, home);
+    if (result != RESULT_OK) fileSystem->RemoveFile(temporary);
+  }
+  if (result == RESULT_OK) result = fileSystem->SyncFileSystem(home);
+  if (result != RESULT_OK) return FailureAt(result, home);
+  result = fileSystem->RemoveFile(kept);
+  return Gone(result) ? Failure() : FailureAt(result, kept);
+}
+
+// Finishes the abandoned transaction in the backup directory `name`.
+Failure RecoverOne(InstallFileSystem* fileSystem, const TextString& targetDir,
+                   const TextString& name, std::vector<Failure>* leftovers) {
+  const TextString backupDir = targetDir + name + u"/";
+  const TextString journalPath = backupDir + kJournalName;
+  std::string content;
+  ResultCode read = fileSystem->ReadWholeFile(journalPath, &content);
+  std::vector<JournalRecord> records;
+  if (read == RESULT_NOT_FOUND) {
+    // Its owner died before creating the journal, or a clean-up was cut
+    // short after deleting it: only an empty directory is surely that.
+    std::vector<DirectoryEntry> inside;
+    ResultCode listed = fileSystem->ListDirectory(backupDir, &inside);
+    if (listed != RESULT_OK) return FailureAt(listed, backupDir);
+    if (!inside.empty()) {
+      leftovers->push_back(FailureAt(RESULT_NOT_FOUND, journalPath));
+      return Failure();
+    }
+    ResultCode result = fileSystem->RemoveDirectory(backupDir);
+    if (!Gone(result)) leftovers->push_back(FailureAt(result, backupDir));
+    return Failure();
+  }
+  if (read != RESULT_OK) return FailureAt(read, journalPath);
+  if (!InstallJournal::Parse(content, &records)) {
+    leftovers->push_back(FailureAt(RESULT_BAD_DATA, journalPath));
+    return Failure();
+  }
+  bool done = std::any_of(records.begin(), records.end(),
+                          [](const JournalRecord& r) { return IsOutcome(r.kind); });
+  if (!done) {
+    InstallJournal journal(fileSystem);
+    ResultCode opened =
+        journal.Open(journalPath, !content.empty() && content.back() != '\0');
+    if (opened != RESULT_OK) return FailureAt(opened, journalPath);
+    Undoer undoer{fileSystem, targetDir, name, &journal};
+    Failure undone = undoer.Undo(records);
+    if (undone.Failed()) return undone;
+    ResultCode written = journal.Write({{JournalRecord::kRolledBack, {}}});
+    if (written != RESULT_OK) return FailureAt(written, journalPath);
+  }
+  Failure deleted = DeleteBackupDir(fileSystem, backupDir);
+  if (deleted.Failed()) leftovers->push_back(deleted);
+  return Failure();
 }
 
 }  // namespace
@@ -120,429 +284,318 @@ bool IsBackupDirName(const TextString& name) {
   return true;
 }
 
-TextString FreeTemporaryName(InstallFileSystem* fileSystem,
-                             const TextString& targetDir,
-                             const TextString& relativeDir,
-                             const TextString& stem, uint64_t* counter) {
-  for (;;) {
-    TextString relative = NextTemporaryName(relativeDir, stem, counter);
+Failure MissingLevels(InstallFileSystem* fileSystem, const TextString& dir,
+                      const std::function<bool(const TextString&)>& known,
+                      std::vector<TextString>* missing) {
+  missing->clear();
+  TextString level = dir;
+  while (!level.Empty() && !(known && known(level))) {
     PathInfo info;
-    fileSystem->QueryPathInfo(targetDir + relative, false, &info);
-    if (info.kind == PathKind::kMissing) return relative;
+    fileSystem->QueryPathInfo(level, true, &info);
+    if (info.kind == PathKind::kDirectory) break;
+    if (info.kind != PathKind::kMissing) {
+      return FailureAt(RESULT_PATH_NOT_FOUND, level);
+    }
+    missing->push_back(level);
+    TextString parent;
+    if (!ParentDirectory(level, &parent)) break;
+    level = parent;
   }
+  std::reverse(missing->begin(), missing->end());
+  return Failure();
+}
+
+InstallJournal::InstallJournal(InstallFileSystem* fs) : fileSystem(fs) {}
+
+InstallJournal::~InstallJournal() { Close(); }
+
+ResultCode InstallJournal::Create(const TextString& path) {
+  Close();
+  ResultCode result = fileSystem->OpenJournal(path, true, &handle);
+  if (result != RESULT_OK) return result;
+  result = fileSystem->AppendJournal(
+      handle, NarrowString(kJournalMagic, sizeof(kJournalMagic)));
+  torn = result != RESULT_OK;
+  return result;
+}
+
+ResultCode InstallJournal::Open(const TextString& path, bool mayBeTorn) {
+  Close();
+  torn = mayBeTorn;
+  return fileSystem->OpenJournal(path, false, &handle);
+}
+
+ResultCode InstallJournal::Append(const std::vector<JournalRecord>& records) {
+  if (handle == kNoFile) return RESULT_BAD_HANDLE;
+  NarrowString bytes;
+  if (torn) bytes.Append(NarrowString(kRecordCloser, sizeof(kRecordCloser)));
+  for (const JournalRecord& record : records) bytes.Append(EncodeRecord(record));
+  ResultCode result = fileSystem->AppendJournal(handle, bytes);
+  torn = result != RESULT_OK;
+  return result;
+}
+
+ResultCode InstallJournal::Flush() {
+  if (handle == kNoFile) return RESULT_BAD_HANDLE;
+  return fileSystem->SyncJournal(handle);
+}
+
+ResultCode InstallJournal::Write(const std::vector<JournalRecord>& records) {
+  ResultCode result = Append(records);
+  return result == RESULT_OK ? Flush() : result;
+}
+
+void InstallJournal::Close() {
+  if (handle != kNoFile) fileSystem->CloseJournal(handle);
+  handle = kNoFile;
+}
+
+bool InstallJournal::Parse(const std::string& content,
+                           std::vector<JournalRecord>* records) {
+  records->clear();
+  if (content.empty()) return true;
+  size_t end = content.find('\0');
+  if (end == std::string::npos || content.compare(0, end, kJournalMagic) != 0) {
+    return false;
+  }
+  size_t start = end + 1;
+  // A record without its terminator was cut by the crash while being
+  // written, so what it announced never began.
+  while ((end = content.find('\0', start)) != std::string::npos) {
+    if (end > start) {
+      char kind = content[start];
+      NarrowString narrow(content.data() + start + 1, end - start - 1);
+      bool closed = content[end - 1] == kRecordCloser[0];
+      bool known = HasPath(kind) || (IsOutcome(kind) && end == start + 1);
+      if (known && !closed) {
+        records->push_back({static_cast<JournalRecord::Kind>(kind),
+                            FromNarrow(narrow)});
+      }
+    }
+    start = end + 1;
+  }
+  return true;
 }
 
 InstallTransaction::InstallTransaction(InstallFileSystem* fs)
-    : fileSystem(fs) {}
+    : fileSystem(fs), journal(fs) {}
 
-InstallTransaction::~InstallTransaction() {
-  if (journal != kNoFile) fileSystem->CloseJournal(journal);
-}
+InstallTransaction::~InstallTransaction() = default;
 
-ResultCode InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
-                                                const TextString& targetDir) {
+Failure InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
+                                             const TextString& targetDir,
+                                             std::vector<Failure>* leftovers) {
+  std::vector<Failure> ignored;
+  if (leftovers == nullptr) leftovers = &ignored;
   std::vector<DirectoryEntry> entries;
-  fileSystem->ListDirectory(targetDir, &entries);
-  ResultCode first = RESULT_OK;
+  ResultCode listed = fileSystem->ListDirectory(targetDir, &entries);
+  if (listed != RESULT_OK) return FailureAt(listed, targetDir);
+  Failure first;
   for (const DirectoryEntry& entry : entries) {
     if (!entry.isDirectory || !IsBackupDirName(entry.name)) continue;
-    TextString backup = targetDir + entry.name + u"/";
-    std::string content;
-    ResultCode read = fileSystem->ReadWholeFile(backup + kJournalName, &content);
-    std::vector<JournalRecord> records;
-    ResultCode result = RESULT_OK;
-    if (read == RESULT_NOT_FOUND) {
-      // Its owner died between creating the directory and the journal; only
-      // an empty directory is surely that.
-      std::vector<DirectoryEntry> inside;
-      fileSystem->ListDirectory(backup, &inside);
-      if (!inside.empty()) continue;
-      result = fileSystem->RemoveDirectory(backup);
-    } else if (read != RESULT_OK || !ParseJournal(content, &records)) {
-      continue;  // not ours
-    } else if (!records.empty() &&
-               records.back().kind == JournalRecord::kCommitted) {
-      result = fileSystem->RemoveTree(backup);
-    } else {
-      FileHandle journal = kNoFile;
-      fileSystem->OpenJournal(backup + kJournalName, false, &journal);
-      // The owner may have died while appending a record.
-      bool torn = !content.empty() && content.back() != '\0';
-      result = Undo(fileSystem, targetDir, entry.name, records, journal, &torn);
-      if (journal != kNoFile) fileSystem->CloseJournal(journal);
-      if (result == RESULT_OK) result = fileSystem->RemoveTree(backup);
-    }
-    if (result != RESULT_OK && first == RESULT_OK) first = result;
+    Failure failure = RecoverOne(fileSystem, targetDir, entry.name, leftovers);
+    if (failure.Failed() && !first.Failed()) first = failure;
   }
   return first;
 }
 
-ResultCode InstallTransaction::Begin(
-    const TextString& target, const std::set<std::u16string>& reservedNames) {
+Failure InstallTransaction::Begin(const TextString& target,
+                                  const std::set<std::u16string>& reserved) {
   targetDir = target;
   for (int32_t n = 0; n < INT32_MAX; ++n) {
     TextString name = TextString(kBackupDirPrefix) + IntToText(n);
-    if (reservedNames.count(PathKey(name)) != 0) continue;
+    if (reserved.count(PathKey(name)) != 0) continue;
     bool alreadyExists = false;
     ResultCode result =
         fileSystem->CreatePrivateDirectory(targetDir + name, &alreadyExists);
     if (result != RESULT_OK) {
       if (alreadyExists) continue;
-      return result;
+      return FailureAt(result, targetDir + name);
     }
     TextString dir = targetDir + name + u"/";
-    result = fileSystem->OpenJournal(dir + kJournalName, true, &journal);
-    if (result == RESULT_OK) {
-      result = fileSystem->AppendJournal(
-          journal, NarrowString(kJournalMagic, sizeof(kJournalMagic)));
-    }
+    result = journal.Create(dir + kJournalName);
     if (result == RESULT_OK) {
       result = fileSystem->MakeDirectory(dir + kBackupTreeName);
     }
     if (result != RESULT_OK) {
-      if (journal != kNoFile) fileSystem->CloseJournal(journal);
-      journal = kNoFile;
+      journal.Close();
       fileSystem->RemoveTree(dir);
-      return result;
+      return FailureAt(result, dir);
     }
     backupDir = dir;
     backupName = name;
-    return RESULT_OK;
+    backupDirs.insert(PathKey(WithoutTrailingSlashes(dir + kBackupTreeName)));
+    NoteFileSystem(targetDir);
+    return Failure();
   }
-  return RESULT_CANNOT_WRITE;
+  return FailureAt(RESULT_CANNOT_WRITE, targetDir);
 }
 
-ResultCode InstallTransaction::Append(JournalRecord::Kind kind,
-                                      const TextString& relative,
-                                      JournalRecord::Kind secondKind,
-                                      const TextString* secondRelative) {
-  NarrowString bytes = EncodeRecord(kind, relative);
-  if (secondRelative != nullptr) {
-    bytes.Append(EncodeRecord(secondKind, *secondRelative));
-  }
-  ResultCode result = AppendRecords(fileSystem, journal, &journalTorn, bytes);
-  if (result != RESULT_OK) return result;
-  records.push_back({kind, relative});
-  if (secondRelative != nullptr) records.push_back({secondKind, *secondRelative});
-  return RESULT_OK;
+TextString InstallTransaction::TemporaryName(const TextString& relativeDir) {
+  return FreeName(fileSystem, targetDir, relativeDir, backupName + u"-",
+                  &temporaryCounter);
 }
 
-ResultCode InstallTransaction::MakeDirectories(const TextString& relativeDir,
-                                               TextString* failedPath) {
-  if (relativeDir.Empty() || knownDirs.count(PathKey(relativeDir)) != 0) {
-    return RESULT_OK;
+Failure InstallTransaction::WritePlan(
+    const std::vector<JournalRecord>& plan) {
+  auto start = Clock::now();
+  const TextString journalPath = backupDir + kJournalName;
+  ResultCode result = journal.Write(plan);
+  if (result != RESULT_OK) return FailureAt(result, journalPath);
+  records = plan;
+  // The journal's name and the backup directory's are durable too.
+  for (const TextString& dir : {backupDir, targetDir}) {
+    result = fileSystem->SyncDirectory(dir);
+    if (result != RESULT_OK) return FailureAt(result, dir);
   }
-  // The missing levels, deepest first.
-  std::vector<TextString> missing;
-  TextString level = relativeDir;
-  for (;;) {
-    if (knownDirs.count(PathKey(level)) != 0) break;
-    PathInfo info;
-    fileSystem->QueryPathInfo(targetDir + level, true, &info);
-    if (info.kind == PathKind::kDirectory) break;
-    if (info.kind != PathKind::kMissing) {
-      *failedPath = targetDir + level;
-      return RESULT_PATH_NOT_FOUND;
-    }
-    missing.push_back(level);
-    TextString parent;
-    if (!ParentDirectory(level, &parent)) break;
-    level = parent;
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    ResultCode result = Append(JournalRecord::kNewDirectory, *it);
-    if (result == RESULT_OK) result = fileSystem->MakeDirectory(targetDir + *it);
-    if (result != RESULT_OK) {
-      *failedPath = targetDir + *it;
-      return result;
-    }
-    knownDirs.insert(PathKey(*it));
-  }
-  for (level = relativeDir;; level = RelativeParent(level)) {
-    if (!knownDirs.insert(PathKey(level)).second || level.Empty()) break;
-  }
-  return RESULT_OK;
+  times.plan = MillisecondsSince(start);
+  return Failure();
 }
 
-ResultCode InstallTransaction::EnsureBackupParent(
-    const TextString& relativePath) {
-  TextString parent = RelativeParent(relativePath);
-  std::vector<TextString> missing;
-  while (!parent.Empty() && backupDirs.count(PathKey(parent)) == 0) {
-    missing.push_back(parent);
-    parent = RelativeParent(parent);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    ResultCode result =
-        fileSystem->MakeDirectory(backupDir + kBackupTreeName + *it);
-    if (result != RESULT_OK && result != RESULT_ALREADY_EXISTS) return result;
-    backupDirs.insert(PathKey(*it));
-  }
-  return RESULT_OK;
+Failure InstallTransaction::MakeDirectory(const TextString& relativeDir) {
+  const TextString path = targetDir + relativeDir;
+  ResultCode result = fileSystem->MakeDirectory(path);
+  return result == RESULT_OK ? Failure() : FailureAt(result, path);
 }
 
-ResultCode InstallTransaction::KeepOriginal(const TextString& relativePath,
-                                            TextString* failedPath) {
-  const TextString target = targetDir + relativePath;
-  const TextString kept = backupDir + kBackupTreeName + relativePath;
-  ResultCode result = EnsureBackupParent(relativePath);
-  if (result != RESULT_OK) {
-    *failedPath = kept;
-    return result;
+Failure InstallTransaction::KeepOriginal(const TextString& relativeTarget) {
+  const TextString target = targetDir + relativeTarget;
+  const TextString tree = backupDir + kBackupTreeName;
+  const TextString kept = tree + relativeTarget;
+  std::vector<TextString> levels;
+  Failure failure = MissingLevels(
+      fileSystem, WithoutTrailingSlashes(tree + RelativeParent(relativeTarget)),
+      [this](const TextString& level) {
+        return backupDirs.count(PathKey(level)) != 0;
+      },
+      &levels);
+  if (failure.Failed()) return failure;
+  for (const TextString& level : levels) {
+    ResultCode result = fileSystem->MakeDirectory(level);
+    if (result != RESULT_OK) return FailureAt(result, level);
+    backupDirs.insert(PathKey(level));
   }
-  result = fileSystem->LinkPath(target, kept);
+  ResultCode result = fileSystem->LinkPath(target, kept);
   // A second name for the same target (an alias the name rule could not
   // see, as on a file system that ignores case) was kept first.
-  if (result == RESULT_OK || result == RESULT_ALREADY_EXISTS) return RESULT_OK;
+  if (result == RESULT_OK || result == RESULT_ALREADY_EXISTS) return Failure();
   // Another file system below a mount point or a linked directory, or one
-  // without hard links: keep a complete copy instead, named in the tree
-  // only once it is whole and on disk.
-  if (result != RESULT_NOT_SAME_DEVICE && result != RESULT_ACCESS_DENIED &&
-      result != RESULT_BAD_PARAMETER) {
-    *failedPath = target;
-    return result;
+  // without hard links: a complete copy instead, named in the tree only
+  // once it is whole and on disk.
+  if (result != RESULT_NOT_SAME_DEVICE && result != RESULT_ACCESS_DENIED) {
+    return FailureAt(result, target);
   }
   const TextString copying = backupDir + kCopyingName;
   result = fileSystem->CopyFile(target, copying);
   if (result == RESULT_OK) result = fileSystem->RenamePath(copying, kept);
   if (result != RESULT_OK) {
     fileSystem->RemoveFile(copying);
-    *failedPath = target;
+    return FailureAt(result, target);
   }
-  return result;
+  return Failure();
 }
 
-ResultCode InstallTransaction::WriteFile(
-    const TextString& relativePath, const PathInfo& original,
+Failure InstallTransaction::WriteTemporary(
+    const TextString& relativeTemporary, const TextString& relativeTarget,
     const std::function<ResultCode(const TextString&)>& write,
-    TextString* failedPath) {
-  const TextString target = targetDir + relativePath;
-  const std::u16string key = PathKey(relativePath);
-  bool isNew = original.kind == PathKind::kMissing;
-  bool ours = createdTargets.count(key) != 0;
-  ResultCode result = RESULT_OK;
-  if (!isNew && !ours && keptTargets.count(key) == 0) {
-    result = KeepOriginal(relativePath, failedPath);
-    if (result != RESULT_OK) return result;
-    keptTargets.insert(key);
-  }
-  const TextString relativeDir = RelativeParent(relativePath);
-  TextString temporaryPath;
-  size_t temporaryRecord = 0;
-  for (;;) {
-    const TextString temporary =
-        NextTemporaryName(relativeDir, backupName + u"-", &temporaryCounter);
-    temporaryPath = targetDir + temporary;
-    temporaryRecord = records.size();
-    if (isNew && createdTargets.count(key) == 0) {
-      result = Append(JournalRecord::kTemporary, temporary,
-                      JournalRecord::kNewFile, &relativePath);
-      if (result == RESULT_OK) createdTargets.insert(key);
-    } else {
-      result = Append(JournalRecord::kTemporary, temporary);
+    bool takeMetadata) {
+  const TextString temporary = targetDir + relativeTemporary;
+  const TextString target = targetDir + relativeTarget;
+  NoteFileSystem(WithoutTrailingSlashes(
+      targetDir + RelativeParent(relativeTemporary)));
+  ResultCode result = write(temporary);
+  if (result == RESULT_ALREADY_EXISTS) {
+    // Taken since the plan was made, by nobody but a program choosing names
+    // like ours: the rollback must leave that file alone.
+    ResultCode noted =
+        journal.Write({{JournalRecord::kNotCreated, relativeTemporary}});
+    if (noted == RESULT_OK) {
+      records.push_back({JournalRecord::kNotCreated, relativeTemporary});
     }
-    if (result != RESULT_OK) {
-      *failedPath = temporaryPath;
-      return result;
-    }
-    // The file is created exclusively: a name that is taken (by nobody but
-    // another program picking names like ours) is left alone, and the
-    // journal says so before the next one is tried.
-    result = write(temporaryPath);
-    if (result != RESULT_ALREADY_EXISTS) break;
-    result = Append(JournalRecord::kNotCreated, temporary);
-    if (result != RESULT_OK) {
-      *failedPath = temporaryPath;
-      return result;
-    }
+    return FailureAt(result, temporary);
   }
-  if (result != RESULT_OK) {
-    *failedPath = target;
-    return result;
+  if (result == RESULT_OK && takeMetadata) {
+    result = fileSystem->CopyMetadata(target, temporary);
   }
-  if (!isNew && original.isRegularFile) {
-    result = fileSystem->ChangeMode(temporaryPath, original.mode);
-    if (result != RESULT_OK) {
-      *failedPath = target;
-      return result;
-    }
-  }
-  if (!isNew) {
-    // Swapping the names leaves the replaced file under the temporary name,
-    // from where it goes without freeing anything (the backup tree holds
-    // it). A rename over it would make some file systems start writing the
-    // new file out at once, which costs more than everything else here.
-    result = fileSystem->ExchangePaths(temporaryPath, target);
-    if (result == RESULT_OK) {
-      result = fileSystem->RemoveFile(temporaryPath);
-    } else if (result == RESULT_BAD_PARAMETER || result == RESULT_NOT_FOUND) {
-      // A file system that cannot swap names, or a target gone meanwhile,
-      // still takes the rename.
-      result = fileSystem->RenamePath(temporaryPath, target);
-    }
-  } else {
-    result = fileSystem->RenamePath(temporaryPath, target);
-  }
-  if (result != RESULT_OK) {
-    *failedPath = target;
-    return result;
-  }
-  // The temporary name is gone: a rollback by this process need not look
-  // for it (the journal keeps it for a recovery).
-  records.erase(records.begin() + temporaryRecord);
-  return RESULT_OK;
+  return result == RESULT_OK ? Failure() : FailureAt(result, target);
 }
 
-ResultCode InstallTransaction::Commit() {
-  auto start = std::chrono::steady_clock::now();
-  // One sync per file system written to: the template directory's, and any
-  // other mounted below it.
-  std::map<uint64_t, TextString> devices;
-  for (const std::u16string& dir : knownDirs) {
-    TextString path = targetDir + TextString(dir.c_str());
-    PathInfo info;
-    if (fileSystem->QueryPathInfo(path, true, &info) == RESULT_OK) {
-      devices.emplace(info.device, path);
-    }
-  }
-  PathInfo top;
-  if (fileSystem->QueryPathInfo(targetDir, true, &top) == RESULT_OK) {
-    devices.emplace(top.device, targetDir);
-  }
-  ResultCode result = RESULT_OK;
-  for (const auto& device : devices) {
-    result = fileSystem->SyncFileSystem(device.second);
-    if (result != RESULT_OK) break;
-  }
-  syncMilliseconds = std::chrono::duration<double, std::milli>(
-                         std::chrono::steady_clock::now() - start)
-                         .count();
-  if (result != RESULT_OK) return result;
-  // Once the commit record is written the transaction is committed, even
-  // if making the record durable fails: a rollback now could be cut short
-  // with the record on disk, and the next run's recovery would then delete
-  // the rest of the originals. Without a durable record the backups stay
-  // instead, so whatever a crash leaves of the journal, the recovery finds
-  // either the commit and cleans up, or no commit and every original.
-  result = Append(JournalRecord::kCommitted, TextString());
-  if (result != RESULT_OK) return result;
-  bool durable = fileSystem->SyncJournal(journal) == RESULT_OK;
-  fileSystem->CloseJournal(journal);
-  journal = kNoFile;
-  if (durable) discardableDir = backupDir;
-  backupDir = TextString();
-  return RESULT_OK;
+Failure InstallTransaction::SyncWritten() {
+  auto start = Clock::now();
+  Failure failure = SyncFileSystems();
+  times.written = MillisecondsSince(start);
+  return failure;
 }
 
-void InstallTransaction::DiscardBackups() {
-  if (discardableDir.Empty()) return;
-  fileSystem->RemoveTree(discardableDir);
-  discardableDir = TextString();
-}
-
-ResultCode InstallTransaction::Rollback() {
-  if (backupDir.Empty()) return RESULT_OK;
+Failure InstallTransaction::Apply(const TextString& relativeTemporary,
+                                  const TextString& relativeTarget) {
+  const TextString target = targetDir + relativeTarget;
   ResultCode result =
-      Undo(fileSystem, targetDir, backupName, records, journal, &journalTorn);
-  if (journal != kNoFile) fileSystem->CloseJournal(journal);
-  journal = kNoFile;
-  if (result == RESULT_OK) result = fileSystem->RemoveTree(backupDir);
-  if (result == RESULT_OK) backupDir = TextString();
-  return result;
+      fileSystem->RenamePath(targetDir + relativeTemporary, target);
+  return result == RESULT_OK ? Failure() : FailureAt(result, target);
 }
 
-ResultCode InstallTransaction::Undo(InstallFileSystem* fileSystem,
-                                    const TextString& targetDir,
-                                    const TextString& backupName,
-                                    const std::vector<JournalRecord>& records,
-                                    FileHandle journal, bool* torn) {
-  const TextString backupDir = targetDir + backupName + u"/";
-  ResultCode first = RESULT_OK;
-  auto note = [&first](ResultCode result) {
-    if (result != RESULT_OK && first == RESULT_OK) first = result;
-  };
-  std::set<std::u16string> notCreated;
-  for (const JournalRecord& record : records) {
-    if (record.kind == JournalRecord::kNotCreated) {
-      notCreated.insert(PathKey(record.relativePath));
-    }
-  }
-  // Files and temporaries first, so the directories they were in are empty.
-  for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    if ((it->kind != JournalRecord::kTemporary &&
-         it->kind != JournalRecord::kNewFile) ||
-        notCreated.count(PathKey(it->relativePath)) != 0) {
-      continue;
-    }
-    ResultCode result = fileSystem->RemoveFile(targetDir + it->relativePath);
-    if (!Gone(result)) note(result);
-  }
-  // Then the new directories, deepest (latest) first. One that something
-  // else was put into meanwhile stays, with what it holds.
-  for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    if (it->kind != JournalRecord::kNewDirectory) continue;
-    fileSystem->RemoveDirectory(targetDir + it->relativePath);
-  }
-  // Then the originals go home by rename; every one lived in a directory
-  // that existed before the transaction.
-  uint64_t counter = 0;
-  note(RestoreTree(fileSystem, targetDir, backupDir + kBackupTreeName,
-                   TextString(), backupName + u"-r", &counter, journal, torn));
-  return first;
+Failure InstallTransaction::Commit() {
+  auto start = Clock::now();
+  Failure failure = SyncFileSystems();
+  times.applied = MillisecondsSince(start);
+  if (failure.Failed()) return failure;
+  start = Clock::now();
+  // Once the commit record is written the transaction is committed, even if
+  // making it durable fails: a rollback now could be cut short with the
+  // record on disk, and the next run's recovery would then delete the rest
+  // of the originals. Without a durable record the backups stay instead.
+  ResultCode result = journal.Append({{JournalRecord::kCommitted, {}}});
+  if (result != RESULT_OK) return FailureAt(result, backupDir + kJournalName);
+  committed = true;
+  discardable = journal.Flush() == RESULT_OK;
+  times.commit = MillisecondsSince(start);
+  return Failure();
 }
 
-ResultCode InstallTransaction::RestoreTree(InstallFileSystem* fileSystem,
-                                           const TextString& targetDir,
-                                           const TextString& backupRoot,
-                                           const TextString& relativeDir,
-                                           const TextString& stem,
-                                           uint64_t* counter,
-                                           FileHandle journal, bool* torn) {
-  std::vector<DirectoryEntry> entries;
-  fileSystem->ListDirectory(
-      WithTrailingSlash(JoinPath(backupRoot, relativeDir)), &entries);
-  ResultCode first = RESULT_OK;
-  for (const DirectoryEntry& entry : entries) {
-    TextString relative = JoinPath(relativeDir, entry.name);
-    ResultCode result;
-    if (entry.isDirectory) {
-      result = RestoreTree(fileSystem, targetDir, backupRoot, relative, stem,
-                           counter, journal, torn);
-    } else {
-      TextString kept = backupRoot + relative;
-      TextString home = targetDir + relative;
-      result = fileSystem->RenamePath(kept, home);
-      if (result == RESULT_NOT_SAME_DEVICE) {
-        // A copy kept across file systems goes home as a copy: whole under
-        // a temporary name first, then renamed over the target. The name is
-        // checked free first: a record naming someone else's file would
-        // have the next rollback delete it.
-        TextString temporaryRelative = FreeTemporaryName(
-            fileSystem, targetDir, relativeDir, stem, counter);
-        TextString temporary = targetDir + temporaryRelative;
-        result = journal == kNoFile
-                     ? RESULT_BAD_HANDLE
-                     : AppendRecords(fileSystem, journal, torn,
-                                     EncodeRecord(JournalRecord::kTemporary,
-                                                  temporaryRelative));
-        if (result == RESULT_OK) result = fileSystem->CopyFile(kept, temporary);
-        if (result == RESULT_ALREADY_EXISTS) {
-          // Taken since it was checked: the record must not stay the only
-          // word on it. Should this append fail as well, the record stays;
-          // the name is one of ours, so only a process that picks such a
-          // name between the check and the copy can be hit by that.
-          AppendRecords(fileSystem, journal, torn,
-                        EncodeRecord(JournalRecord::kNotCreated,
-                                     temporaryRelative));
-        }
-        if (result == RESULT_OK) {
-          result = fileSystem->RenamePath(temporary, home);
-          if (result != RESULT_OK) fileSystem->RemoveFile(temporary);
-        }
-        if (result == RESULT_OK) result = fileSystem->RemoveFile(kept);
-      }
-    }
-    if (result != RESULT_OK && first == RESULT_OK) first = result;
+Failure InstallTransaction::DiscardBackups() {
+  if (!discardable) return Failure();
+  discardable = false;
+  auto start = Clock::now();
+  ResultCode result = journal.Write({{JournalRecord::kDiscarding, {}}});
+  times.discard = MillisecondsSince(start);
+  journal.Close();
+  if (result != RESULT_OK) return FailureAt(result, backupDir + kJournalName);
+  Failure failure = DeleteBackupDir(fileSystem, backupDir);
+  if (!failure.Failed()) backupDir = TextString();
+  return failure;
+}
+
+Failure InstallTransaction::Rollback() {
+  if (backupDir.Empty() || committed) return Failure();
+  Undoer undoer{fileSystem, targetDir, backupName, &journal};
+  Failure failure = undoer.Undo(records);
+  if (failure.Failed()) {
+    journal.Close();
+    return failure;
   }
-  return first;
+  ResultCode result = journal.Write({{JournalRecord::kRolledBack, {}}});
+  journal.Close();
+  if (result != RESULT_OK) return FailureAt(result, backupDir + kJournalName);
+  failure = DeleteBackupDir(fileSystem, backupDir);
+  if (!failure.Failed()) backupDir = TextString();
+  return failure;
+}
+
+void InstallTransaction::NoteFileSystem(const TextString& fullDir) {
+  if (!notedDirs.insert(PathKey(fullDir)).second) return;
+  PathInfo info;
+  // A planned directory that does not exist yet lies on its parent's file
+  // system, which is noted already.
+  if (fileSystem->QueryPathInfo(fullDir, true, &info) == RESULT_OK) {
+    fileSystems.emplace(info.device, fullDir);
+  }
+}
+
+Failure InstallTransaction::SyncFileSystems() {
+  for (const auto& device : fileSystems) {
+    ResultCode result = fileSystem->SyncFileSystem(device.second);
+    if (result != RESULT_OK) return FailureAt(result, device.second);
+  }
+  return Failure();
 }

@@ -1,30 +1,40 @@
-// A transaction over the template directory that never loses a file.
+// A transaction over the template directory that never loses a file, and
+// that a power cut at any moment leaves with every target holding its
+// complete old or its complete new content and time.
 //
-// Every file is written under a temporary name in its own directory and then
-// takes its target's name (swapping names with the file it replaces, or by a
-// rename), so a target always holds either its complete old or its complete
-// new content. The original of a replaced file is kept in
-// the transaction's backup directory ".k7stp<n>" inside the template
-// directory: on the same file system as the target, so keeping it is a hard
-// link (atomic, no space needed); where the link is refused (the target lies
-// on another file system below a mount point or a linked directory, or the
-// file system has no hard links) it is a complete copy, flushed to disk
-// before the original is touched and only then given its name in the backup
-// tree, so the tree never holds a partial original.
+// It runs in two phases. First the whole plan (every temporary file, new
+// file, new directory and kept original, relative to the template
+// directory) is written to the journal in the backup directory ".k7stp<n>"
+// and flushed, before anything the user can see changes. Then the new
+// directories are made, every temporary is written beside its target and
+// every original to be replaced is kept in the backup tree; all of that is
+// made durable (one syncfs per file system written to) before the first
+// temporary takes its target's name. Taking the names is a rename each,
+// metadata only, followed by another sync and the commit record.
 //
-// The journal in the backup directory names, before each creation, every
-// temporary file, new file and new directory; the backup tree names the
-// originals. A rollback, in this process or in a later one that finds the
-// transaction abandoned, reads the same records: it removes what was created
-// (files and temporaries, then directories deepest first) and then renames
-// the originals back, which needs no free space. Every step may be repeated,
-// so a rollback cut short is finished by the next one.
+// An original is kept as a hard link in the backup tree, so it costs no
+// space and the file at the target keeps its inode until it is replaced;
+// where the link is refused (another file system below a mount point or a
+// linked directory, or one without hard links) it is a complete copy carrying
+// the original's metadata, flushed before it takes its name in the tree.
+//
+// A rollback, in this process or in a later one that finds the transaction
+// abandoned, reads the same records: it removes the temporaries and new
+// files, puts every kept original whose target no longer holds it back (by
+// rename where it can, else by a flushed copy), removes the new directories,
+// makes that durable and only then writes its "rolled back" record and
+// deletes the backup directory. The clean-up after a commit writes its
+// "discarding" record first, then deletes the backup tree, the journal last.
+// So a backup directory is only deleted by a run that read a journal saying
+// the transaction committed or was rolled back, and every step may be
+// repeated: a rollback or clean-up cut short is finished by the next one.
 #ifndef INSTALL_INSTALL_TRANSACTION_H_
 #define INSTALL_INSTALL_TRANSACTION_H_
 
 #include <stdint.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,160 +57,203 @@ bool IsBackupDirName(const TextString& name);
 // `text` as a key of the sets of names and paths.
 std::u16string PathKey(const TextString& text);
 
-// A name in the relative directory `relativeDir` of `targetDir` that is
-// free (nothing there, not even a dangling link): `stem` followed by the
-// next value of *counter, which is advanced past it. Returns the relative
-// path.
-TextString FreeTemporaryName(InstallFileSystem* fileSystem,
-                             const TextString& targetDir,
-                             const TextString& relativeDir,
-                             const TextString& stem, uint64_t* counter);
+// A failure inside the engine: its code and the full path it concerns.
+struct Failure {
+  ResultCode code = RESULT_OK;
+  TextString path;
+  bool Failed() const { return code != RESULT_OK; }
+};
+inline Failure FailureAt(ResultCode code, const TextString& path) {
+  return Failure{code, path};
+}
 
-// One record of the journal: what was about to be created, relative to the
-// template directory.
+// The missing directory levels of the full path `dir` (without a trailing
+// slash), outermost first: walking up from `dir`, the walk stops at the
+// first level that exists as a directory (a link to one counts) or that
+// `known` says exists or is planned. RESULT_PATH_NOT_FOUND with the path
+// when a level exists but is not a directory; otherwise no failure.
+// The one helper for every chain of new directories: the template
+// directory's, the planned ones and those inside the backup tree.
+Failure MissingLevels(InstallFileSystem* fileSystem, const TextString& dir,
+                      const std::function<bool(const TextString&)>& known,
+                      std::vector<TextString>* missing);
+
+// One record of the journal, relative to the template directory.
 struct JournalRecord {
   enum Kind : char {
+    // Planned, before anything is created.
     kTemporary = 'T',
     kNewFile = 'F',
     kNewDirectory = 'D',
-    kCommitted = 'C',
+    kKeptOriginal = 'K',
     // A temporary journaled earlier whose name another process took before
     // it was created: the file there is not ours to remove.
     kNotCreated = 'N',
+    // Outcomes: after each, the backup directory only needs deleting.
+    kCommitted = 'C',
+    kDiscarding = 'X',
+    kRolledBack = 'U',
   };
   Kind kind;
   TextString relativePath;
 };
 
+// The journal of one transaction: an append-only file of records, each
+// written whole in one write. Owns its descriptor and closes it.
+class InstallJournal {
+ public:
+  explicit InstallJournal(InstallFileSystem* fileSystem);
+  ~InstallJournal();
+  InstallJournal(const InstallJournal&) = delete;
+  InstallJournal& operator=(const InstallJournal&) = delete;
+
+  // Creates the journal at `path` (which must not exist) with its header.
+  ResultCode Create(const TextString& path);
+  // Opens the existing journal at `path` for appending; `mayBeTorn` tells
+  // that its last record may have been cut short by a crash.
+  ResultCode Open(const TextString& path, bool mayBeTorn);
+  // Appends `records` in one write (not yet durable).
+  ResultCode Append(const std::vector<JournalRecord>& records);
+  // Makes everything appended so far durable.
+  ResultCode Flush();
+  // Append and Flush.
+  ResultCode Write(const std::vector<JournalRecord>& records);
+  void Close();
+  bool IsOpen() const { return handle != kNoFile; }
+
+  // Parses a journal's content; false when it is not one of ours (an empty
+  // file is ours: its owner died before writing the header).
+  static bool Parse(const std::string& content,
+                    std::vector<JournalRecord>* records);
+
+ private:
+  InstallFileSystem* fileSystem;
+  FileHandle handle = kNoFile;
+  // Whether the file may end in a record an append cut short.
+  bool torn = false;
+};
+
 // One transaction of one install job, used by one thread. The file system is
-// not owned and must outlive the transaction. Begin must succeed before any
-// other operation but Rollback.
+// not owned and must outlive the transaction. Every operation but Rollback
+// needs a successful Begin; every failure carries the path it concerns.
 class InstallTransaction {
  public:
   explicit InstallTransaction(InstallFileSystem* fileSystem);
-  // Closes the journal. A transaction neither committed nor rolled back is
-  // left as a crash would leave it, for RecoverAbandoned.
+  // A transaction neither committed nor rolled back is left as a crash
+  // would leave it, for RecoverAbandoned.
   ~InstallTransaction();
   InstallTransaction(const InstallTransaction&) = delete;
   InstallTransaction& operator=(const InstallTransaction&) = delete;
 
-  // Rolls back every abandoned transaction found in the existing template
-  // directory `targetDir` (ending with a slash): each backup directory that
-  // holds a journal of this program, or that is empty. The caller holds the
-  // template directory's lock, so no owner of such a transaction is alive.
-  // A transaction that reached its commit is only cleaned up. Returns
-  // RESULT_OK when nothing of them is left, else the first failure's code
-  // (what could not be undone stays for the next attempt).
-  static ResultCode RecoverAbandoned(InstallFileSystem* fileSystem,
-                                     const TextString& targetDir);
+  // Finishes every abandoned transaction in the existing template directory
+  // `targetDir` (ending with a slash): one without an outcome is rolled
+  // back, one with an outcome is deleted, an empty backup directory is
+  // removed. The caller holds the template directory's lock. Returns the
+  // first failure that leaves a transaction undone (the journal is kept and
+  // nothing is deleted that is not restored); a backup directory that is
+  // undone but cannot be deleted (an immutable file in it, say) is added to
+  // *leftovers (may be null) with the failure, and blocks nothing.
+  static Failure RecoverAbandoned(InstallFileSystem* fileSystem,
+                                  const TextString& targetDir,
+                                  std::vector<Failure>* leftovers = nullptr);
 
-  // Creates the backup directory (exclusively, permission bits 0700) and its
-  // journal in the existing directory `targetDir` (ending with a slash),
-  // skipping names in `reservedNames` (first components the kit writes).
-  // RESULT_OK or the failing step's code; nothing is left on failure.
-  ResultCode Begin(const TextString& targetDir,
-                   const std::set<std::u16string>& reservedNames);
+  // Creates the backup directory (exclusively, permission bits 0700), its
+  // journal and its backup tree in the existing directory `targetDir`
+  // (ending with a slash), skipping names in `reservedNames` (first
+  // components the kit writes). Nothing is left on failure.
+  Failure Begin(const TextString& targetDir,
+                const std::set<std::u16string>& reservedNames);
 
-  // Creates the missing directories of the relative directory path
-  // `relativeDir` (empty: the template directory), outermost first, each
-  // journaled before its creation. RESULT_OK; RESULT_PATH_NOT_FOUND when a
-  // level exists but is not a directory; otherwise the failing step's code.
-  // *failedPath receives the full path concerned on failure.
-  ResultCode MakeDirectories(const TextString& relativeDir,
-                             TextString* failedPath);
+  // A name for a temporary file in the relative directory `relativeDir`
+  // that is free now (nothing there, not even a dangling link), or in a
+  // directory the plan will create. Returns the relative path.
+  TextString TemporaryName(const TextString& relativeDir);
 
-  // Writes the file `relativePath` atomically: `write` creates and fills a
-  // temporary file in the target's directory (given its full path),
-  // returning RESULT_ALREADY_EXISTS without touching anything when the name
-  // is taken, whereupon the next name is tried. When a file exists at the
-  // target it is first kept in the backup tree, once per target however
-  // often it is written, and the new file gets its permission bits; then
-  // the temporary file takes the target's name (swapped with the file there,
-  // whose temporary name is then removed, or renamed over it).
-  // `original` is what the caller found at the target just before (links
-  // not followed). The target's directory must exist and the target must
-  // not be a directory. RESULT_OK or the failing step's code with
-  // *failedPath set.
-  ResultCode WriteFile(const TextString& relativePath, const PathInfo& original,
-                       const std::function<ResultCode(const TextString&)>& write,
-                       TextString* failedPath);
+  // Journals the whole plan and makes it durable with the backup
+  // directory's name: after this, and only after it, the template directory
+  // may change. `records` holds kTemporary, kNewFile, kNewDirectory (outer
+  // levels first) and kKeptOriginal records.
+  Failure WritePlan(const std::vector<JournalRecord>& records);
 
-  // Makes the new files durable (one syncfs per file system written to),
-  // then writes the commit record: the point of no return. Once it is
-  // written the transaction is committed and Rollback does nothing; the
-  // record is then flushed. RESULT_OK then; otherwise the failure of the
-  // sync or of writing the record, with nothing deleted, and the caller
-  // rolls back. The kept originals stay until DiscardBackups.
-  ResultCode Commit();
+  // One level of a planned new directory.
+  Failure MakeDirectory(const TextString& relativeDir);
 
-  // Deletes the backup directory of a transaction whose commit record was
-  // flushed. Where the flush failed, or without a commit, it does nothing:
-  // the backup directory stays for the next run's recovery (which finds the
-  // commit and only cleans up, or, if a crash lost the record, undoes
-  // everything). Deleting the kept originals frees their blocks, which on
-  // some disks costs as much as the whole installation, so a job does it
-  // after its final status.
-  void DiscardBackups();
+  // Keeps the original at the relative target in the backup tree: a hard
+  // link, or a flushed copy where the link is refused.
+  Failure KeepOriginal(const TextString& relativeTarget);
+
+  // `write` creates and fills the planned temporary for the relative target
+  // (given the temporary's full path), exclusively: RESULT_ALREADY_EXISTS
+  // without touching anything when the name is taken, which the journal
+  // then records, and the transaction fails. With `takeMetadata` (the
+  // target holds a regular file) the temporary then takes that file's owner,
+  // mode, ACL and attributes. A failure names the target.
+  Failure WriteTemporary(const TextString& relativeTemporary,
+                         const TextString& relativeTarget,
+                         const std::function<ResultCode(const TextString&)>& write,
+                         bool takeMetadata);
+
+  // Makes every temporary and kept original durable: one syncfs per file
+  // system written to.
+  Failure SyncWritten();
+
+  // The temporary takes its target's name (a rename, replacing a file there).
+  Failure Apply(const TextString& relativeTemporary,
+                const TextString& relativeTarget);
+
+  // Makes the renames durable, then writes and flushes the commit record:
+  // the point of no return. A commit record that was written but could not
+  // be flushed still commits (a rollback now could be cut short with the
+  // record on disk); the backups then stay for the next run's recovery.
+  // On failure nothing is deleted, and the caller rolls back.
+  Failure Commit();
+
+  // After a commit whose record is durable: writes the durable "discarding"
+  // record, then deletes the backup tree, the journal and the backup
+  // directory. A failure leaves the rest for the next run and is returned
+  // for a report; without a durable commit it does nothing.
+  Failure DiscardBackups();
 
   // Undoes the transaction as described above and deletes the backup
-  // directory. Safe without a Begin, and after a failed Commit. Returns
-  // RESULT_OK when everything was undone; otherwise the first failure's code,
-  // and the backup directory with its journal stays for a later recovery.
-  ResultCode Rollback();
+  // directory. Safe without a Begin; does nothing after a commit. Returns
+  // the first failure; what is not undone stays with its journal.
+  Failure Rollback();
 
   // Full path of the backup directory, ending with a slash; empty before
   // Begin succeeded.
   const TextString& BackupDir() const { return backupDir; }
 
-  // Time spent in Commit's sync, in milliseconds.
-  double SyncMilliseconds() const { return syncMilliseconds; }
+  // Milliseconds spent at each sync point of the last run.
+  struct SyncTimes {
+    double plan = 0;
+    double written = 0;
+    double applied = 0;
+    double commit = 0;
+    double discard = 0;
+  };
+  const SyncTimes& Times() const { return times; }
 
  private:
-  ResultCode Append(JournalRecord::Kind kind, const TextString& relative,
-                    JournalRecord::Kind secondKind = JournalRecord::kCommitted,
-                    const TextString* secondRelative = nullptr);
-  ResultCode KeepOriginal(const TextString& relativePath, TextString* failedPath);
-  ResultCode EnsureBackupParent(const TextString& relativePath);
-
-  // Undoes `records` in `targetDir` with the backup directory `backupName`;
-  // temporaries made while copying originals home are appended through
-  // `journal` (may be kNoFile; *torn as for RestoreTree). Shared by Rollback
-  // and RecoverAbandoned.
-  static ResultCode Undo(InstallFileSystem* fileSystem,
-                         const TextString& targetDir,
-                         const TextString& backupName,
-                         const std::vector<JournalRecord>& records,
-                         FileHandle journal, bool* torn);
-  // Renames (or copies) the kept originals under `relativeDir` of the
-  // backup tree `backupRoot` home; copies go through temporaries named
-  // `stem` and *counter's next value. *torn: whether the journal may end in
-  // a record cut short.
-  static ResultCode RestoreTree(InstallFileSystem* fileSystem,
-                                const TextString& targetDir,
-                                const TextString& backupRoot,
-                                const TextString& relativeDir,
-                                const TextString& stem, uint64_t* counter,
-                                FileHandle journal, bool* torn);
+  // Adds the file system holding `fullDir` to those synced.
+  void NoteFileSystem(const TextString& fullDir);
+  Failure SyncFileSystems();
 
   InstallFileSystem* fileSystem;
+  InstallJournal journal;
   TextString targetDir;
   TextString backupDir;
   TextString backupName;
-  FileHandle journal = kNoFile;
-  // The backup directory of a commit whose record is on disk.
-  TextString discardableDir;
-  // Whether the journal may end in a record an append cut short.
-  bool journalTorn = false;
   std::vector<JournalRecord> records;
-  // Relative targets already kept in the backup tree or created here.
-  std::set<std::u16string> keptTargets;
-  std::set<std::u16string> createdTargets;
-  // Relative directories known to exist (checked or created), and those
-  // made inside the backup tree.
-  std::set<std::u16string> knownDirs;
+  // Full paths of the directories made inside the backup tree, and of those
+  // whose file system is noted.
   std::set<std::u16string> backupDirs;
+  std::set<std::u16string> notedDirs;
+  // Device -> a directory on it, for the syncs.
+  std::map<uint64_t, TextString> fileSystems;
   uint64_t temporaryCounter = 0;
-  double syncMilliseconds = 0;
+  bool committed = false;
+  bool discardable = false;
+  SyncTimes times;
 };
 
 #endif  // INSTALL_INSTALL_TRANSACTION_H_

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,31 +27,78 @@ class TransactionTest : public ::testing::Test {
     before = SnapshotTree(target);
   }
 
-  // Writes `content` as the new file through the transaction.
-  ResultCode Put(InstallTransaction* transaction, const std::string& relative,
-                 const std::string& content) {
-    TextString failed;
-    PathInfo current;
-    QueryPathInfo(Text(target + relative), false, &current);
-    return transaction->WriteFile(
-        Text(relative), current,
-        [&content](const TextString& temporary) {
-          WriteFileAt(Narrow(temporary), content, 0600, kSomeSeconds + 7);
-          return RESULT_OK;
-        },
-        &failed);
+  struct Put {
+    std::string relative;
+    std::string content;
+  };
+  // Runs the first phase for `files` through the begun `transaction`: the
+  // plan (new directories `dirs` first), the new directories, the kept
+  // originals and the temporaries, synced; then, with `apply`, the renames.
+  // Returns the first failure's code.
+  ResultCode Write(InstallTransaction* transaction,
+                   const std::vector<std::string>& dirs,
+                   const std::vector<Put>& files, bool apply = true) {
+    std::vector<JournalRecord> plan;
+    for (const std::string& dir : dirs) {
+      plan.push_back({JournalRecord::kNewDirectory, Text(dir)});
+    }
+    std::vector<TextString> temporaries;
+    std::set<std::string> seen;
+    std::vector<bool> keep;
+    std::vector<bool> exists;
+    for (const Put& put : files) {
+      TextString relative = Text(put.relative);
+      size_t slash = put.relative.rfind('/');
+      std::string dir =
+          slash == std::string::npos ? "" : put.relative.substr(0, slash);
+      temporaries.push_back(transaction->TemporaryName(Text(dir)));
+      plan.push_back({JournalRecord::kTemporary, temporaries.back()});
+      bool first = seen.insert(put.relative).second;
+      exists.push_back(PathExists(target + put.relative));
+      keep.push_back(first && exists.back());
+      if (first && !exists.back()) {
+        plan.push_back({JournalRecord::kNewFile, relative});
+      }
+      if (keep.back()) plan.push_back({JournalRecord::kKeptOriginal, relative});
+    }
+    Failure failure = transaction->WritePlan(plan);
+    for (const std::string& dir : dirs) {
+      if (!failure.Failed()) failure = transaction->MakeDirectory(Text(dir));
+    }
+    for (size_t i = 0; i < files.size() && !failure.Failed(); ++i) {
+      if (keep[i]) failure = transaction->KeepOriginal(Text(files[i].relative));
+      if (failure.Failed()) break;
+      const std::string content = files[i].content;
+      failure = transaction->WriteTemporary(
+          temporaries[i], Text(files[i].relative),
+          [&content](const TextString& temporary) {
+            WriteFileAt(Narrow(temporary), content, 0600, kSomeSeconds + 7);
+            return RESULT_OK;
+          },
+          exists[i]);
+    }
+    if (!failure.Failed()) failure = transaction->SyncWritten();
+    for (size_t i = 0; apply && i < files.size() && !failure.Failed(); ++i) {
+      failure = transaction->Apply(temporaries[i], Text(files[i].relative));
+    }
+    lastFailure = failure;
+    return failure.code;
   }
 
   std::string Difference() {
     return DescribeDifference(before, SnapshotTree(target));
   }
   bool Leftovers() { return !NamesStartingWith(target, ".k7stp").empty(); }
+  ResultCode Recover() {
+    return InstallTransaction::RecoverAbandoned(&real, Text(target)).code;
+  }
 
   ScratchDirectory scratch;
   std::string target;
   RealInstallFileSystem real;
   FaultInjectingFileSystem faults;
   TreeSnapshot before;
+  Failure lastFailure;
 };
 
 TEST_F(TransactionTest, BackupDirectoryTakesTheFirstFreeNamePrivately) {
@@ -58,11 +106,12 @@ TEST_F(TransactionTest, BackupDirectoryTakesTheFirstFreeNamePrivately) {
   WriteFileAt(target + ".k7stp1", "", 0600, 0);
   ASSERT_EQ(symlink("/nonexistent", (target + ".k7stp2").c_str()), 0);
   InstallTransaction transaction(&real);
-  ASSERT_EQ(transaction.Begin(Text(target), {u".k7stp3"}), RESULT_OK);
+  ASSERT_EQ(transaction.Begin(Text(target), {u".k7stp3"}).code, RESULT_OK);
   EXPECT_EQ(Narrow(transaction.BackupDir()), target + ".k7stp4/");
   EXPECT_EQ(ModeOf(target + ".k7stp4"), 0700u);
-  EXPECT_EQ(transaction.Commit(), RESULT_OK);
-  transaction.DiscardBackups();
+  ASSERT_EQ(Write(&transaction, {}, {}), RESULT_OK);
+  EXPECT_EQ(transaction.Commit().code, RESULT_OK);
+  EXPECT_EQ(transaction.DiscardBackups().code, RESULT_OK);
   EXPECT_FALSE(PathExists(target + ".k7stp4"));
   EXPECT_TRUE(PathExists(target + ".k7stp0"));
 }
@@ -70,80 +119,110 @@ TEST_F(TransactionTest, BackupDirectoryTakesTheFirstFreeNamePrivately) {
 TEST_F(TransactionTest, FailedBeginLeavesNothing) {
   faults.FailVerb("journal", RESULT_DISK_FULL);
   InstallTransaction transaction(&faults);
-  EXPECT_EQ(transaction.Begin(Text(target), {}), RESULT_DISK_FULL);
-  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+  EXPECT_EQ(transaction.Begin(Text(target), {}).code, RESULT_DISK_FULL);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
   EXPECT_EQ(Difference(), "");
 }
 
-// Also where the file system cannot swap two names, which the replacement
-// then does by a rename.
+// Nothing the user can see changes before the plan is on disk, and no
+// target changes before every temporary is.
+TEST_F(TransactionTest, ThePlanAndTheTemporariesAreDurableBeforeAnyTarget) {
+  InstallTransaction transaction(&faults);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {"n1"}, {{"a.txt", "new a"}, {"n1/c.txt", "c"}}),
+            RESULT_OK);
+  ASSERT_EQ(transaction.Commit().code, RESULT_OK);
+  std::vector<std::string> verbs;
+  for (const std::string& line : faults.Changes()) {
+    verbs.push_back(line.substr(0, line.find(' ')));
+  }
+  EXPECT_EQ(verbs, (std::vector<std::string>{
+                       "private", "journal-open", "journal", "mkdir",
+                       "journal", "journal-sync", "dirsync", "dirsync",
+                       "mkdir", "link", "meta", "syncfs", "rename", "rename",
+                       "syncfs", "journal", "journal-sync"}))
+      << ::testing::PrintToString(faults.Changes());
+}
+
 TEST_F(TransactionTest, ReplacedFilesKeepTheirModeAndComeBackExactly) {
   struct stat original;
   ASSERT_EQ(stat((target + "a.txt").c_str(), &original), 0);
-  for (bool exchange : {true, false}) {
-    SCOPED_TRACE(exchange ? "names swapped" : "renamed over");
-    FaultInjectingFileSystem fileSystem(&real);
-    if (!exchange) fileSystem.FailVerb("exchange", RESULT_BAD_PARAMETER);
-    InstallTransaction transaction(&fileSystem);
-    ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-    TextString failed;
-    ASSERT_EQ(transaction.MakeDirectories(u"n1/n2", &failed), RESULT_OK);
-    ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
-    ASSERT_EQ(Put(&transaction, "sub/b.txt", "new b"), RESULT_OK);
-    ASSERT_EQ(Put(&transaction, "sub/c.txt", "new c"), RESULT_OK);
-    ASSERT_EQ(Put(&transaction, "n1/n2/d.txt", "new d"), RESULT_OK);
-    EXPECT_EQ(fileSystem.CountOf("exchange"), 2);
-    EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
-    EXPECT_EQ(ModeOf(target + "a.txt"), 0604u);
-    EXPECT_EQ(ModeOf(target + "sub/b.txt"), 0640u);
-    // The original is kept by its only other name, not by a copy, and no
-    // temporary name is left over.
-    struct stat kept;
-    ASSERT_EQ(
-        stat((Narrow(transaction.BackupDir()) + "b/a.txt").c_str(), &kept), 0);
-    EXPECT_EQ(kept.st_ino, original.st_ino);
-    EXPECT_EQ(kept.st_nlink, 1u);
-    EXPECT_EQ(ReadWholeFile(Narrow(transaction.BackupDir()) + "b/a.txt"),
-              "old a");
-    EXPECT_EQ(NamesStartingWith(target, ".k7stp0-"),
-              std::vector<std::string>{});
-    EXPECT_EQ(NamesStartingWith(target + "sub/", ".k7stp0-"),
-              std::vector<std::string>{});
+  InstallTransaction transaction(&real);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {"n1", "n1/n2"},
+                  {{"a.txt", "new a"}, {"sub/b.txt", "new b"},
+                   {"sub/c.txt", "new c"}, {"n1/n2/d.txt", "new d"}}),
+            RESULT_OK);
+  EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
+  EXPECT_EQ(ModeOf(target + "a.txt"), 0604u);
+  EXPECT_EQ(ModeOf(target + "sub/b.txt"), 0640u);
+  // The original is kept by its only other name, not by a copy, and no
+  // temporary name is left over.
+  struct stat kept;
+  ASSERT_EQ(stat((Narrow(transaction.BackupDir()) + "b/a.txt").c_str(), &kept),
+            0);
+  EXPECT_EQ(kept.st_ino, original.st_ino);
+  EXPECT_EQ(kept.st_nlink, 1u);
+  EXPECT_EQ(NamesStartingWith(target, ".k7stp0-"), std::vector<std::string>{});
+  EXPECT_EQ(NamesStartingWith(target + "sub/", ".k7stp0-"),
+            std::vector<std::string>{});
+  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
+  EXPECT_EQ(Difference(), "");
+  // The original went home by its own inode.
+  struct stat restored;
+  ASSERT_EQ(stat((target + "a.txt").c_str(), &restored), 0);
+  EXPECT_EQ(restored.st_ino, original.st_ino);
+  EXPECT_FALSE(Leftovers());
+}
 
-    EXPECT_EQ(transaction.Rollback(), RESULT_OK);
-    EXPECT_EQ(Difference(), "");
-  }
+// A rollback before any target took its temporary's name: every original
+// is still in place and is left as it is, not renamed over itself.
+TEST_F(TransactionTest, AnOriginalStillInPlaceIsNotRestoredOverItself) {
+  struct stat original;
+  ASSERT_EQ(stat((target + "a.txt").c_str(), &original), 0);
+  InstallTransaction transaction(&faults);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {}, {{"a.txt", "new a"}}, false), RESULT_OK);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
+  EXPECT_EQ(faults.CountOf("rename"), 0);
+  struct stat after;
+  ASSERT_EQ(stat((target + "a.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, original.st_ino);
+  EXPECT_EQ(Difference(), "");
+  EXPECT_FALSE(Leftovers());
 }
 
 TEST_F(TransactionTest, TheSameTargetTwiceIsKeptOnce) {
-  InstallTransaction transaction(&real);
-  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "a.txt", "first"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "a.txt", "second"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "new.txt", "first"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "new.txt", "second"), RESULT_OK);
+  InstallTransaction transaction(&faults);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {},
+                  {{"a.txt", "first"}, {"a.txt", "second"},
+                   {"new.txt", "first"}, {"new.txt", "second"}}),
+            RESULT_OK);
+  EXPECT_EQ(faults.CountOf("link"), 1);
   EXPECT_EQ(ReadWholeFile(target + "a.txt"), "second");
-  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
   EXPECT_EQ(Difference(), "");
 }
 
 TEST_F(TransactionTest, CommitKeepsTheNewFilesAndLeavesNothing) {
   InstallTransaction transaction(&faults);
-  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "sub/c.txt", "new c"), RESULT_OK);
-  EXPECT_EQ(transaction.Commit(), RESULT_OK);
-  EXPECT_EQ(faults.CountOf("syncfs"), 1);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {}, {{"a.txt", "new a"}, {"sub/c.txt", "new c"}}),
+            RESULT_OK);
+  EXPECT_EQ(transaction.Commit().code, RESULT_OK);
+  // One sync of the temporaries, one of the renames.
+  EXPECT_EQ(faults.CountOf("syncfs"), 2);
   EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
   EXPECT_EQ(ReadWholeFile(target + "sub/c.txt"), "new c");
   // The originals stay until they are discarded, and a rollback after the
   // commit keeps the new files.
   EXPECT_EQ(ReadWholeFile(target + ".k7stp0/b/a.txt"), "old a");
-  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
   EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
-  transaction.DiscardBackups();
+  EXPECT_EQ(transaction.DiscardBackups().code, RESULT_OK);
   EXPECT_FALSE(Leftovers());
-  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
   EXPECT_EQ(ReadWholeFile(target + "a.txt"), "new a");
 }
 
@@ -167,16 +246,15 @@ class OtherDeviceFileSystem : public FaultInjectingFileSystem {
 
 TEST_F(TransactionTest, AcrossFileSystemsOriginalsAreCopiedAndCopiedBack) {
   // Files of the user's under the names of a restore's temporaries.
-  WriteFileAt(target + "a.txt.k7stp-restore", "theirs", 0644, kSomeSeconds);
   WriteFileAt(target + "sub/.k7stp0-r0", "theirs", 0644, kSomeSeconds);
   before = SnapshotTree(target);
   OtherDeviceFileSystem other(&real);
   InstallTransaction transaction(&other);
-  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "sub/b.txt", "new b"), RESULT_OK);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {}, {{"a.txt", "new a"}, {"sub/b.txt", "new b"}}),
+            RESULT_OK);
   EXPECT_EQ(other.CountOf("copy"), 2);
-  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
   EXPECT_EQ(other.CountOf("copy"), 4);
   EXPECT_EQ(Difference(), "");
 }
@@ -185,39 +263,31 @@ TEST_F(TransactionTest, AFailedCopyKeepsNothingPartialAndTheOriginalInPlace) {
   OtherDeviceFileSystem other(&real);
   other.FailVerb("copy", RESULT_DISK_FULL);
   InstallTransaction transaction(&other);
-  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-  TextString failed;
-  PathInfo current;
-  QueryPathInfo(Text(target + "a.txt"), false, &current);
-  EXPECT_EQ(transaction.WriteFile(
-                u"a.txt", current,
-                [](const TextString&) {
-                  ADD_FAILURE() << "written before the original was kept";
-                  return RESULT_OK;
-                },
-                &failed),
-            RESULT_DISK_FULL);
-  EXPECT_EQ(Narrow(failed), target + "a.txt");
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  EXPECT_EQ(Write(&transaction, {}, {{"a.txt", "new a"}}), RESULT_DISK_FULL);
+  EXPECT_EQ(Narrow(lastFailure.path), target + "a.txt");
+  EXPECT_EQ(other.CountOf("extract") + other.CountOf("rename"), 0);
   EXPECT_FALSE(PathExists(Narrow(transaction.BackupDir()) + "copying"));
-  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
   EXPECT_EQ(Difference(), "");
 }
 
 TEST_F(TransactionTest, RestoreOnAFullDiskKeepsTheBackupForTheNextRun) {
   OtherDeviceFileSystem other(&real);
   InstallTransaction transaction(&other);
-  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "new.txt", "new"), RESULT_OK);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {}, {{"a.txt", "new a"}, {"new.txt", "new"}}),
+            RESULT_OK);
   // Copying the original home finds the disk full: it stays kept.
   other.FailVerb("copy", RESULT_DISK_FULL);
-  EXPECT_EQ(transaction.Rollback(), RESULT_DISK_FULL);
+  Failure failure = transaction.Rollback();
+  EXPECT_EQ(failure.code, RESULT_DISK_FULL);
+  EXPECT_EQ(Narrow(failure.path), target + "a.txt");
   EXPECT_FALSE(PathExists(target + "new.txt"));
   EXPECT_EQ(ReadWholeFile(Narrow(transaction.BackupDir()) + "b/a.txt"),
             "old a");
   // The next run, with room again, finishes the rollback.
-  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
-            RESULT_OK);
+  EXPECT_EQ(Recover(), RESULT_OK);
   EXPECT_EQ(Difference(), "");
 }
 
@@ -238,12 +308,11 @@ TEST_F(TransactionTest, ARestoreTemporaryNameTakenMeanwhileIsNotRemoved) {
     std::string taken;
   } racing(&real);
   InstallTransaction transaction(&racing);
-  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
-  EXPECT_EQ(transaction.Rollback(), RESULT_ALREADY_EXISTS);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {}, {{"a.txt", "new a"}}), RESULT_OK);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_ALREADY_EXISTS);
   ASSERT_FALSE(racing.taken.empty());
-  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
-            RESULT_OK);
+  EXPECT_EQ(Recover(), RESULT_OK);
   EXPECT_EQ(ReadWholeFile(racing.taken), "theirs");
   ASSERT_EQ(unlink(racing.taken.c_str()), 0);
   EXPECT_EQ(Difference(), "");
@@ -253,11 +322,10 @@ TEST_F(TransactionTest, ARestoreTemporaryNameTakenMeanwhileIsNotRemoved) {
 // leaves the installation (the backups stay for the next run), never a
 // rollback that could be cut short with the commit record on disk.
 TEST_F(TransactionTest, AFailedFlushOfTheCommitRecordStillCommits) {
-  faults.FailVerb("journal-sync", RESULT_WRITE_PROTECTED);
   InstallTransaction transaction(&faults);
-  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "new.txt", "new"), RESULT_OK);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {}, {{"a.txt", "new a"}, {"new.txt", "new"}}),
+            RESULT_OK);
   // The tree without the backup directory.
   auto withoutBackups = [this] {
     TreeSnapshot tree = SnapshotTree(target);
@@ -265,13 +333,13 @@ TEST_F(TransactionTest, AFailedFlushOfTheCommitRecordStillCommits) {
     return tree;
   };
   const TreeSnapshot installed = withoutBackups();
-  EXPECT_EQ(transaction.Commit(), RESULT_OK);
-  EXPECT_EQ(transaction.Rollback(), RESULT_OK);
-  transaction.DiscardBackups();
+  faults.FailVerb("journal-sync", RESULT_WRITE_PROTECTED);
+  EXPECT_EQ(transaction.Commit().code, RESULT_OK);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
+  EXPECT_EQ(transaction.DiscardBackups().code, RESULT_OK);
   EXPECT_EQ(DescribeDifference(installed, withoutBackups()), "");
   EXPECT_EQ(ReadWholeFile(target + ".k7stp0/b/a.txt"), "old a");
-  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
-            RESULT_OK);
+  EXPECT_EQ(Recover(), RESULT_OK);
   EXPECT_EQ(DescribeDifference(installed, SnapshotTree(target)), "");
 }
 
@@ -292,24 +360,23 @@ TEST_F(TransactionTest, ACommitRecordCutShortIsNeverReadAsACommit) {
     }
   } torn(&real);
   InstallTransaction transaction(&torn);
-  ASSERT_EQ(transaction.Begin(Text(target), {}), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "a.txt", "new a"), RESULT_OK);
-  ASSERT_EQ(Put(&transaction, "new.txt", "new"), RESULT_OK);
-  EXPECT_EQ(transaction.Commit(), RESULT_DISK_FULL);
+  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+  ASSERT_EQ(Write(&transaction, {}, {{"a.txt", "new a"}, {"new.txt", "new"}}),
+            RESULT_OK);
+  EXPECT_EQ(transaction.Commit().code, RESULT_DISK_FULL);
   // Copying the original home fails after its temporary was journaled.
   torn.FailVerb("copy", RESULT_DISK_FULL);
-  EXPECT_EQ(transaction.Rollback(), RESULT_DISK_FULL);
-  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
-            RESULT_OK);
+  EXPECT_EQ(transaction.Rollback().code, RESULT_DISK_FULL);
+  EXPECT_EQ(Recover(), RESULT_OK);
   EXPECT_EQ(Difference(), "");
 }
 
 // Journals as a crash or a failed append leaves them: each is undone, with
 // a record cut short ignored however the next records were appended to it.
 TEST_F(TransactionTest, RecoveryReadsEveryJournalEndingAsNotCommitted) {
-  const std::string head = "k7stp journal 1\0Fnew.txt\0"s;
+  const std::string head = "k7stp journal 2\0Fnew.txt\0Ka.txt\0"s;
   for (const std::string& tail :
-       {"C"s, "C/\0"s, "C/\0Tsub/.k7stp0-r0\0"s, "Tsub/x"s}) {
+       {"C"s, "C/\0"s, "C/\0Tsub/.k7stp0-r0\0"s, "Tsub/x"s, "U"s}) {
     SCOPED_TRACE(tail);
     MakeDirAt(target + ".k7stp0", 0700);
     MakeDirAt(target + ".k7stp0/b", 0700);
@@ -319,33 +386,37 @@ TEST_F(TransactionTest, RecoveryReadsEveryJournalEndingAsNotCommitted) {
               0);
     WriteFileAt(target + "a.txt", "new a", 0604, kSomeSeconds);
     WriteFileAt(target + "new.txt", "new", 0600, kSomeSeconds);
-    EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
-              RESULT_OK);
+    EXPECT_EQ(Recover(), RESULT_OK);
     EXPECT_EQ(Difference(), "");
+    EXPECT_FALSE(Leftovers());
   }
 }
 
 TEST_F(TransactionTest, RecoveryUndoesAnAbandonedTransactionOnly) {
   {
     InstallTransaction abandoned(&real);
-    ASSERT_EQ(abandoned.Begin(Text(target), {}), RESULT_OK);
-    TextString failed;
-    ASSERT_EQ(abandoned.MakeDirectories(u"n1/n2", &failed), RESULT_OK);
-    ASSERT_EQ(Put(&abandoned, "n1/n2/d.txt", "new d"), RESULT_OK);
-    ASSERT_EQ(Put(&abandoned, "a.txt", "new a"), RESULT_OK);
+    ASSERT_EQ(abandoned.Begin(Text(target), {}).code, RESULT_OK);
+    ASSERT_EQ(Write(&abandoned, {"n1", "n1/n2"},
+                    {{"n1/n2/d.txt", "new d"}, {"a.txt", "new a"}}),
+              RESULT_OK);
   }
   {
     InstallTransaction committed(&real);
-    ASSERT_EQ(committed.Begin(Text(target), {}), RESULT_OK);
-    ASSERT_EQ(Put(&committed, "sub/b.txt", "new b"), RESULT_OK);
-    ASSERT_EQ(committed.Commit(), RESULT_OK);
+    ASSERT_EQ(committed.Begin(Text(target), {}).code, RESULT_OK);
+    ASSERT_EQ(Write(&committed, {}, {{"sub/b.txt", "new b"}}), RESULT_OK);
+    ASSERT_EQ(committed.Commit().code, RESULT_OK);
   }
-  // A committed transaction whose clean-up was cut short, an empty backup
-  // directory and a directory of someone else's under a matching name.
+  // A committed transaction whose clean-up was cut short, one rolled back
+  // whose clean-up was cut short (its new file is the user's now), an empty
+  // backup directory and a directory of someone else's under a matching
+  // name.
   MakeDirAt(target + ".k7stp5", 0700);
   WriteFileAt(target + ".k7stp5/journal",
-              std::string("k7stp journal 1\0Fsub/b.txt\0C\0", 29), 0600, 0);
+              "k7stp journal 2\0Fsub/b.txt\0C\0X\0"s, 0600, 0);
   WriteFileAt(target + ".k7stp5/b", "stale", 0600, 0);
+  MakeDirAt(target + ".k7stp9", 0700);
+  WriteFileAt(target + ".k7stp9/journal", "k7stp journal 2\0Fsub/b.txt\0U\0"s,
+              0600, 0);
   MakeDirAt(target + ".k7stp6", 0700);
   MakeDirAt(target + ".k7stp7", 0755);
   WriteFileAt(target + ".k7stp7/journal", "theirs", 0644, 0);
@@ -355,8 +426,10 @@ TEST_F(TransactionTest, RecoveryUndoesAnAbandonedTransactionOnly) {
   MakeDirAt(target + ".k7stp8x", 0755);
   TreeSnapshot installed = SnapshotTree(target);
 
-  EXPECT_EQ(InstallTransaction::RecoverAbandoned(&real, Text(target)),
-            RESULT_OK);
+  std::vector<Failure> leftovers;
+  EXPECT_EQ(
+      InstallTransaction::RecoverAbandoned(&real, Text(target), &leftovers).code,
+      RESULT_OK);
   TreeSnapshot expected = before;
   expected.erase("sub/b.txt");
   for (const char* kept :
@@ -365,6 +438,33 @@ TEST_F(TransactionTest, RecoveryUndoesAnAbandonedTransactionOnly) {
     expected[kept] = installed[kept];
   }
   EXPECT_EQ(DescribeDifference(expected, SnapshotTree(target)), "");
+  // The journal that is not ours is reported, not touched.
+  ASSERT_EQ(leftovers.size(), 1u);
+  EXPECT_EQ(Narrow(leftovers[0].path), target + ".k7stp7/journal");
+}
+
+// A journal or backup tree that cannot be read stops the recovery with the
+// path and the reason, and nothing is deleted.
+TEST_F(TransactionTest, AnUnreadableJournalIsReportedAndKept) {
+  struct Unreadable : FaultInjectingFileSystem {
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    ResultCode ReadWholeFile(const TextString&, std::string*) override {
+      return RESULT_BAD_PARAMETER;
+    }
+  } unreadable(&real);
+  {
+    InstallTransaction abandoned(&real);
+    ASSERT_EQ(abandoned.Begin(Text(target), {}).code, RESULT_OK);
+    ASSERT_EQ(Write(&abandoned, {}, {{"a.txt", "new a"}}), RESULT_OK);
+  }
+  const TreeSnapshot abandonedTree = SnapshotTree(target);
+  Failure failure = InstallTransaction::RecoverAbandoned(&unreadable, Text(target));
+  EXPECT_EQ(failure.code, RESULT_BAD_PARAMETER);
+  EXPECT_EQ(Narrow(failure.path), target + ".k7stp0/journal");
+  EXPECT_EQ(unreadable.ChangeCount(), 0);
+  EXPECT_EQ(DescribeDifference(abandonedTree, SnapshotTree(target)), "");
+  EXPECT_EQ(Recover(), RESULT_OK);
+  EXPECT_EQ(Difference(), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "install/installation_plan.h"
 
+#include "base/termination_signals.h"
 #include "config/template_locations.h"
 
 void RecordTemplateDir(InstallationPlan* plan) {
@@ -19,4 +20,7 @@ void RecordTemplateDir(InstallationPlan* plan) {
     if (plan->altConfigExists) SaveTemplateDirs(locations, kAlternateMode);
   } catch (...) {
   }
+  // A termination signal that came after the installation committed ends
+  // the process only now that the installation is recorded.
+  TerminationSignalCatcher::ReleaseHold();
 }

@@ -49,7 +49,9 @@ struct InstallationPlan {
 // to the user's launcher file (unless the list came from the alternate one)
 // and then, when it exists, to the alternate launcher file. A file that
 // cannot be written is ignored and skips the writes after it; the list in
-// the plan keeps the new front entry either way.
+// the plan keeps the new front entry either way. Then, when the job held a
+// termination signal that came after its commit, the process ends by that
+// signal (TerminationSignalCatcher::ReleaseHold) and this does not return.
 void RecordTemplateDir(InstallationPlan* plan);
 
 #endif  // INSTALL_INSTALLATION_PLAN_H_

@@ -16,7 +16,13 @@ ProgressChannel::ProgressChannel()
       lastNotifiedPercent(0) {}
 
 void ProgressChannel::SubmitJob(KitArchive* archive, const TextString& dir) {
+  SubmitJob(archive, dir, JobOptions());
+}
+
+void ProgressChannel::SubmitJob(KitArchive* archive, const TextString& dir,
+                                const JobOptions& options) {
   SemaphoreLock hold(&lock);
+  jobOptions = options;
   cancelRequested = false;
   statusCode = RESULT_OK;
   statusPercent = 0;
@@ -26,9 +32,16 @@ void ProgressChannel::SubmitJob(KitArchive* archive, const TextString& dir) {
 }
 
 void ProgressChannel::GetJob(KitArchive** archive, TextString* dir) {
+  JobOptions ignored;
+  GetJob(archive, dir, &ignored);
+}
+
+void ProgressChannel::GetJob(KitArchive** archive, TextString* dir,
+                             JobOptions* options) {
   SemaphoreLock hold(&lock);
   *archive = kitArchive;
   *dir = targetDir;
+  *options = jobOptions;
 }
 
 void ProgressChannel::RequestCancel() {

@@ -8,6 +8,7 @@
 #include "base/result_codes.h"
 #include "base/semaphore.h"
 #include "base/text_string.h"
+#include "install/install_observer.h"
 
 class KitArchive;
 
@@ -42,10 +43,17 @@ class ProgressChannel {
   // directory, with "/" appended when it is not empty and ends in neither a
   // slash nor a backslash.
   void SubmitJob(KitArchive* kitArchive, const TextString& targetDir);
+  // The same with how the job runs (a dry run, a watcher of its decisions);
+  // the plain form submits default options.
+  void SubmitJob(KitArchive* kitArchive, const TextString& targetDir,
+                 const JobOptions& options);
 
   // Worker thread: the archive pointer and a copy of the target directory of
   // the last SubmitJob. Both outputs are required.
   void GetJob(KitArchive** kitArchive, TextString* targetDir);
+  // The same with the options of the last SubmitJob (all outputs required).
+  void GetJob(KitArchive** kitArchive, TextString* targetDir,
+              JobOptions* options);
 
   // User-interface thread: asks the running job to stop. The job rolls back
   // and posts (RESULT_CANCELLED, text, percent) as its final status.
@@ -92,6 +100,7 @@ class ProgressChannel {
   Semaphore lock;
   KitArchive* kitArchive;
   TextString targetDir;
+  JobOptions jobOptions;
   bool cancelRequested;
   ResultCode statusCode;
   TextString statusText;

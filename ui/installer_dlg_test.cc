@@ -659,6 +659,8 @@ TEST_P(StopWhileInstallingTest, AsksThenStopsOrGoesOn) {
     EXPECT_EQ("", LauncherFile());
   } else {
     ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+    // The kept originals go after the finish status.
+    controller.worker.Wait();
     EXPECT_EQ(3u, ListNames(target).size());
   }
   Click(controller.nextButton);
@@ -747,6 +749,8 @@ TEST_F(WizardTest, SilentRunNeitherStallsNorSpinsAndLeavesNoStagingFile) {
   g_source_remove(watchdog);
 
   EXPECT_FALSE(stalled);
+  // The backup directory goes after the finish status.
+  controller.worker.Wait();
   EXPECT_EQ(100u, ListNames(target).size());
   EXPECT_EQ("x", ReadWholeFile(target + "/d99/f.txt"));
   EXPECT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
