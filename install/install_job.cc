@@ -305,8 +305,7 @@ Failure InstallJob::PlanDirectories(Entry* entry) {
       &levels);
   if (failure.Failed()) return failure;
   for (const TextString& level : levels) {
-    // A dry run into a template directory that does not exist yet finds
-    // its levels missing too; they are the directory's, not the entry's.
+    // The template directory's own levels, missing in a dry run.
     if (level.Length() <= workDir.Length()) continue;
     // A level that an earlier entry writes as a file.
     if (plannedFiles.count(PathKey(level)) != 0) {

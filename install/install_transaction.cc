@@ -170,11 +170,9 @@ Failure Undoer::RestoreOriginal(const TextString& relative) {
     result = fileSystem->RemoveFile(kept);
     return Gone(result) ? Failure() : FailureAt(result, kept);
   }
-  result = fileSystem->RenamePath(kept, home);
-  if (result == RESULT_OK) return Failure();
-  if (result != RESULT_NOT_SAME_DEVICE) return FailureAt(result, home);
-  // Kept as a copy on another file system. A target that still holds the
-  // original's content and time keeps its inode and what else it carries.
+  // A copy (kept where the link was refused) of a target that still holds
+  // the original's content and time: the target keeps its inode and what
+  // else it carries.
   if (homeInfo.isRegularFile && keptInfo.isRegularFile &&
       homeInfo.size == keptInfo.size &&
       homeInfo.modified == keptInfo.modified) {
@@ -186,6 +184,10 @@ Failure Undoer::RestoreOriginal(const TextString& relative) {
       return Gone(result) ? Failure() : FailureAt(result, kept);
     }
   }
+  result = fileSystem->RenamePath(kept, home);
+  if (result == RESULT_OK) return Failure();
+  if (result != RESULT_NOT_SAME_DEVICE) return FailureAt(result, home);
+  // Kept as a copy on another file system: it goes home as a copy.
   return CopyHome(kept, relative);
 }
 

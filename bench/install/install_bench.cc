@@ -2,8 +2,10 @@
 // and prints how long each part took:
 //   install_bench KIT TARGET_DIR [--cancel-last]
 // Output: "unpack_ms U job_ms J sync_ms S pause_ms P rollback_ms R
-// cleanup_ms C": J is the job up to its final status without the durability
-// sync S; P is the pause after the finish status, C the part of it spent
+// cleanup_ms C plan_ms ... discard_ms": J is the job up to its final status
+// without the durability syncs S, which are the sum of the plan's flush, the
+// written data's sync, the renames' sync and the commit record's flush (each
+// given after C, with the flush of the record that starts the clean-up); P is the pause after the finish status, C the part of it spent
 // deleting the kept originals; with --cancel-last the job is cancelled as the
 // last entry is reached and R is the rollback from then to the final status.
 // Exit status 0 when the unpacking succeeded and the job ended as asked.
@@ -83,10 +85,13 @@ int main(int argc, char** argv) {
   }
   printf(
       "unpack_ms %.1f job_ms %.1f sync_ms %.1f pause_ms %.1f rollback_ms "
-      "%.1f cleanup_ms %.1f\n",
+      "%.1f cleanup_ms %.1f plan_ms %.1f data_ms %.1f rename_ms %.1f "
+      "commit_ms %.1f discard_ms %.1f\n",
       unpackMs, Milliseconds(start, watch.final) - job.SyncMilliseconds(),
       job.SyncMilliseconds(), Milliseconds(watch.final, end),
       cancelLast ? Milliseconds(watch.lastEntry, watch.final) : 0.0,
-      job.CleanupMilliseconds());
+      job.CleanupMilliseconds(), job.SyncTimes().plan, job.SyncTimes().written,
+      job.SyncTimes().applied, job.SyncTimes().commit,
+      job.SyncTimes().discard);
   return 0;
 }

@@ -25,7 +25,10 @@
 # job, "job" the job alone, as the user waits for it after the wizard has
 # opened; both without the durability sync and the pause after the finish,
 # which have their own columns; "cleanup" is the part of the pause spent
-# deleting the originals an upgrade kept. Ratios are against the baseline; peak RSS is
+# deleting the originals an upgrade kept; "plan", "data", "renames",
+# "commit" and "discard" are the sync points (the plan's flush, the written
+# files' sync, the renames' sync, the commit record's flush, the flush of the
+# clean-up's first record), the first four adding up to "sync ms". Ratios are against the baseline; peak RSS is
 # that of install_bench.
 set -euo pipefail
 
@@ -85,6 +88,11 @@ run_install() {
   awk '{ print $8 }' "$work/times" >> "$work/$kind.pause"
   awk '{ print $10 }' "$work/times" >> "$work/$kind.rollback"
   awk '{ print $12 }' "$work/times" >> "$work/$kind.cleanup"
+  awk '{ print $14 }' "$work/times" >> "$work/$kind.plan"
+  awk '{ print $16 }' "$work/times" >> "$work/$kind.data"
+  awk '{ print $18 }' "$work/times" >> "$work/$kind.renames"
+  awk '{ print $20 }' "$work/times" >> "$work/$kind.commit"
+  awk '{ print $22 }' "$work/times" >> "$work/$kind.discard"
   cat "$work/rss" >> "$work/$kind.rss"
 }
 
@@ -108,8 +116,8 @@ old_tree() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 
-printf "%-16s %9s %10s %7s %8s %7s %8s %8s %8s %9s %9s\n" case "base ms" "install ms" ratio "job ms" ratio \
-  "sync ms" "pause ms" "cleanup" "rollback" "peak RSS"
+printf "%-16s %9s %10s %7s %8s %7s %8s %8s %8s %9s %9s %6s %6s %7s %6s %7s\n" case "base ms" "install ms" ratio "job ms" ratio \
+  "sync ms" "pause ms" "cleanup" "rollback" "peak RSS" plan data renames commit discard
 for case in small medium large; do
   prepare "$case"
   rm -f "$work"/*.list "$work"/fresh.* "$work"/upgrade.* "$work"/rollback.*
@@ -136,10 +144,12 @@ for case in small medium large; do
     install=$(median < "$work/$kind.install")
     job=$(median < "$work/$kind.job")
     rss=$(sort -n "$work/$kind.rss" | tail -1)
-    printf "%-16s %9s %10s %7s %8s %7s %8s %8s %8s %9s %6.1f MB\n" "$case $kind" "$base" "$install" \
+    printf "%-16s %9s %10s %7s %8s %7s %8s %8s %8s %9s %6.1f MB %6s %6s %7s %6s %7s\n" "$case $kind" "$base" "$install" \
       "$(ratio "$install" "$base")" "$job" "$(ratio "$job" "$base")" \
       "$(median < "$work/$kind.sync")" "$(median < "$work/$kind.pause")" \
-      "$(median < "$work/$kind.cleanup")" "$(median < "$work/$kind.rollback")" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
+      "$(median < "$work/$kind.cleanup")" "$(median < "$work/$kind.rollback")" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" \
+      "$(median < "$work/$kind.plan")" "$(median < "$work/$kind.data")" "$(median < "$work/$kind.renames")" \
+      "$(median < "$work/$kind.commit")" "$(median < "$work/$kind.discard")"
     if [[ $kind == upgrade ]]; then
       printf "%-16s %9s %10s %7s %8s %7s\n" "  vs fresh tar" "$tar_ms" "$install" \
         "$(ratio "$install" "$tar_ms")" "$job" "$(ratio "$job" "$tar_ms")"

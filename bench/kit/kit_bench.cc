@@ -8,6 +8,9 @@
 //                                  three quarters of the bytes random; and
 //                                  beside it KIT.nocrc, the same kit without
 //                                  checksums
+//   kit_bench tree MEGABYTES DIR [text|mixed]
+//                                  writes the same files as a directory tree
+//                                  (for the pack benchmark, pack.sh)
 //   kit_bench unpack KIT [ROUNDS]  unpacks it with KitArchive::Unpack (igzip
 //                                  inflate into the staging file while the
 //                                  container is read) and, as baselines run in
@@ -28,6 +31,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -153,6 +157,25 @@ static int Make(uint64_t megabytes, const char* path, bool mixed) {
          path, layout.files.size(), ContainerSize(layout) / 1e6,
          kitBytes / 1e6, plainBytes / 1e6);
   return ok ? 0 : 1;
+}
+
+static int Tree(uint64_t megabytes, const std::string& root, bool mixed) {
+  uint64_t total = 0;
+  std::string data;
+  mkdir(root.c_str(), 0755);
+  for (uint32_t i = 0; total < megabytes * 1048576; ++i) {
+    const std::string dir = root + "/dir" + std::to_string(i % 17);
+    mkdir(dir.c_str(), 0755);
+    FillEntry(i, mixed, &data, kSizes[i % 4]);
+    total += data.size();
+    const std::string path = dir + "/file" + std::to_string(i) + ".dat";
+    FILE* out = fopen(path.c_str(), "wb");
+    if (out == nullptr) return 1;
+    const bool ok = fwrite(data.data(), 1, data.size(), out) == data.size();
+    if (fclose(out) != 0 || !ok) return 1;
+  }
+  printf("made %s: %.1f MB of files\n", root.c_str(), total / 1e6);
+  return 0;
 }
 
 // Peak resident set size of this process so far, in KiB.
@@ -341,9 +364,14 @@ int main(int argc, char** argv) {
     return Make(strtoull(argv[2], nullptr, 10), argv[3],
                 argc == 5 && strcmp(argv[4], "mixed") == 0);
   }
+  if ((argc == 4 || argc == 5) && strcmp(argv[1], "tree") == 0) {
+    return Tree(strtoull(argv[2], nullptr, 10), argv[3],
+                argc == 5 && strcmp(argv[4], "mixed") == 0);
+  }
   if ((argc == 3 || argc == 4) && strcmp(argv[1], "unpack") == 0) {
     return Unpack(argv[2], argc == 4 ? atoi(argv[3]) : 7);
   }
-  fprintf(stderr, "usage: kit_bench make MEGABYTES KIT [text|mixed] | unpack KIT [ROUNDS]\n");
+  fprintf(stderr, "usage: kit_bench make MEGABYTES KIT [text|mixed] | tree MEGABYTES DIR "
+          "[text|mixed] | unpack KIT [ROUNDS]\n");
   return 2;
 }

@@ -1,6 +1,8 @@
 // Fuzzes the container reader: the input is a decompressed kit container,
 // stored uncompressed in a raw deflate stream so that every mutation reaches
 // the reader as it is, and unpacked the way the installer unpacks a kit.
+// Records may carry an extension area with checksums (seeds "checked*"):
+// a mutation there must be refused or must leave every checksum matched.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -59,6 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         entries.NameUnits() > kMaxNameUnitsTotal) {
       __builtin_trap();
     }
+    // A kit with checksums had every entry's checksum (and every product
+    // record's) matched.
+    if (report.checksums &&
+        (report.recordsChecked < entries.Count() ||
+         report.recordsChecked > entries.Count() + catalogue.size() ||
+         report.entriesCheckedLate > entries.Count())) {
+      __builtin_trap();
+    }
+    if (!report.checksums && report.recordsChecked != 0) __builtin_trap();
     for (size_t i = 0; i < entries.Count(); ++i) {
       if (uint64_t{entries.Offset(i)} + entries.Size(i) > size) {
         __builtin_trap();

@@ -37,7 +37,7 @@ static const char kUsage[] =
     "The catalog FILE is UTF-8 text with one line per language:\n"
     "  code<TAB>product<TAB>vendor<TAB>description\n"
     "Empty lines and lines starting with # are skipped.\n"
-    "pack deflates at --level (default 6) on --threads (default 2) and\n"
+    "pack deflates at --level (default 7) on --threads (default 2) and\n"
     "replaces OUT.pkz only once the new kit is complete. With\n"
     "SOURCE_DATE_EPOCH set, no file time in the kit is later than it.\n";
 

@@ -49,7 +49,7 @@ std::string EncodeContainerHeader(const KitLayout& layout);
 uint64_t ContainerSize(const KitLayout& layout);
 
 // The deflate level `setup-kit pack` uses unless told otherwise.
-constexpr int kDefaultPackLevel = 6;
+constexpr int kDefaultPackLevel = 7;
 
 struct PackOptions {
   // zlib's compression level, 1 to 9.

@@ -1,0 +1,432 @@
+// The install job's watchers and dry runs, the user's metadata on replaced
+// and restored files, an immutable original, and recovery with few file
+// descriptors.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/scratch_test_util.h"
+#include "base/termination_signals.h"
+#include "i18n/message_catalog.h"
+#include "install/fault_injecting_file_system.h"
+#include "install/install_file_system.h"
+#include "install/install_job.h"
+#include "install/install_observer.h"
+#include "install/install_test_support.h"
+#include "install/install_transaction.h"
+#include "install/progress_channel.h"
+#include "kit/kit_archive.h"
+
+namespace {
+
+// A scratch template directory, a kit and one job at a time over them.
+struct Rig {
+  Rig()
+      : tmp(scratch.Path() + "/tmp"),
+        target(scratch.Path() + "/target/"),
+        fileSystem(&real),
+        recorder(&channel) {
+    MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+    MakeDirAt(tmp, 0755);
+    MakeDirAt(target, 0755);
+    tempDir = std::make_unique<ScopedEnvironment>("TMPDIR", tmp.c_str());
+  }
+  ResultCode Run(const std::vector<TestKitEntry>& kit,
+                 const JobOptions& options = JobOptions()) {
+    UnpackTestKit(scratch.Path(), kit, &archive);
+    channel.SubmitJob(&archive, Text(target), options);
+    InstallJob job(fileSystemInUse, 0);
+    ResultCode result = job.Run(&channel);
+    leftovers = job.Leftovers();
+    TerminationSignalCatcher::ReleaseHold();
+    return result;
+  }
+  bool BackupsLeft() const {
+    return !NamesStartingWith(target, ".k7stp").empty();
+  }
+
+  ScratchDirectory scratch;
+  std::string tmp;
+  std::string target;
+  std::unique_ptr<ScopedEnvironment> tempDir;
+  RealInstallFileSystem real;
+  FaultInjectingFileSystem fileSystem;
+  InstallFileSystem* fileSystemInUse = &fileSystem;
+  KitArchive archive;
+  ProgressChannel channel;
+  StatusRecorder recorder;
+  std::vector<Failure> leftovers;
+};
+
+// Records the decisions, and how many changes had been made at each.
+struct DecisionRecorder : InstallObserver {
+  explicit DecisionRecorder(FaultInjectingFileSystem* watched)
+      : watched(watched) {}
+  void OnEntryPlanned(const TextString& path, EntryDecision decision) override {
+    decisions.emplace_back(Narrow(path), decision);
+    changesBefore.push_back(watched->ChangeCount());
+  }
+  FaultInjectingFileSystem* watched;
+  std::vector<std::pair<std::string, EntryDecision>> decisions;
+  std::vector<int> changesBefore;
+};
+
+std::vector<TestKitEntry> DecisionKit() {
+  return {
+      {u"newer.txt", FileTimeOf(kSomeSeconds), "kit"},
+      {u"equal.txt", FileTimeOf(kSomeSeconds), "kit"},
+      {u"older.txt", FileTimeOf(kSomeSeconds), "kit"},
+      {u"n\\new.txt", FileTimeOf(kSomeSeconds), "kit"},
+  };
+}
+
+void MakeDecisionTree(const std::string& target) {
+  WriteFileAt(target + "newer.txt", "mine", 0644, kSomeSeconds + 1);
+  WriteFileAt(target + "equal.txt", "mine", 0644, kSomeSeconds);
+  WriteFileAt(target + "older.txt", "mine", 0644, kSomeSeconds - 1);
+}
+
+TEST(InstallOptionsTest, EveryDecisionIsHeardInKitOrderBeforeAnyChange) {
+  for (bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "installation");
+    Rig rig;
+    MakeDecisionTree(rig.target);
+    const TreeSnapshot before = SnapshotTree(rig.target);
+    DecisionRecorder recorder(&rig.fileSystem);
+    ASSERT_EQ(rig.Run(DecisionKit(), {dryRun, &recorder}), RESULT_OK);
+    const std::vector<std::pair<std::string, EntryDecision>> expected = {
+        {rig.target + "newer.txt", EntryDecision::kKeepNewer},
+        {rig.target + "equal.txt", EntryDecision::kUnchanged},
+        {rig.target + "older.txt", EntryDecision::kWrite},
+        {rig.target + "n/new.txt", EntryDecision::kWrite},
+    };
+    EXPECT_EQ(recorder.decisions, expected);
+    EXPECT_EQ(recorder.changesBefore, (std::vector<int>{0, 0, 0, 0}));
+    const Status& last = rig.recorder.Statuses().back();
+    EXPECT_EQ(last.code, RESULT_OK);
+    EXPECT_EQ(last.text, Narrow(MessageCatalog::GetText(IDS_INSTALL_FINISH)));
+    EXPECT_EQ(last.percent, 100);
+    if (dryRun) {
+      EXPECT_EQ(rig.recorder.Statuses().size(), 1u);
+      EXPECT_EQ(rig.fileSystem.ChangeCount(), 0);
+      EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+    } else {
+      EXPECT_EQ(ReadWholeFile(rig.target + "older.txt"), "kit");
+    }
+  }
+}
+
+// A dry run into a template directory that does not exist creates nothing,
+// and one over an abandoned installation leaves it for a real run.
+TEST(InstallOptionsTest, ADryRunCreatesAndRecoversNothing) {
+  Rig rig;
+  rig.target += "missing/deeper/";
+  DecisionRecorder recorder(&rig.fileSystem);
+  ASSERT_EQ(rig.Run(DecisionKit(), {true, &recorder}), RESULT_OK);
+  EXPECT_FALSE(PathExists(rig.scratch.Path() + "/target/missing"));
+  EXPECT_EQ(recorder.decisions.size(), 4u);
+  EXPECT_EQ(rig.fileSystem.ChangeCount(), 0);
+
+  Rig abandoned;
+  MakeDirAt(abandoned.target + ".k7stp0", 0700);
+  WriteFileAt(abandoned.target + ".k7stp0/journal",
+              std::string("k7stp journal 2\0Fx.txt\0", 23), 0600, 0);
+  WriteFileAt(abandoned.target + "x.txt", "half", 0644, kSomeSeconds);
+  const TreeSnapshot before = SnapshotTree(abandoned.target);
+  ASSERT_EQ(abandoned.Run(DecisionKit(), {true, nullptr}), RESULT_OK);
+  EXPECT_EQ(DescribeDifference(before, SnapshotTree(abandoned.target)), "");
+}
+
+// A POSIX access ACL (xattr form, version 2) granting user 4321 reading.
+std::string AccessAcl() {
+  struct Entry {
+    uint16_t tag;
+    uint16_t perm;
+    uint32_t id;
+  };
+  const Entry entries[] = {{0x01, 6, 0xFFFFFFFFu},
+                           {0x02, 4, 4321},
+                           {0x04, 4, 0xFFFFFFFFu},
+                           {0x10, 4, 0xFFFFFFFFu},
+                           {0x20, 0, 0xFFFFFFFFu}};
+  std::string acl(4, '\0');
+  acl[0] = 2;
+  acl.append(reinterpret_cast<const char*>(entries), sizeof(entries));
+  return acl;
+}
+
+const char kAclName[] = "system.posix_acl_access";
+const char kNoteName[] = "user.note";
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  ssize_t length = lgetxattr(path.c_str(), name, value, sizeof(value));
+  return length < 0 ? "(none)" : std::string(value, length);
+}
+
+// What the user set on a file, as the metadata table compares it.
+struct Metadata {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  std::string acl;
+  std::string note;
+  bool operator==(const Metadata& other) const {
+    return owner == other.owner && group == other.group &&
+           mode == other.mode && acl == other.acl && note == other.note;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const Metadata& m) {
+  return out << "owner " << m.owner << " group " << m.group << " mode 0"
+             << std::oct << m.mode << std::dec << " acl "
+             << (m.acl == "(none)" ? "none" : std::to_string(m.acl.size()) + " bytes")
+             << " note " << m.note;
+}
+Metadata MetadataOf(const std::string& path) {
+  struct stat status;
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return {status.st_uid, status.st_gid, status.st_mode & 07777,
+          Attribute(path, kAclName), Attribute(path, kNoteName)};
+}
+
+// Gives `path` an owner, group, mode, ACL and user attribute of its own;
+// false where the file system takes no ACL or user attributes.
+bool Decorate(const std::string& path) {
+  const std::string acl = AccessAcl();
+  if (chown(path.c_str(), 1234, 2345) != 0 || chmod(path.c_str(), 0640) != 0 ||
+      setxattr(path.c_str(), kAclName, acl.data(), acl.size(), 0) != 0 ||
+      setxattr(path.c_str(), kNoteName, "mine", 4, 0) != 0) {
+    return false;
+  }
+  return true;
+}
+
+// A tmpfs mounted for one test.
+class Tmpfs {
+ public:
+  explicit Tmpfs(const std::string& dir) : dir(dir) {
+    MakeDirAt(dir, 0755);
+    mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") == 0;
+  }
+  ~Tmpfs() {
+    if (mounted) umount2(dir.c_str(), MNT_DETACH);
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+  bool Mounted() const { return mounted; }
+
+ private:
+  std::string dir;
+  bool mounted = false;
+};
+
+// Fails the rename that gives "z.txt" its new content, so the job rolls
+// back after the other targets took theirs.
+struct LastRenameFails : FaultInjectingFileSystem {
+  using FaultInjectingFileSystem::FaultInjectingFileSystem;
+  ResultCode RenamePath(const TextString& source,
+                        const TextString& destination) override {
+    if (Narrow(destination).find("z.txt") != std::string::npos) {
+      return RESULT_DISK_FULL;
+    }
+    return FaultInjectingFileSystem::RenamePath(source, destination);
+  }
+};
+
+// Owner, group, mode, ACL and a user attribute of a replaced file: carried
+// by the new file of an upgrade, and back on the original after a rollback,
+// by rename or, from a sub-directory on another file system, by copy.
+TEST(InstallMetadataTest, TheUsersMetadataSurvivesUpgradeAndRollback) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing owners and mounting needs root";
+  struct Case {
+    const char* name;
+    const char* relative;
+    bool failing;
+  };
+  const Case cases[] = {{"upgrade", "f.txt", false},
+                        {"rollback by rename", "f.txt", true},
+                        {"upgrade across file systems", "sub/f.txt", false},
+                        {"rollback by copy", "sub/f.txt", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    Tmpfs sub(rig.target + "sub");
+    ASSERT_TRUE(sub.Mounted());
+    const std::string path = rig.target + c.relative;
+    WriteFileAt(path, "old", 0644, kSomeSeconds - 1);
+    if (!Decorate(path)) GTEST_SKIP() << "no ACL or user attributes here";
+    const Metadata original = MetadataOf(path);
+    const TreeSnapshot before = SnapshotTree(rig.target);
+    LastRenameFails failing(&rig.real);
+    if (c.failing) rig.fileSystemInUse = &failing;
+    std::u16string name = c.relative[0] == 's' ? u"sub\\f.txt" : u"f.txt";
+    ResultCode result = rig.Run({{name, FileTimeOf(kSomeSeconds), "new"},
+                                 {u"z.txt", FileTimeOf(kSomeSeconds), "z"}});
+    EXPECT_EQ(result, c.failing ? RESULT_DISK_FULL : RESULT_OK);
+    EXPECT_EQ(ReadWholeFile(path), c.failing ? "old" : "new");
+    EXPECT_EQ(MetadataOf(path), original);
+    if (c.failing) {
+      EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+    }
+    EXPECT_FALSE(rig.BackupsLeft());
+  }
+}
+
+// Sets or clears the immutable flag; false where the file system has none.
+bool SetImmutable(const std::string& path, bool on) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(fd);
+  return done;
+}
+
+// An immutable original is refused with its path and the reason, the rest
+// rolled back; the copy kept of it is not put back over it. A kept backup
+// that cannot be deleted (immutable) is reported and blocks no later run.
+TEST(InstallImmutableTest, AnImmutableFileFailsCleanlyAndBlocksNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "the immutable flag needs root";
+  Rig rig;
+  WriteFileAt(rig.target + "a.txt", "old a", 0644, kSomeSeconds - 1);
+  if (!SetImmutable(rig.target + "a.txt", true)) {
+    GTEST_SKIP() << "no immutable flag on this file system";
+  }
+  struct stat original;
+  ASSERT_EQ(stat((rig.target + "a.txt").c_str(), &original), 0);
+  const TreeSnapshot before = SnapshotTree(rig.target);
+  const std::vector<TestKitEntry> kit = {
+      {u"a.txt", FileTimeOf(kSomeSeconds), "new a"},
+      {u"b.txt", FileTimeOf(kSomeSeconds), "new b"}};
+  EXPECT_EQ(rig.Run(kit), RESULT_ACCESS_DENIED);
+  EXPECT_EQ(rig.recorder.Statuses().back().text,
+            "Installation error\n" + rig.target + "a.txt\n" +
+                Narrow(MessageCatalog::GetText(IDS_ERROR_REASON_ACCESS)));
+  EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+  struct stat after;
+  ASSERT_EQ(stat((rig.target + "a.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, original.st_ino);
+  EXPECT_FALSE(rig.BackupsLeft());
+  ASSERT_TRUE(SetImmutable(rig.target + "a.txt", false));
+
+  // A committed installation whose clean-up met an immutable kept file.
+  MakeDirAt(rig.target + ".k7stp0", 0700);
+  MakeDirAt(rig.target + ".k7stp0/b", 0700);
+  WriteFileAt(rig.target + ".k7stp0/b/a.txt", "kept", 0644, 0);
+  WriteFileAt(rig.target + ".k7stp0/journal",
+              std::string("k7stp journal 2\0Ka.txt\0C\0", 25), 0600, 0);
+  ASSERT_TRUE(SetImmutable(rig.target + ".k7stp0/b/a.txt", true));
+  EXPECT_EQ(rig.Run(kit), RESULT_OK);
+  EXPECT_EQ(ReadWholeFile(rig.target + "a.txt"), "new a");
+  ASSERT_EQ(rig.leftovers.size(), 1u);
+  EXPECT_EQ(rig.leftovers[0].code, RESULT_ACCESS_DENIED);
+  EXPECT_EQ(Narrow(rig.leftovers[0].path), rig.target + ".k7stp0/b");
+  EXPECT_EQ(NamesStartingWith(rig.target, ".k7stp"),
+            std::vector<std::string>{".k7stp0"});
+  // Once the flag is gone, the next run deletes it.
+  ASSERT_TRUE(SetImmutable(rig.target + ".k7stp0/b/a.txt", false));
+  EXPECT_EQ(rig.Run(kit), RESULT_OK);
+  EXPECT_TRUE(rig.leftovers.empty());
+  EXPECT_FALSE(rig.BackupsLeft());
+}
+
+// An installation killed half-way through its renames is recovered with
+// only a few file descriptors to spare: a recovery that runs out of them
+// reports the path, deletes nothing it has not restored and keeps the
+// journal, so a later recovery gives back the original tree exactly.
+TEST(InstallRecoveryTest, TooFewFileDescriptorsNeverLoseTheJournal) {
+  std::vector<TestKitEntry> kit;
+  for (int i = 0; i < 12; ++i) {
+    kit.push_back({u"d" + std::u16string(1, u'0' + i % 3) + u"\\f" +
+                       std::u16string(1, u'a' + i) + u".txt",
+                   FileTimeOf(kSomeSeconds), "new " + std::to_string(i)});
+  }
+  int failedRuns = 0;
+  int completeRuns = 0;
+  for (int spare = 0; spare <= 8; ++spare) {
+    SCOPED_TRACE("spare descriptors: " + std::to_string(spare));
+    Rig rig;
+    for (int d = 0; d < 3; ++d) MakeDirAt(rig.target + "d" + std::to_string(d), 0755);
+    for (int i = 0; i < 12; i += 2) {
+      WriteFileAt(rig.target + "d" + std::to_string(i % 3) + "/f" +
+                      std::string(1, 'a' + i) + ".txt",
+                  "old " + std::to_string(i), 0644, kSomeSeconds - 10);
+    }
+    const TreeSnapshot original = SnapshotTree(rig.target);
+    UnpackTestKit(rig.scratch.Path(), kit, &rig.archive);
+    // Killed after the third rename.
+    struct KillAtRename : FaultInjectingFileSystem {
+      using FaultInjectingFileSystem::FaultInjectingFileSystem;
+      int renames = 0;
+      ResultCode RenamePath(const TextString& from,
+                            const TextString& to) override {
+        ResultCode result = FaultInjectingFileSystem::RenamePath(from, to);
+        if (++renames == 3) raise(SIGKILL);
+        return result;
+      }
+    };
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+      KillAtRename killing(&rig.real);
+      rig.channel.SubmitJob(&rig.archive, Text(rig.target));
+      InstallJob job(&killing, 0);
+      job.Run(&rig.channel);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(rig.BackupsLeft());
+
+    child = fork();
+    if (child == 0) {
+      // New descriptors take the lowest free numbers.
+      int lowestFree = 0;
+      while (fcntl(lowestFree, F_GETFD) >= 0) ++lowestFree;
+      struct rlimit limit = {static_cast<rlim_t>(lowestFree + spare),
+                             static_cast<rlim_t>(lowestFree + spare)};
+      setrlimit(RLIMIT_NOFILE, &limit);
+      Failure failure = InstallTransaction::RecoverAbandoned(
+          &rig.real, Text(rig.target));
+      // A failure names a path; the journal then stays.
+      bool sound = failure.Failed()
+                       ? !failure.path.Empty() &&
+                             PathExists(rig.target + ".k7stp0/journal")
+                       : NamesStartingWith(rig.target, ".k7stp").empty();
+      _exit(!sound ? 3 : failure.Failed() ? 1 : 0);
+    }
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_NE(WEXITSTATUS(status), 3);
+    (WEXITSTATUS(status) == 1 ? failedRuns : completeRuns)++;
+
+    EXPECT_EQ(InstallTransaction::RecoverAbandoned(&rig.real, Text(rig.target))
+                  .code,
+              RESULT_OK);
+    EXPECT_EQ(DescribeDifference(original, SnapshotTree(rig.target)), "");
+    EXPECT_FALSE(rig.BackupsLeft());
+  }
+  // The smallest limits make the recovery fail, the larger ones let it
+  // complete.
+  EXPECT_GT(failedRuns, 0);
+  EXPECT_GT(completeRuns, 0);
+}
+
+}  // namespace
