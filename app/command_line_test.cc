@@ -84,6 +84,88 @@ TEST(ParseCommandLineTest, LocaleIsAskedOnlyWithoutAKnownLanguageOption) {
   EXPECT_EQ(1, g_localeQueries);
 }
 
+// The deployment options: where they count, what they hold, and which
+// command lines cannot be used.
+struct DeploymentCase {
+  std::vector<const char*> args;  // after the program name
+  bool silent;
+  const char* languageCode;
+  const char* targetDir;  // null: no -D
+  bool dryRun;
+  const char* logPath;
+  bool help;
+  bool version;
+  const char* usageError;
+};
+
+TEST(ParseCommandLineTest, DeploymentOptionsTable) {
+  const DeploymentCase cases[] = {
+      {{"-S", "-D/srv/t"}, true, "en", "/srv/t", false, "", false, false, ""},
+      {{"/d~/t", "/s"}, true, "en", "~/t", false, "", false, false, ""},
+      {{"-Drel/dir"}, false, "en", "rel/dir", false, "", false, false, ""},
+      // The case of the directory is kept; the last -D counts.
+      {{"-D/A", "-D/B"}, false, "en", "/B", false, "", false, false, ""},
+      // After the first -L, S is not examined but D and long options are.
+      {{"-Lde", "-S", "-D/x", "--dry-run"}, false, "de", "/x", true, "",
+       false, false, ""},
+      {{"usecwd", "--log=/var/log/s.log", "-S"}, true, "en", nullptr, false,
+       "/var/log/s.log", false, false, ""},
+      {{"--help"}, false, "en", nullptr, false, "", true, false, ""},
+      {{"-Lru", "--version"}, false, "ru", nullptr, false, "", false, true,
+       ""},
+      {{"-D"}, false, "en", nullptr, false, "", false, false,
+       "-D needs a directory: -D<dir>"},
+      {{"-Lde", "/D"}, false, "de", nullptr, false, "", false, false,
+       "-D needs a directory: -D<dir>"},
+      {{"--silent"}, false, "en", nullptr, false, "", false, false,
+       "unknown option --silent"},
+      {{"--"}, false, "en", nullptr, false, "", false, false,
+       "unknown option --"},
+      {{"--dry-run=yes"}, false, "en", nullptr, false, "", false, false,
+       "unknown option --dry-run=yes"},
+      {{"--log"}, false, "en", nullptr, false, "", false, false,
+       "--log needs a file: --log=FILE"},
+      {{"--log="}, false, "en", nullptr, false, "", false, false,
+       "--log needs a file: --log=FILE"},
+      {{"--logfile=x"}, false, "en", nullptr, false, "", false, false,
+       "unknown option --logfile=x"},
+      // Unknown single letters stay ignored, as they always were.
+      {{"-X", "/Q", "-", "/"}, false, "en", nullptr, false, "", false, false,
+       ""},
+  };
+  g_localeName = "C";
+  for (const DeploymentCase& c : cases) {
+    std::string label = "args:";
+    for (const char* a : c.args) label += std::string(" ") + a;
+    SCOPED_TRACE(label);
+
+    std::vector<const char*> argv = {"setup"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);
+    const StartOptions options = ParseCommandLine(
+        static_cast<int>(argv.size() - 1), argv.data(), FakeLocale);
+
+    EXPECT_EQ(c.silent, options.silent);
+    EXPECT_EQ(c.languageCode, Narrow(options.languageCode));
+    EXPECT_EQ(c.targetDir != nullptr, options.targetGiven);
+    EXPECT_EQ(c.targetDir ? c.targetDir : "", Narrow(options.targetDir));
+    EXPECT_EQ(c.dryRun, options.dryRun);
+    EXPECT_STREQ(c.logPath, options.logPath.CStr());
+    EXPECT_EQ(c.help, options.showHelp);
+    EXPECT_EQ(c.version, options.showVersion);
+    EXPECT_STREQ(c.usageError, options.usageError.CStr());
+  }
+}
+
+TEST(UsageTextTest, ListsEveryExitStatus) {
+  const std::string text = UsageText();
+  for (const char* status :
+       {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ",
+        "\n  6 ", "\n  7 ", "\n  8 ", "\n  128+N "}) {
+    EXPECT_NE(std::string::npos, text.find(status)) << status;
+  }
+}
+
 TEST(ToolkitLanguageTest, RegionWhereTheToolkitNeedsOneAndEnglishForArabic) {
   const struct {
     const char16_t* code;

@@ -1,5 +1,9 @@
 #include "app/headless_run.h"
 
+#include <string>
+
+#include "app/exit_status.h"
+#include "app/run_report.h"
 #include "base/result_codes.h"
 #include "base/semaphore.h"
 #include "i18n/message_catalog.h"
@@ -9,11 +13,14 @@
 
 namespace {
 
-void WriteLine(std::FILE* messages, const TextString& text) {
-  const NarrowString line = ToNarrow(text);
-  std::fwrite(line.CStr(), 1, line.Length(), messages);
-  std::fputc('\n', messages);
-  std::fflush(messages);
+void WriteLine(std::FILE* stream, const NarrowString& line) {
+  std::fwrite(line.CStr(), 1, line.Length(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+void WriteLine(std::FILE* stream, const TextString& text) {
+  WriteLine(stream, ToNarrow(text));
 }
 
 // The channel's notifier: one post per wake-up, so the waiting thread reads
@@ -23,15 +30,9 @@ void PostSemaphore(void* statuses) {
   static_cast<Semaphore*>(statuses)->Post();
 }
 
-}  // namespace
-
-int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
-                      std::FILE* messages) {
-  if (const std::optional<CatalogKey> error = prepare(plan)) {
-    WriteLine(messages, MessageCatalog::GetText(*error));
-    return 1;
-  }
-
+// Runs the job of `plan` (with its jobOptions) on a worker thread until its
+// final status.
+JobResult RunJob(InstallationPlan* plan) {
   // Declared before the channel and the worker: the worker's last notify
   // must find it alive.
   Semaphore statuses(0);
@@ -44,27 +45,120 @@ int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
   // Only the final status matters here; the others wake it rarely.
   channel.SetNotifier(PostSemaphore, &statuses,
                       ProgressChannel::kCoalescedInterval);
-  channel.SubmitJob(&plan->kitArchive, plan->templateDir);
+  channel.SubmitJob(&plan->kitArchive, plan->templateDir, plan->jobOptions);
   // A thread that cannot start posts a failure itself, so the loop below
   // always reaches a final status.
   worker.Start(&channel);
 
-  ResultCode code = RESULT_OK;
-  TextString text;
+  JobResult job;
+  job.ran = true;
   int percent = 0;
   for (;;) {
-    channel.ReadStatus(&code, &text, &percent);
-    if (ProgressChannel::IsFinal(code, percent)) break;
+    channel.ReadStatus(&job.code, &job.text, &percent);
+    if (ProgressChannel::IsFinal(job.code, percent)) break;
     statuses.Wait();
   }
   worker.Wait();
+  return job;
+}
 
-  if (code != RESULT_OK) {
-    WriteLine(messages, text);
-    return 1;
+// The outcome in the log's words.
+NarrowString OutcomeWords(const InstallationPlan& plan, const JobResult& job,
+                          const HeadlessReporting& reporting) {
+  if (plan.failure.error) {
+    return NarrowString("not started: ") +
+           PreparationDetailLine(plan.failure, reporting.program);
   }
-  RecordTemplateDir(plan);
-  WriteLine(messages, MessageCatalog::GetText(IDS_SUCCESS_FINISH) + u" " +
-                          plan->templateDir);
-  return 0;
+  if (!job.ran) return NarrowString("cancelled before installing");
+  if (job.code == RESULT_CANCELLED) {
+    return NarrowString("cancelled, rolled back");
+  }
+  if (job.code != RESULT_OK) {
+    TextString reason = job.text;
+    reason.ReplaceAll(TextString(u"\n"), TextString(u"; "));
+    return NarrowString("failed, rolled back: ") + ToNarrow(reason);
+  }
+  if (reporting.dryRun) return NarrowString("dry run, nothing changed");
+  return NarrowString("installed into ") + ToNarrow(plan.templateDir);
+}
+
+void LogRun(const InstallationPlan& plan, const JobResult& job,
+            const DecisionRecorder& decisions,
+            const HeadlessReporting& reporting, const InstallSummary& summary,
+            int status) {
+  RunLog* log = reporting.log;
+  if (log == nullptr || !log->IsOpen()) return;
+  const NarrowString prefix(reporting.dryRun ? "dry-run " : "");
+  for (const DecisionRecorder::Decision& entry : decisions.Decisions()) {
+    log->Write(prefix + NarrowString(DecisionWord(entry.decision)) +
+               NarrowString(" ") + ToNarrow(entry.path));
+  }
+  log->Write(NarrowString("outcome: ") +
+             OutcomeWords(plan, job, reporting) + NarrowString("; ") +
+             SummaryLine(summary) + NarrowString("; exit status ") +
+             NarrowString(std::to_string(status).c_str()));
+}
+
+// What a silent or dry run says on its way out, before the summary.
+void WriteOutcome(const InstallationPlan& plan, const JobResult& job,
+                  const HeadlessReporting& reporting) {
+  std::FILE* messages = reporting.messages;
+  if (const std::optional<CatalogKey>& error = plan.failure.error) {
+    WriteLine(messages, MessageCatalog::GetText(*error));
+    WriteLine(messages,
+              PreparationDetailLine(plan.failure, reporting.program));
+  } else if (job.ran && job.code != RESULT_OK) {
+    WriteLine(messages, job.text);
+  } else if (job.ran && !reporting.dryRun) {
+    WriteLine(messages, MessageCatalog::GetText(IDS_SUCCESS_FINISH) + u" " +
+                            plan.templateDir);
+  }
+}
+
+}  // namespace
+
+int ReportRun(const InstallationPlan& plan, const JobResult& job,
+              const DecisionRecorder& decisions,
+              const HeadlessReporting& reporting, bool writeMessages) {
+  int status = kExitSuccess;
+  if (plan.failure.error) {
+    status = ExitStatusForPreparation(*plan.failure.error);
+  } else if (!job.ran) {
+    status = kExitCancelled;
+  } else {
+    status = ExitStatusForJob(job.code);
+  }
+  const InstallSummary summary =
+      decisions.Summary(job.ran && job.code == RESULT_OK);
+  if (reporting.dryRun && status == kExitSuccess) {
+    for (const DecisionRecorder::Decision& entry : decisions.Decisions()) {
+      WriteLine(reporting.listing,
+                NarrowString(DecisionWord(entry.decision)) +
+                    NarrowString(" ") + ToNarrow(entry.path));
+    }
+  }
+  if (writeMessages) {
+    WriteOutcome(plan, job, reporting);
+    WriteLine(reporting.messages, SummaryLine(summary));
+  }
+  LogRun(plan, job, decisions, reporting, summary, status);
+  return status;
+}
+
+int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
+                      const HeadlessReporting& reporting) {
+  DecisionRecorder decisions;
+  JobResult job;
+  // A dry run's preparation repairs nothing either.
+  plan->jobOptions.dryRun = reporting.dryRun;
+  plan->jobOptions.observer = &decisions;
+  // The plan's failure is what ReportRun reads, whatever `prepare` filled.
+  plan->failure.error = prepare(plan);
+  if (!plan->failure.error) {
+    job = RunJob(plan);
+    if (job.code == RESULT_OK && !reporting.dryRun) RecordTemplateDir(plan);
+  }
+  const int status = ReportRun(*plan, job, decisions, reporting, true);
+  plan->jobOptions.observer = nullptr;
+  return status;
 }

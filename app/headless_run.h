@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/run_report.h"
+#include "base/result_codes.h"
+#include "base/run_log.h"
+#include "base/text_string.h"
 #include "i18n/catalog_keys.h"
 #include "install/installation_plan.h"
 
@@ -11,20 +15,60 @@
 // PrepareInstallation (app/installation_preparation.h) is the real one.
 using PlanPreparation = std::optional<CatalogKey> (*)(InstallationPlan* plan);
 
-// A silent run where no display can be opened: the same preparation, the
-// same install job on its worker thread and the same launcher configuration
-// update as the wizard's silent run, with the texts that would appear in its
-// boxes written to `messages` instead, one line each, in the catalog's
-// current language (narrowed as for the boxes):
-// - a failed preparation: the text of the error it names; returns 1;
-// - a failed installation: the job's final status text; returns 1 (nothing
-//   of the installation is left, the job has rolled back);
-// - success: the success text, a space and the template directory, after
-//   the directory has been recorded in the launcher configuration; returns 0.
-// `plan` carries the command line's choices (useCurrentDir, languageCode);
-// it owns the unpacked kit until its kitArchive is released. Main thread;
-// uses no toolkit, and returns only after the worker thread has ended.
+// Where a run without a window reports, and how it runs.
+struct HeadlessReporting {
+  // The texts that boxes would show, the detail and summary lines.
+  std::FILE* messages = stderr;
+  // A dry run's list of files.
+  std::FILE* listing = stdout;
+  // Receives a line per file and the outcome; null or closed: no log.
+  RunLog* log = nullptr;
+  // Decide every file, write and record nothing.
+  bool dryRun = false;
+  // The silent run to repeat as another user, for the command that a
+  // refusal to install into that user's directory proposes.
+  NarrowString program = NarrowString("setup -S");
+};
+
+// How the install job of a run ended, if it ran at all.
+struct JobResult {
+  bool ran = false;
+  // The final status's code and text.
+  ResultCode code = RESULT_OK;
+  TextString text;
+};
+
+// Ends any run: works out its exit status - the preparation's
+// (ExitStatusForPreparation) when plan.failure names an error, 6 when no
+// job ran (the wizard was closed first), else the job's (ExitStatusForJob)
+// - and reports it:
+// - with `writeMessages` (a silent or dry run), to reporting.messages: the
+//   preparation's error text and its detail line (PreparationDetailLine),
+//   or the job's failure text, or (an installation, not a dry run) the
+//   success text, a space and the template directory; then the summary
+//   line in every case (SummaryLine; a dry run counts what it would write);
+// - a dry run lists every decision to reporting.listing, "write PATH",
+//   "keep PATH" or "unchanged PATH" (DecisionWord);
+// - to reporting.log, when open: a line per decision ("write PATH", or
+//   "dry-run write PATH" in a dry run) and a line with the outcome and the
+//   exit status.
+// Returns the exit status. Main thread, after the worker has ended.
+int ReportRun(const InstallationPlan& plan, const JobResult& job,
+              const DecisionRecorder& decisions,
+              const HeadlessReporting& reporting, bool writeMessages);
+
+// A silent run where no display can be opened, or a dry run: the same
+// preparation, the same install job on its worker thread and (not in a dry
+// run) the same launcher configuration update after success as the
+// wizard's silent run, with the texts that would appear in its boxes
+// written to reporting.messages instead, in the catalog's current language
+// (narrowed as for the boxes), as ReportRun describes; returns ReportRun's
+// exit status. A failed installation leaves nothing (the job has rolled
+// back); a dry run changes nothing at all. `plan` carries the command line's choices
+// (useCurrentDir, languageCode, requestedDir); it owns the unpacked kit
+// until its kitArchive is released. Main thread; uses no toolkit, and
+// returns only after the worker thread has ended.
 int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
-                      std::FILE* messages);
+                      const HeadlessReporting& reporting);
 
 #endif  // APP_HEADLESS_RUN_H_

@@ -1,6 +1,8 @@
 #include "app/headless_run.h"
 
 #include <glib/gstdio.h>
+#include <unistd.h>
+#include <utime.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,27 +40,43 @@ class HeadlessRunTest : public ::testing::Test {
     languageCode = Text(code);
   }
 
-  // The exit status; the messages land in `messages`.
-  int Run() {
+  // The exit status; the messages land in `messages`, a dry run's list in
+  // `listing`.
+  int Run(bool dryRun = false, const std::string& requestedDir = "",
+          RunLog* log = nullptr) {
     InstallationPlan plan;
     plan.useCurrentDir = true;
     plan.silent = true;
     plan.languageCode = languageCode;
+    plan.requestedDir = Text(requestedDir);
     std::FILE* out = std::tmpfile();
+    std::FILE* list = std::tmpfile();
     EXPECT_NE(nullptr, out);
-    if (out == nullptr) return -1;
-    const int status = RunWithoutDisplay(&plan, PrepareInstallation, out);
+    EXPECT_NE(nullptr, list);
+    if (out == nullptr || list == nullptr) return -1;
+    HeadlessReporting reporting;
+    reporting.messages = out;
+    reporting.listing = list;
+    reporting.dryRun = dryRun;
+    reporting.log = log;
+    const int status = RunWithoutDisplay(&plan, PrepareInstallation, reporting);
     targetDir = Narrow(plan.templateDir);
     plan.kitArchive.Release();
-    std::rewind(out);
-    messages.clear();
+    messages = ReadBack(out);
+    listing = ReadBack(list);
+    return status;
+  }
+
+  static std::string ReadBack(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
     char buffer[256];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, out)) > 0) {
-      messages.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+      text.append(buffer, got);
     }
-    std::fclose(out);
-    return status;
+    std::fclose(file);
+    return text;
   }
 
   std::string KitPath() const { return kitDir.Path("qrn5.pkz"); }
@@ -71,6 +89,7 @@ class HeadlessRunTest : public ::testing::Test {
   std::string oldDir;
   TextString languageCode = Text("en");
   std::string messages;
+  std::string listing;
   std::string targetDir;
 };
 
@@ -80,17 +99,22 @@ TEST_F(HeadlessRunTest, InstallsRecordsTheDirectoryAndSaysWhere) {
   const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts";
   // The first run proposes the default directory; the second the one the
   // first recorded, which lost its final slash there.
+  // The second finds nothing to do.
   const struct {
     const char* language;
     std::string target;
-  } runs[] = {{"en", dir + "/"}, {"ru", dir}};
+    const char* summary;
+  } runs[] = {{"en", dir + "/", "summary: written 2, kept 0, unchanged 0"},
+              {"ru", dir, "summary: written 0, kept 0, unchanged 2"}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.language);
     UseLanguage(run.language);
     ASSERT_EQ(0, Run());
     EXPECT_EQ(run.target, targetDir);
-    EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH) + " " + run.target + "\n",
+    EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH) + " " + run.target + "\n" +
+                  run.summary + "\n",
               messages);
+    EXPECT_EQ("", listing);
     EXPECT_EQ("a", ReadWholeFile(dir + "/a.txt"));
     EXPECT_EQ("b", ReadWholeFile(dir + "/d/b.txt"));
     EXPECT_EQ("ConfigurationTemplatesLocation=" + dir + "\n",
@@ -103,9 +127,12 @@ TEST_F(HeadlessRunTest, PreparationErrorIsWrittenInTheChosenLanguage) {
   const struct {
     const char* kit;  // null: no kit file at all
     CatalogKey error;
+    int status;
+    const char* reason;
   } cases[] = {
-      {nullptr, IDS_ERROR_NOSOURCE},
-      {"\xff not a deflate stream", IDS_ERROR_DAMAGEDSOURCE},
+      {nullptr, IDS_ERROR_NOSOURCE, 3, "no such file or directory"},
+      {"\xff not a deflate stream", IDS_ERROR_DAMAGEDSOURCE, 4,
+       "damaged or unexpected data"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error.Name());
@@ -113,8 +140,12 @@ TEST_F(HeadlessRunTest, PreparationErrorIsWrittenInTheChosenLanguage) {
     for (const char* code : {"de", "ru"}) {
       SCOPED_TRACE(code);
       UseLanguage(code);
-      EXPECT_EQ(1, Run());
-      EXPECT_EQ(CatalogText(c.error) + "\n", messages);
+      EXPECT_EQ(c.status, Run());
+      // The detail names the kit that was looked for, in words a script
+      // reads whatever the language.
+      EXPECT_EQ(CatalogText(c.error) + "\n" + KitPath() + ": " + c.reason +
+                    "\nsummary: written 0, kept 0, unchanged 0\n",
+                messages);
       EXPECT_TRUE(ListNames(home.Home()).empty());
       EXPECT_TRUE(ListNames(home.Temp()).empty());
     }
@@ -147,11 +178,90 @@ TEST_F(HeadlessRunTest, FailedInstallationWritesTheJobsTextAndLeavesNothing) {
   const std::string expected = FinalStatusOfTheJob();
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(1, Run());
-  EXPECT_EQ(expected + "\n", messages);
+  // Nothing stays written after the rollback.
+  EXPECT_EQ(expected + "\n", messages.substr(0, expected.size() + 1));
+  EXPECT_EQ("summary: written 0,",
+            messages.substr(expected.size() + 1, 19));
   // Rolled back, nothing recorded, no staging file or backup left.
   EXPECT_FALSE(PathExists(targetDir + "a.txt"));
   EXPECT_FALSE(PathExists(LauncherFile()));
   EXPECT_FALSE(PathExists(home.Home() + "/.qrn5/Ozr/qrn5/escape.txt"));
+  EXPECT_TRUE(ListNames(home.Temp()).empty());
+}
+
+// A dry run decides as the installation would, lists every file and
+// changes nothing, not even the launcher configuration.
+TEST_F(HeadlessRunTest, DryRunListsTheDecisionsAndChangesNothing) {
+  WriteSimpleKit(KitPath(), "Product", "Vendor", "",
+                 {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+  ASSERT_EQ(0, Run());
+  const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts/";
+  // a.txt goes, b.txt is edited later than the kit's copy, c.txt stays.
+  ASSERT_EQ(0, unlink((dir + "a.txt").c_str()));
+  struct utimbuf later = {2000000000, 2000000000};
+  ASSERT_EQ(0, utime((dir + "b.txt").c_str(), &later));
+  ASSERT_EQ(0, unlink(LauncherFile().c_str()));
+
+  EXPECT_EQ(0, Run(/*dryRun=*/true));
+  EXPECT_EQ("write " + dir + "a.txt\nkeep " + dir + "b.txt\nunchanged " +
+                dir + "c.txt\n",
+            listing);
+  // The counts are what the installation would do.
+  EXPECT_EQ("summary: written 1, kept 1, unchanged 1\n", messages);
+  EXPECT_FALSE(PathExists(dir + "a.txt"));
+  EXPECT_FALSE(PathExists(LauncherFile()));
+  EXPECT_TRUE(ListNames(home.Temp()).empty());
+}
+
+// The log gets a time-stamped line per file and one with the outcome.
+TEST_F(HeadlessRunTest, LogHasALinePerFileAndTheOutcome) {
+  WriteSimpleKit(KitPath(), "Product", "Vendor", "",
+                 {{"a.txt", "a"}, {"d\\b.txt", "b"}});
+  const std::string logPath = kitDir.Path("run.log");
+  for (int run = 0; run < 2; ++run) {
+    RunLog log;
+    ASSERT_EQ(RESULT_OK, log.Open(NarrowString(logPath.c_str())));
+    ASSERT_EQ(0, Run(false, "", &log));
+  }
+  const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts/";
+  // Each line: "YYYY-MM-DD hh:mm:ss +hhmm " and the entry.
+  std::vector<std::string> lines;
+  std::string text = ReadWholeFile(logPath);
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    ASSERT_NE(std::string::npos, end);
+    const std::string line = text.substr(start, end - start);
+    ASSERT_GT(line.size(), 26u);
+    EXPECT_EQ('-', line[4]);
+    EXPECT_EQ(':', line[13]);
+    EXPECT_TRUE(line[20] == '+' || line[20] == '-') << line;
+    lines.push_back(line.substr(26));
+  }
+  const std::vector<std::string> expected = {
+      "write " + dir + "a.txt",
+      "write " + dir + "d/b.txt",
+      "outcome: installed into " + dir +
+          "; summary: written 2, kept 0, unchanged 0; exit status 0",
+      "unchanged " + dir.substr(0, dir.size() - 1) + "/a.txt",
+      "unchanged " + dir.substr(0, dir.size() - 1) + "/d/b.txt",
+      "outcome: installed into " + dir.substr(0, dir.size() - 1) +
+          "; summary: written 0, kept 0, unchanged 2; exit status 0",
+  };
+  EXPECT_EQ(expected, lines);
+}
+
+// A directory given on the command line that cannot take the templates is
+// refused before anything changes, with the level that refused.
+TEST_F(HeadlessRunTest, RequestedDirectoryInPlaceOfAFileIsRefused) {
+  WriteSimpleKit(KitPath(), "Product", "Vendor", "", {{"a.txt", "a"}});
+  const std::string file = kitDir.Path("file");
+  WriteFileCreatingDirs(file, "x");
+  EXPECT_EQ(7, Run(false, file + "/sub/"));
+  EXPECT_EQ(CatalogText(IDS_TARGET_NOTDIR) + "\n" + file +
+                ": not a directory\nsummary: written 0, kept 0, unchanged 0\n",
+            messages);
+  EXPECT_EQ("x", ReadWholeFile(file));
+  EXPECT_TRUE(ListNames(home.Home()).empty());
   EXPECT_TRUE(ListNames(home.Temp()).empty());
 }
 

@@ -17,17 +17,28 @@ constexpr char kKitFileName[] = "qrn5.pkz";
 using FreeSpaceQuery = int (*)(uint64_t* bytes);
 
 // Everything that comes before the installation can start, on the main
-// thread, without the toolkit: finds the kit (plan->kitPath, from
-// plan->useCurrentDir), reads the launcher configuration (altConfigExists,
-// templateLocations, locationsFromAltConfig), chooses and normalises
-// templateDir (the first location that is an absolute path once normalised
-// and passes CanCreateFileIn, else the default directory), checks that the
-// temporary location holds three times the kit's size and unpacks the kit
-// into plan->kitArchive. Returns nothing when the installation may start;
-// otherwise the catalog key of the error to show (IDS_ERROR_NOSOURCE;
-// IDS_ERROR_NOSPACE, also when the unpacked kit does not fit into the
-// temporary location; or IDS_ERROR_DAMAGEDSOURCE, also for a kit that is not
-// a regular file), and no staging file is left then. Shows nothing itself.
+// thread, without the toolkit, changing nothing outside the temporary
+// location:
+// 1. finds the kit (plan->kitPath, from plan->useCurrentDir);
+// 2. reads the launcher configuration (altConfigExists, templateLocations,
+//    locationsFromAltConfig) and chooses templateDir: plan->requestedDir
+//    when given, else the first location that is an absolute path once
+//    normalised and that CheckTargetDir accepts (or finds to be another
+//    user's), else the default directory; then normalises it;
+// 3. in a silent run, or with a requestedDir, refuses a templateDir that
+//    CheckTargetDir finds unusable, and, running as root, a launcher
+//    configuration directory that belongs to another user;
+// 4. checks that the temporary location holds three times the kit's size;
+// 5. unpacks the kit into plan->kitArchive.
+// Returns nothing when the installation may start. Otherwise returns the
+// catalog key of the error to show - IDS_ERROR_NOSOURCE;
+// TargetProblemKey of the directory's problem; IDS_ERROR_NOSPACE, also when
+// the unpacked kit does not fit into the temporary location; or
+// IDS_ERROR_DAMAGEDSOURCE, also for a kit that is not a regular file - and
+// fills plan->failure with what it concerned (the kit path, the directory
+// level that refused and why, or the temporary location with the bytes
+// needed and free, and the key in failure.error); no staging file is left
+// then. Shows nothing itself.
 std::optional<CatalogKey> PrepareInstallation(InstallationPlan* plan);
 
 // PrepareInstallation with the free space of the temporary location taken
@@ -50,11 +61,5 @@ int QueryFileSize(const TextString& path, uint64_t* size);
 // result is still 0. Returns 87 (RESULT_BAD_PARAMETER) when `bytes` is
 // null.
 int QueryTempFreeSpace(uint64_t* bytes);
-
-// Whether `location` can take the templates: an existing directory must
-// accept a new file (a probe named "Ozr..." is created and removed again);
-// a missing path, or one that is not a directory, passes, since the
-// installation creates what is missing.
-bool CanCreateFileIn(const TextString& location);
 
 #endif  // APP_INSTALLATION_PREPARATION_H_

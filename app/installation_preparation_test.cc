@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/path.h"
 #include "base/result_codes.h"
 #include "base/scratch_test_util.h"
 #include "base/testing/scoped_tmpfs.h"
@@ -133,21 +134,77 @@ TEST_F(PreparationTest, WithoutLauncherFilesUsesTheDefaultDirectory) {
   EXPECT_EQ(kNoFile, plan.kitArchive.StagingFile());
 }
 
-TEST_F(PreparationTest, TakesTheFirstLocationThatAcceptsAFile) {
+TEST_F(PreparationTest, TakesTheFirstLocationThatCanTakeTheTemplates) {
   WriteKit();
   g_freeBytes = 1ULL << 40;
   ScratchDirectory writable;
-  // /proc/self refuses new files even to the superuser.
+  // A file, and a directory below one, cannot be template directories.
+  const std::string file = kitDir.Path("file");
+  WriteFileCreatingDirs(file, "x");
   WriteFileCreatingDirs(home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
-                        "Other=1\nConfigurationTemplatesLocation=/proc/self\n"
-                        "ConfigurationTemplatesLocation=" +
+                        "Other=1\nConfigurationTemplatesLocation=" + file +
+                            "\nConfigurationTemplatesLocation=" + file +
+                            "/below\nConfigurationTemplatesLocation=" +
                             writable.Path() + "\n");
+  struct stat before;
+  ASSERT_EQ(0, stat(writable.Path().c_str(), &before));
   ASSERT_TRUE(Prepare(std::nullopt));
   EXPECT_EQ(writable.Path(), Narrow(plan.templateDir));
-  ASSERT_EQ(2u, plan.templateLocations.size());
+  ASSERT_EQ(3u, plan.templateLocations.size());
   EXPECT_FALSE(plan.locationsFromAltConfig);
-  // The probe file is gone again.
+  // The check leaves no name and does not touch the directory's time.
   EXPECT_TRUE(ListNames(writable.Path()).empty());
+  struct stat after;
+  ASSERT_EQ(0, stat(writable.Path().c_str(), &after));
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(before.st_ctim.tv_nsec, after.st_ctim.tv_nsec);
+}
+
+// A silent run, or a directory given on the command line, is refused
+// before anything is unpacked, with what refused and why.
+TEST_F(PreparationTest, UnusableDirectoryUsedWithoutAskingIsRefused) {
+  WriteKit();
+  g_freeBytes = 1ULL << 40;
+  const std::string file = kitDir.Path("file");
+  WriteFileCreatingDirs(file, "x");
+  plan.requestedDir = Text(file + "/t/");
+  EXPECT_FALSE(Prepare(IDS_TARGET_NOTDIR));
+  EXPECT_EQ(file, Narrow(plan.failure.path));
+  EXPECT_EQ(file + "/t/", Narrow(plan.templateDir));
+  EXPECT_EQ(0u, plan.kitArchive.EntryCount());
+
+  // Listed by the launcher configuration, the same path is only skipped
+  // for the wizard's proposal.
+  InstallationPlan wizard;
+  wizard.useCurrentDir = true;
+  WriteFileCreatingDirs(home.Home() + "/.Ozr/orvelkin/orvelkin.cfg",
+                        "ConfigurationTemplatesLocation=" + file + "\n");
+  EXPECT_FALSE(PrepareInstallationWith(&wizard, FakeFreeSpace));
+  EXPECT_EQ(home.Home() + "/.qrn5/Ozr/qrn5/tmplts/",
+            Narrow(wizard.templateDir));
+  wizard.kitArchive.Release();
+  InstallationPlan silent;
+  silent.useCurrentDir = true;
+  silent.silent = true;
+  silent.requestedDir = Text(file);
+  ASSERT_TRUE(PrepareInstallationWith(&silent, FakeFreeSpace));
+  EXPECT_EQ(IDS_TARGET_NOTDIR.Name(), silent.failure.error->Name());
+}
+
+TEST_F(PreparationTest, DetailOfTheKitAndOfTheTemporarySpace) {
+  EXPECT_FALSE(Prepare(IDS_ERROR_NOSOURCE));
+  EXPECT_EQ(KitPath(), Narrow(plan.failure.path));
+  EXPECT_EQ(RESULT_NOT_FOUND, plan.failure.code);
+
+  WriteKit();
+  uint64_t size = 0;
+  ASSERT_EQ(0, QueryFileSize(Text(KitPath()), &size));
+  g_freeBytes = 3 * size - 1;
+  EXPECT_FALSE(Prepare(IDS_ERROR_NOSPACE));
+  EXPECT_EQ(home.Temp(), Narrow(WithoutTrailingSlashes(plan.failure.path)));
+  EXPECT_EQ(3 * size, plan.failure.neededBytes);
+  EXPECT_EQ(3 * size - 1, plan.failure.freeBytes);
 }
 
 TEST_F(PreparationTest, MissingLocationPassesAndAlternateFileIsRemembered) {
@@ -290,16 +347,6 @@ TEST(QueryFileSizeTest, SizesAndFailures) {
   EXPECT_EQ(5u, size);
   EXPECT_EQ(1, QueryFileSize(Text(dir.Path("missing")), &size));
   EXPECT_EQ(1, QueryFileSize(Text(dir.Path("f")), nullptr));
-}
-
-TEST(CanCreateFileInTest, Locations) {
-  ScratchDirectory dir;
-  WriteFileCreatingDirs(dir.Path("file"), "x");
-  EXPECT_TRUE(CanCreateFileIn(Text(dir.Path())));
-  EXPECT_TRUE(ListNames(dir.Path()) == std::vector<std::string>{"file"});
-  EXPECT_TRUE(CanCreateFileIn(Text(dir.Path("missing"))));
-  EXPECT_TRUE(CanCreateFileIn(Text(dir.Path("file"))));
-  EXPECT_FALSE(CanCreateFileIn(Text("/proc/self")));
 }
 
 }  // namespace

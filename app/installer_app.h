@@ -6,6 +6,10 @@
 #include "app/command_line.h"
 #include "base/text_string.h"
 
+class RunLog;
+struct HeadlessReporting;
+struct InstallationPlan;
+
 // The application: reads the command line, chooses the language, looks up
 // the window title and runs the installer controller. One instance, on the
 // entry point's stack; main thread only.
@@ -15,24 +19,38 @@ class CInstallerApp {
   CInstallerApp(const CInstallerApp&) = delete;
   CInstallerApp& operator=(const CInstallerApp&) = delete;
 
-  // The whole run; returns the exit status when the wizard is over: 0
-  // whatever its outcome. A silent run (-S) where no window can be shown
-  // (no display named, the display cannot be opened, or the toolkit is
-  // missing) goes on without a window (RunWithoutDisplay,
-  // app/headless_run.h) and returns 0 after success and 1 after any
-  // failure. Without -S, a run that cannot show its window says why and
-  // returns kExitNoWindow. Sets the
-  // message catalog's language and, unless an -L option named a known
-  // language, the process locale from the environment.
+  // The whole run; returns its exit status (app/exit_status.h):
+  // - --help and --version answer on standard output with 0 before the
+  //   toolkit or the kit is touched;
+  // - a command line that cannot be used (ParseCommandLine's usageError, a
+  //   -D that cannot be made absolute, a log file that cannot be opened)
+  //   says why on standard error and returns 2 before anything else;
+  // - a dry run, and a silent run (-S) where no window can be shown (no
+  //   display named, the display cannot be opened, or the toolkit is
+  //   missing), go on without a window (RunWithoutDisplay,
+  //   app/headless_run.h);
+  // - without -S, a run that cannot show its window says why and returns
+  //   kExitNoWindow;
+  // - otherwise the wizard runs, and its outcome gives the status
+  //   (ReportRun).
+  // Sets the message catalog's language and, unless an -L option named a
+  // known language, the process locale from the environment.
   int Run();
 
  private:
-  // Runs the window module (app/window_loader.h) and returns its exit
-  // status. When it shows no window (no display, or the toolkit missing):
-  // nothing in a silent run, which then goes on without a window; otherwise
-  // says why on standard error (and, when the toolkit is missing, in a
-  // message tool's window) and returns kExitNoWindow.
-  std::optional<int> RunWindow(const StartOptions& options);
+  // Resolves -D into plan->requestedDir and opens the log; returns 0, or
+  // writes the problem to standard error and returns 2.
+  int ReadDeploymentOptions(const StartOptions& options,
+                            InstallationPlan* plan, RunLog* log);
+  // Runs the window module (app/window_loader.h) with `requestedDir` as the
+  // proposed template directory and returns the run's exit status
+  // (ReportRun). When it shows no window (no display, or the toolkit
+  // missing): nothing in a silent run, which then goes on without a window;
+  // otherwise says why on standard error (and, when the toolkit is missing,
+  // in a message tool's window) and returns kExitNoWindow.
+  std::optional<int> RunWindow(const StartOptions& options,
+                               const TextString& requestedDir,
+                               const HeadlessReporting& reporting);
 
   int argc;
   char** argv;

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "app/exit_status.h"
 #include "i18n/message_catalog.h"
 #include "ui/installer_dlg.h"
 
@@ -42,6 +41,19 @@ extern "C" __attribute__((visibility("default"))) int SetupWindowRun(
                   ToNarrow(MessageCatalog::GetText(IDR_MAINFRAME)),
                   FromNarrow(NarrowString(request->languageCode)),
                   request->useCurrentDir != 0);
+  controller.plan.requestedDir = FromNarrow(NarrowString(request->requestedDir));
+  controller.plan.jobOptions.observer = request->observer;
   controller.Run(request->prepare);
-  return kExitSuccess;
+  // The decisions the observer gathered are read once the worker is over.
+  controller.worker.Wait();
+
+  WindowOutcome outcome = {};
+  TextString text;
+  int percent = 0;
+  controller.channel.ReadStatus(&outcome.code, &text, &percent);
+  // Only a submitted job posts a final status; the first status, posted
+  // before the preparation, is not one.
+  outcome.jobRan = ProgressChannel::IsFinal(outcome.code, percent);
+  outcome.text = &text;
+  return request->finish(&controller.plan, &outcome, request->finishContext);
 }

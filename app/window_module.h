@@ -19,10 +19,24 @@
 
 #include <optional>
 
+#include "base/result_codes.h"
+#include "base/text_string.h"
 #include "i18n/catalog_keys.h"
+#include "install/install_observer.h"
 #include "install/installation_plan.h"
 
 extern "C" {
+
+// How the wizard's run ended.
+struct WindowOutcome {
+  // Non-zero when an installation was started and reached its final
+  // status; zero when the run ended before (a failed preparation, or the
+  // wizard closed).
+  int jobRan;
+  // The final status's code and text (not owned; valid during the call).
+  ResultCode code;
+  const TextString* text;
+};
 
 // What the window's run needs.
 struct WindowRunRequest {
@@ -45,12 +59,25 @@ struct WindowRunRequest {
   // code, on a thread the module starts for it while its main thread keeps
   // the toolkit's loop running; it must not touch the toolkit.
   std::optional<CatalogKey> (*prepare)(InstallationPlan* plan);
+  // The template directory given on the command line (-D), absolute, in the
+  // locale's encoding; empty when none was given. It becomes the plan's
+  // requestedDir.
+  const char* requestedDir;
+  // Watches the installation's decisions (the plan's job options); not
+  // owned, may be null.
+  InstallObserver* observer;
+  // Works out the exit status from the plan and the outcome and reports
+  // it, in the program's code, once the wizard is over; the module returns
+  // its answer.
+  int (*finish)(const InstallationPlan* plan, const WindowOutcome* outcome,
+                void* context);
+  void* finishContext;
 };
 
 // The module's one exported function, named kWindowRunSymbol: initialises
 // the toolkit and, when it can open its display, runs the wizard (or the
 // silent run with its window) to its end and returns the process's exit
-// status. Returns kWindowNoDisplay, having shown nothing, when no display
+// status, as request->finish works it out. Returns kWindowNoDisplay, having shown nothing, when no display
 // can be opened, and kWindowBadRequest when `request->size` differs from the
 // module's own. Main thread only; call it once per process.
 typedef int (*WindowRunFunction)(const WindowRunRequest* request);

@@ -48,6 +48,23 @@ bool PathExists(const TextString& path) {
   return found;
 }
 
+// Whether the primary file's values already name `dir` as the first template
+// directory: the same path once backslashes are slashes and trailing
+// separators go.
+bool RecordedFirst(const std::vector<TextString>* values,
+                   const TextString& dir) {
+  if (values == nullptr) return false;
+  for (const TextString& value : *values) {
+    if (!IsLocationCandidate(value)) continue;
+    TextString recorded = value;
+    recorded.ReplaceAll(TextString(u"\\"), TextString(kSlash));
+    TextString wanted = dir;
+    wanted.ReplaceAll(TextString(u"\\"), TextString(kSlash));
+    return WithoutTrailingSlashes(recorded) == WithoutTrailingSlashes(wanted);
+  }
+  return false;
+}
+
 }  // namespace
 
 TextString HomeDir() { return FromNarrow(ExpandHomeDirectory()); }
@@ -192,10 +209,16 @@ void SaveTemplateDirs(const std::vector<TextString>& list, bool alternate) {
     if (IsLocationCandidate(dir)) dirs.push_back(dir);
   }
   LauncherConfig::RemoveDuplicateDirs(&dirs);
-  // Values that are no directory path belong to the launcher: they stay, as
-  // read, after the directories.
   const std::vector<TextString>* current =
       FindValues(*config.Primary(), kTemplatesLocationKey);
+  // A reinstall into the directory the launcher already looks in first
+  // leaves the file as it is: same content, inode and time.
+  if (!dirs.empty() && RecordedFirst(current, dirs.front()) &&
+      PathExists(config.PrimaryPath())) {
+    return;
+  }
+  // Values that are no directory path belong to the launcher: they stay, as
+  // read, after the directories.
   if (current) {
     for (const TextString& value : *current) {
       if (!IsLocationCandidate(value)) dirs.push_back(value);

@@ -116,8 +116,11 @@ void GetTemplateDirs(std::vector<TextString>* list, bool alternate);
 // (LauncherConfig::Save); when that leaves no value the key goes out of the
 // file. Every other line of the primary file is written back byte for byte;
 // nothing of the secondary file is copied but its candidates in `list`.
-// Throws the integers of WriteConfigFile (1 or 2) when the file cannot be
-// written.
+// When the primary file exists and its first directory value already is
+// the first candidate of `list` (the same path once backslashes are slashes
+// and trailing separators are dropped), nothing is written: the file keeps
+// its content, inode and times. Throws the integers of WriteConfigFile (1
+// or 2) when the file cannot be written.
 void SaveTemplateDirs(const std::vector<TextString>& list, bool alternate);
 
 #endif  // CONFIG_TEMPLATE_LOCATIONS_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -204,6 +205,35 @@ TEST_F(TemplateLocationsTest, ValuesThatAreNoDirectoryPathStayAsTheyAre) {
   EXPECT_EQ(ReadBytes(UserFile()), "a=1\n" + kKey + "=/new\n" + kKey +
                                        "=http://example.org/t\n" + kKey +
                                        "=C:\\t\n" + kKey + "=rel\\dir\nb=2\n");
+}
+
+// Recording the directory the launcher already looks in first changes
+// nothing on disk; any other first directory rewrites the file.
+TEST_F(TemplateLocationsTest, DirectoryAlreadyFirstLeavesTheFileAlone) {
+  const std::string file = "a=1\n" + kKey + "=/t\n" + kKey + "=/u\n";
+  const struct {
+    std::vector<std::string> list;
+    bool rewritten;
+  } cases[] = {
+      {{"/t", "/t", "/u"}, false},
+      {{"/t/", "/u"}, false},
+      {{"\\t", "/u"}, false},
+      // The secondary file's directories are not copied for this alone.
+      {{"/t", "/u", "/sec"}, false},
+      {{"/T", "/t", "/u"}, true},
+      {{"/u", "/t"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list.front());
+    WriteBytes(UserFile(), file);
+    struct stat before;
+    ASSERT_EQ(0, stat(UserFile().c_str(), &before));
+    SaveTemplateDirs(Texts(c.list), kNormalMode);
+    struct stat after;
+    ASSERT_EQ(0, stat(UserFile().c_str(), &after));
+    EXPECT_EQ(c.rewritten, before.st_ino != after.st_ino);
+    EXPECT_EQ(c.rewritten, ReadBytes(UserFile()) != file);
+  }
 }
 
 TEST(LocationCandidateTest, OnlyAbsolutePathsCount) {

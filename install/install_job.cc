@@ -146,6 +146,13 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     return Fail(FailureAt(RESULT_DISK_FULL, targetDir), 0);
   }
   if (options.dryRun) return Outcome();
+  // Nothing to write leaves the template directory exactly as it was: no
+  // backup directory comes and goes, so not even its time changes.
+  if (NothingToWrite()) {
+    failure = WalkEntries(archive);
+    if (failure.Failed()) return Fail(failure, percent);
+    return Outcome();
+  }
   failure = transaction->Begin(workDir, reserved);
   if (failure.Failed()) return Fail(failure, 0);
   failure = Journal(transaction);
@@ -159,6 +166,13 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   }
   created.Keep();
   return Outcome();
+}
+
+bool InstallJob::NothingToWrite() const {
+  for (const Entry& entry : entries) {
+    if (entry.Written()) return false;
+  }
+  return true;
 }
 
 void InstallJob::CheckNames(KitArchive* archive) {
@@ -354,6 +368,18 @@ Failure InstallJob::Journal(InstallTransaction* transaction) {
     }
   }
   return transaction->WritePlan(plan);
+}
+
+// With nothing to write, the entries are still walked for the progress and
+// a cancel request, as WriteEntries walks them.
+Failure InstallJob::WalkEntries(KitArchive* archive) {
+  const size_t count = entries.size();
+  for (size_t i = 0; i < count; ++i) {
+    percent = static_cast<int>(i * 100 / count);
+    channel->PostStatus(RESULT_OK, ShownPath(archive, i), percent);
+    if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
+  }
+  return Failure();
 }
 
 // The first phase: every temporary written beside its target and every

@@ -47,7 +47,10 @@ class InstallJob {
   // hears every entry's decision, in the kit's order, before anything else
   // changes. A dry run stops there, having created, recovered and changed
   // nothing (it locks only an existing template directory), and posts the
-  // finish status. Otherwise the plan is journaled and written in the two
+  // finish status. When no entry is to be written, it posts each entry's
+  // progress and the finish status and changes nothing either (no backup
+  // directory is made, so the template directory keeps its time).
+  // Otherwise the plan is journaled and written in the two
   // phases of install_transaction.h: for entry i of n it posts (0, target
   // path, i*100/n) and writes the entry's temporary when it is to be
   // written; a replacing file takes the replaced file's owner, mode, ACL and
@@ -130,6 +133,11 @@ class InstallJob {
   Outcome Install(KitArchive* archive, const TextString& targetDir,
                   const JobOptions& options, DirectoryLock* lock,
                   InstallTransaction* transaction);
+  // Whether the plan writes no entry at all.
+  bool NothingToWrite() const;
+  // Posts each entry's progress, as WriteEntries does, writing nothing;
+  // RESULT_CANCELLED on a stop request.
+  Failure WalkEntries(KitArchive* archive);
   void CheckNames(KitArchive* archive);
   Failure PrepareTarget(KitArchive* archive, bool dryRun,
                         CreatedLevels* created, DirectoryLock* lock);

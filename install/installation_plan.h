@@ -4,10 +4,34 @@
 #ifndef INSTALL_INSTALLATION_PLAN_H_
 #define INSTALL_INSTALLATION_PLAN_H_
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "base/result_codes.h"
 #include "base/text_string.h"
+#include "i18n/catalog_keys.h"
+#include "install/install_observer.h"
 #include "kit/kit_archive.h"
+
+// What a failed preparation concerned, for the line that a silent run
+// writes after the error's text.
+struct PreparationDetail {
+  // The error that ended the preparation; nothing while none did.
+  std::optional<CatalogKey> error;
+  // The kit that was looked for or read, the temporary location, or the
+  // template directory (or the level of it that refused).
+  TextString path;
+  // The system's reason, RESULT_OK where none applies.
+  ResultCode code = RESULT_OK;
+  // For too little space: what was needed and what is free.
+  uint64_t neededBytes = 0;
+  uint64_t freeBytes = 0;
+  // The template directory belongs to `ownerUid`, not to root, who runs
+  // this installation.
+  bool otherUser = false;
+  uint32_t ownerUid = 0;
+};
 
 // Owns the unpacked kit (and with it the staging file) for the whole run;
 // not copyable. Main thread only, except that the install worker reads
@@ -26,6 +50,14 @@ struct InstallationPlan {
   // The two-letter code of the chosen language; the kit's per-language
   // records are looked up with it.
   TextString languageCode;
+  // The template directory given with -D, absolute (ResolveTargetDir);
+  // empty when none was given. It replaces the launcher configuration's
+  // proposal, and a directory that cannot take the templates ends the
+  // preparation.
+  TextString requestedDir;
+  // How the installation's job runs: the watcher of its decisions (the
+  // summary and the log). Whoever starts the job submits it with these.
+  JobOptions jobOptions;
 
   // Filled by the preparation.
   // Full path of the kit file.
@@ -42,6 +74,8 @@ struct InstallationPlan {
   // the user (or the silent run) settles it; may be empty.
   TextString templateDir;
   KitArchive kitArchive;
+  // Filled by a failed preparation.
+  PreparationDetail failure;
 };
 
 // After a successful installation: puts `templateDir`, less one final slash

@@ -38,7 +38,8 @@ trap 'status=$?; unmount_small_tmp; (exit "$status"); cleanup' EXIT
 mkdir -p "$T/app"
 cp "$SETUP" "$T/app/setup"
 
-# run_case NAME KIT TEXT HOW ARG...: HOW is "cwd" (the kit in the current
+# run_case NAME KIT TEXT HOW ARG...: the run ends with exit status 3 when
+# TEXT is the missing kit's, 5 when it is the lack of space, else 4. HOW is "cwd" (the kit in the current
 # directory, the program run with usecwd) or "beside" (the program copy in
 # $T/app, the kit, if any, only in the current directory). KIT is a file of
 # $T/kits, empty for none, or @fifo or @dir for a named pipe (no writer) or a
@@ -74,7 +75,10 @@ run_case() {
   snapshot
   has_widget GtkWindow && fail "$name: a wizard window is shown with the box"
   answer_dialog Return
-  wait_setup_exit
+  local status=4
+  [ "$text" != "$MISSING" ] || status=3
+  [ "$text" != "$NOSPACE" ] || status=5
+  wait_setup_exit "$status"
   expect_eq "$name: dialogs shown" 1 "$(dialog_count)"
   expect_eq "$name: files in the home" "" "$(find "$HOME" -mindepth 1)"
   expect_eq "$name: files in TMPDIR" "" "$(find "$TMPDIR" -mindepth 1)"

@@ -41,7 +41,7 @@ wait_widget "the chosen folder in the entry" GtkEntry "text=$T/pick"
 press Escape
 expect_dialog 3 question gtk-yes,gtk-no "Do you really want to cancel installation?"
 answer_dialog Tab Return
-wait_setup_exit
+wait_setup_exit 6
 expect_eq "the chosen folder after the run" ". ./one ./two" \
   "$(cd "$T/pick" && find . | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 echo "PASS"

@@ -96,7 +96,7 @@ cancel_case() {
   fi
   setup_running || fail "$name: the window was closed"
   click_next
-  wait_setup_exit
+  if [ "$answer" = no ]; then wait_setup_exit; else wait_setup_exit 6; fi
   expect_clean_tmp
 }
 

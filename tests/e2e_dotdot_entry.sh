@@ -65,7 +65,7 @@ expect_widget "Back on the error page" GtkButton "label=< Back" sensitive=1
 expect_no_widget "check box on the error page" GtkCheckButton
 
 click_next
-wait_setup_exit
+wait_setup_exit 1
 
 expect_eq "template directory after the failed run" "$before" "$(files_tree "$tpl")"
 expect_eq "files named like the climbing entry" "" "$(find "$T" -name escape.txt)"
@@ -82,7 +82,7 @@ SEEN_WINDOWS=" "
 run_setup "$T/kit" usecwd -S
 expect_dialog 1 error gtk-ok "$ERROR_TEXT"
 answer_dialog Return
-wait_setup_exit
+wait_setup_exit 1
 expect_eq "template directory after the failed silent run" "$before" \
   "$(files_tree "$tpl")"
 cmp -s "$T/cfg.before" "$(launcher_cfg)" || fail "the launcher configuration changed"

@@ -51,7 +51,7 @@ press Escape
 expect_dialog 2 question gtk-yes,gtk-no "Do you really want to cancel installation?"
 answer_dialog Tab Return
 expect_eq "answer Yes" -8 "$(last_response)"
-wait_setup_exit
+wait_setup_exit 6
 expect_eq "files in the home" "" "$(find "$HOME" -mindepth 1)"
 expect_eq "files in TMPDIR" "" "$(find "$TMPDIR" -mindepth 1)"
 echo "PASS"

@@ -39,7 +39,7 @@ press Escape
 expect_dialog 3 question gtk-yes,gtk-no "$QUESTION"
 answer_dialog Tab Return
 expect_eq "answer Yes" -8 "$(last_response)"
-wait_setup_exit
+wait_setup_exit 6
 expect_eq "dialogs shown" 3 "$(dialog_count)"
 expect_eq "files in the home" "" "$(find "$HOME" -mindepth 1)"
 [ ! -e "$T/typed" ] || fail "the typed directory was created"

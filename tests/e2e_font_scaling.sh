@@ -42,7 +42,7 @@ scaled() {
   press Escape
   wait_dialog 1
   answer_dialog Tab Return
-  wait_setup_exit
+  wait_setup_exit 6
 }
 
 scaled default 100

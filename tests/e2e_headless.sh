@@ -1,11 +1,12 @@
 #!/bin/bash
 # A silent run (-S) where no display can be opened goes on without a window:
 # a good kit is installed and recorded in the launcher configuration, the
-# exit status is 0 and standard error holds one line, the success text and
-# the template directory. A damaged kit, a missing kit and a kit whose entry
-# climbs out with ".." end with status 1 and the error text, in the language
-# chosen with -L, and leave nothing behind. Without -S the run says that it
-# cannot open the display and ends with status 8.
+# exit status is 0 and standard error holds the success text with the
+# template directory, then the summary line. A damaged kit (status 4), a
+# missing kit (3) and a kit whose entry climbs out with ".." (1) end with the
+# error text in the language chosen with -L, a line naming the path and the
+# reason, and the summary, and leave nothing behind. Without -S there is no
+# run without a window: status 8.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY
@@ -65,7 +66,8 @@ for lang in de ru; do
   headless "good-$lang" good.pkz -S "-L$lang"
   expect_eq "good-$lang: exit status" 0 "$STATUS"
   target=$(default_target)
-  expect_eq "good-$lang: standard error" "${SUCCESS[$lang]} $target" "$ERR"
+  expect_eq "good-$lang: standard error" "${SUCCESS[$lang]} $target
+summary: written 3, kept 0, unchanged 0" "$ERR"
   expect_eq "good-$lang: readme.txt" "top level file" "$(cat "$target/readme.txt")"
   expect_eq "good-$lang: time of readme.txt" "$T2021" "$(mtime "$target/readme.txt")"
   expect_eq "good-$lang: docs/readme.txt" "read me" "$(cat "$target/docs/readme.txt")"
@@ -78,26 +80,34 @@ for lang in de ru; do
   expect_clean_tmp
 
   headless "damaged-$lang" damaged.pkz -S "-L$lang"
-  expect_eq "damaged-$lang: exit status" 1 "$STATUS"
-  expect_eq "damaged-$lang: standard error" "${DAMAGED[$lang]}" "$ERR"
+  expect_eq "damaged-$lang: exit status" 4 "$STATUS"
+  expect_eq "damaged-$lang: standard error" "${DAMAGED[$lang]}
+$T/damaged-$lang/run/qrn5.pkz: damaged or unexpected data
+summary: written 0, kept 0, unchanged 0" "$ERR"
   expect_nothing_left "damaged-$lang"
 
   headless "missing-$lang" "" -S "-L$lang"
-  expect_eq "missing-$lang: exit status" 1 "$STATUS"
-  expect_eq "missing-$lang: standard error" "${MISSING[$lang]}" "$ERR"
+  expect_eq "missing-$lang: exit status" 3 "$STATUS"
+  expect_eq "missing-$lang: standard error" "${MISSING[$lang]}
+$T/missing-$lang/run/qrn5.pkz: no such file or directory
+summary: written 0, kept 0, unchanged 0" "$ERR"
   expect_nothing_left "missing-$lang"
 
   # The job's own text: the catalog's installation error, the entry that
   # failed and why.
   headless "dotdot-$lang" dotdot.pkz -S "-L$lang"
   expect_eq "dotdot-$lang: exit status" 1 "$STATUS"
-  expect_eq "dotdot-$lang: lines on standard error" 3 "$(wc -l <"$T/dotdot-$lang/stderr")"
+  expect_eq "dotdot-$lang: lines on standard error" 4 "$(wc -l <"$T/dotdot-$lang/stderr")"
   expect_eq "dotdot-$lang: first line" "${INSTALL_ERROR[$lang]}" "$(sed -n 1p <<<"$ERR")"
   case $(sed -n 2p <<<"$ERR") in
     /*/sub/../../escape.txt) ;;
     *) fail "dotdot-$lang: second line: expected the entry's path, got [$ERR]" ;;
   esac
   expect_eq "dotdot-$lang: reason" "${BAD_NAME[$lang]}" "$(sed -n 3p <<<"$ERR")"
+  case $(sed -n 4p <<<"$ERR") in
+    "summary: written 0, "*) ;;
+    *) fail "dotdot-$lang: the summary after a rollback: [$ERR]" ;;
+  esac
   expect_nothing_left "dotdot-$lang"
   expect_eq "dotdot-$lang: files named like the climbing entry" "" \
     "$(find "$T/dotdot-$lang" -name escape.txt)"

@@ -26,7 +26,7 @@ language() {
   press Escape
   EXPECT_TITLE=$title expect_dialog 1 question "$buttons" "$question"
   answer_dialog Tab Return
-  wait_setup_exit
+  wait_setup_exit 6
 }
 
 language -Lru "Установка конфигурации" "< Назад" "Далее >" \

@@ -73,8 +73,8 @@ start_x
 DISPLAY=:2147483647 run unreachable-display /usr/bin:/bin -S
 expect_eq "unreachable display, silent: exit status" 0 "$STATUS"
 expect_eq "unreachable display, silent: standard error" \
-  "Configuration installed successfully. $T/unreachable-display/home/.qrn5/Ozr/qrn5/tmplts/" \
-  "$ERR"
+  "Configuration installed successfully. $T/unreachable-display/home/.qrn5/Ozr/qrn5/tmplts/
+summary: written 1, kept 0, unchanged 0" "$ERR"
 
 hide libgtk-x11-2.0.so.0
 run no-gtk-ru "$T/tools-all" -Lru
@@ -101,7 +101,8 @@ rm -f "$T"/*.args
 run no-gtk-silent "$T/tools-all" -S
 expect_eq "no GTK, silent: exit status" 0 "$STATUS"
 expect_eq "no GTK, silent: standard error" \
-  "Configuration installed successfully. $(default_target)" "$ERR"
+  "Configuration installed successfully. $(default_target)
+summary: written 1, kept 0, unchanged 0" "$ERR"
 expect_eq "no GTK, silent: installed file" "installed without the toolkit" \
   "$(cat "$(default_target)readme.txt")"
 expect_eq "no GTK, silent: message tools run" "" "$(ls "$T"/*.args 2>/dev/null)"

@@ -129,13 +129,14 @@ setup_ended() { ! setup_running; }
 # A silent run ends by itself unless a box waits for an answer.
 silent_over() { setup_ended || [ "$(dialog_count)" -gt 0 ]; }
 
-# Waits for the installer to end; fails unless its exit status is 0.
+# wait_setup_exit [STATUS]: waits for the installer to end; fails unless its
+# exit status is STATUS (default 0).
 wait_setup_exit() {
   poll "the installer to end" setup_ended
   local status=0
   wait "$SETUP_PID" || status=$?
   SETUP_PID=""
-  expect_eq "exit status of the installer" 0 "$status"
+  expect_eq "exit status of the installer" "${1:-0}" "$status"
 }
 
 # Waits for a silent run to end; fails if it showed a box or did not exit

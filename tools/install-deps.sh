@@ -8,7 +8,8 @@ PACKAGES="build-essential cmake pkg-config zlib1g-dev libisal-dev libgtk2.0-dev 
 libgoogle-perftools-dev googletest libgtest-dev libgmock-dev
 xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
 fonts-dejavu-core fonts-wqy-microhei locales
-dbus dbus-daemon at-spi2-core libatk-adaptor libgail-common python3-pyatspi $*"
+dbus dbus-daemon at-spi2-core libatk-adaptor libgail-common python3-pyatspi
+ansible-core $*"
 
 missing=""
 for p in $PACKAGES; do

@@ -525,7 +525,7 @@ void CInstallerDlg::StartInstall() {
   }
   gtk_widget_set_sensitive(backButton, FALSE);
   gtk_widget_set_sensitive(nextButton, FALSE);
-  channel.SubmitJob(&plan.kitArchive, plan.templateDir);
+  channel.SubmitJob(&plan.kitArchive, plan.templateDir, plan.jobOptions);
   // Another installation into the same folder holds its lock, and the job
   // will wait for it: the page says so until the job posts its first file
   // (a status text other than the one before the job).

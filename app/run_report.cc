@@ -1,0 +1,112 @@
+#include "app/run_report.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/exit_status.h"
+#include "base/result_text.h"
+#include "base/user_name.h"
+
+namespace {
+
+bool Is(const CatalogKey& key, const CatalogKey& other) {
+  return std::strcmp(key.Name(), other.Name()) == 0;
+}
+
+std::string Number(uint64_t value) { return std::to_string(value); }
+
+}  // namespace
+
+int ExitStatusForPreparation(const CatalogKey& error) {
+  if (Is(error, IDS_ERROR_NOSOURCE)) return kExitKitNotFound;
+  if (Is(error, IDS_ERROR_DAMAGEDSOURCE)) return kExitKitDamaged;
+  if (Is(error, IDS_ERROR_NOSPACE) || Is(error, IDS_TARGET_NOSPACE)) {
+    return kExitNoSpace;
+  }
+  return kExitTargetUnusable;
+}
+
+int ExitStatusForJob(ResultCode code) {
+  switch (code) {
+    case RESULT_OK:
+      return kExitSuccess;
+    case RESULT_CANCELLED:
+      return kExitCancelled;
+    case RESULT_DISK_FULL:
+      return kExitNoSpace;
+    default:
+      return kExitInstallFailed;
+  }
+}
+
+NarrowString PreparationDetailLine(const PreparationDetail& detail,
+                                   const NarrowString& command) {
+  const bool kitMissing =
+      detail.error && Is(*detail.error, IDS_ERROR_NOSOURCE);
+  std::string line;
+  if (detail.path.Empty()) {
+    return NarrowString(
+        kitMissing ? "the directory to look for the kit in cannot be found"
+                   : "no template directory");
+  } else {
+    line = ToNarrow(detail.path).CStr();
+  }
+  if (detail.otherUser) {
+    const NarrowString owner = UserNameOf(detail.ownerUid);
+    const std::string user =
+        owner.Empty() ? "#" + Number(detail.ownerUid) : owner.CStr();
+    line += ": belongs to " + user + " (uid " + Number(detail.ownerUid) +
+            "), not to root; install as that user: sudo -u " + user +
+            " -H " + command.CStr();
+  } else if (detail.code == RESULT_DISK_FULL && detail.neededBytes != 0) {
+    line += ": needed " + Number(detail.neededBytes) + " bytes, free " +
+            Number(detail.freeBytes) + " bytes";
+  } else if (detail.code != RESULT_OK) {
+    line += std::string(": ") + ResultCodeText(detail.code);
+  } else if (detail.error && Is(*detail.error, IDS_TARGET_NOTDIR)) {
+    line += ": not a directory";
+  }
+  return NarrowString(line.c_str());
+}
+
+NarrowString SummaryLine(const InstallSummary& summary) {
+  const std::string line = "summary: written " + Number(summary.written) +
+                           ", kept " + Number(summary.kept) + ", unchanged " +
+                           Number(summary.unchanged);
+  return NarrowString(line.c_str());
+}
+
+void DecisionRecorder::OnEntryPlanned(const TextString& path,
+                                      EntryDecision decision) {
+  decisions.push_back({path, decision});
+}
+
+InstallSummary DecisionRecorder::Summary(bool applied) const {
+  InstallSummary summary;
+  for (const Decision& entry : decisions) {
+    switch (entry.decision) {
+      case EntryDecision::kWrite:
+        if (applied) ++summary.written;
+        break;
+      case EntryDecision::kKeepNewer:
+        ++summary.kept;
+        break;
+      case EntryDecision::kUnchanged:
+        ++summary.unchanged;
+        break;
+    }
+  }
+  return summary;
+}
+
+const char* DecisionWord(EntryDecision decision) {
+  switch (decision) {
+    case EntryDecision::kWrite:
+      return "write";
+    case EntryDecision::kKeepNewer:
+      return "keep";
+    case EntryDecision::kUnchanged:
+      break;
+  }
+  return "unchanged";
+}

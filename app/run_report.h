@@ -1,0 +1,63 @@
+// What a run tells the script or the administrator that started it: the
+// exit status, the detail line after an error's text, the summary line, the
+// per-file listing of a dry run and the lines of the log file. These texts
+// are fixed English whatever the interface language, so that scripts can
+// read them.
+#ifndef APP_RUN_REPORT_H_
+#define APP_RUN_REPORT_H_
+
+#include <vector>
+
+#include "base/result_codes.h"
+#include "base/text_string.h"
+#include "i18n/catalog_keys.h"
+#include "install/install_observer.h"
+#include "install/installation_plan.h"
+
+// The exit status of a run whose preparation ended with `error`: kit not
+// found 3, kit damaged 4, too little space (temporary location or template
+// directory) 5, any other template directory problem 7.
+int ExitStatusForPreparation(const CatalogKey& error);
+
+// The exit status of a run whose job ended with `code`: 0 for RESULT_OK,
+// 6 cancelled, 5 too little space in the template directory, 1 for every
+// other failure (the job has rolled back).
+int ExitStatusForJob(ResultCode code);
+
+// The line that follows a failed preparation's text: the path concerned
+// and the system's reason ("/media/kit/qrn5.pkz: no such file or
+// directory"), for space also the bytes ("/tmp: needed 300 bytes, free 200
+// bytes"), for another user's directory its owner and the command that
+// installs as that user ("sudo -u USER -H " and `command`, the installer's
+// silent run as it should be repeated). Without a line feed.
+NarrowString PreparationDetailLine(const PreparationDetail& detail,
+                                   const NarrowString& command);
+
+// "summary: written N, kept K, unchanged U".
+NarrowString SummaryLine(const InstallSummary& summary);
+
+// Gathers the job's decisions, in the kit's order. The worker thread adds;
+// the owner reads only after the worker has ended.
+class DecisionRecorder : public InstallObserver {
+ public:
+  struct Decision {
+    TextString path;
+    EntryDecision decision;
+  };
+
+  void OnEntryPlanned(const TextString& path, EntryDecision decision) override;
+
+  const std::vector<Decision>& Decisions() const { return decisions; }
+  // The decisions counted; `written` stays 0 unless `applied` (the job
+  // committed, or a dry run reports what it would write).
+  InstallSummary Summary(bool applied) const;
+
+ private:
+  std::vector<Decision> decisions;
+};
+
+// A decision as a dry run's listing and the log name it: "write", "keep"
+// (the installed copy is newer) or "unchanged".
+const char* DecisionWord(EntryDecision decision);
+
+#endif  // APP_RUN_REPORT_H_

@@ -1,0 +1,46 @@
+#include "base/run_log.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+RunLog::~RunLog() {
+  if (handle != kNoFile) close(handle);
+}
+
+ResultCode RunLog::Open(const NarrowString& path) {
+  const int fd =
+      open(path.CStr(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return PosixError(errno);
+  if (handle != kNoFile) close(handle);
+  handle = fd;
+  return RESULT_OK;
+}
+
+void RunLog::Write(const NarrowString& line) {
+  if (handle == kNoFile) return;
+  std::string record = LocalTimestamp().CStr();
+  record += ' ';
+  record.append(line.CStr(), line.Length());
+  record += '\n';
+  size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n = write(handle, record.data() + done, record.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+NarrowString LocalTimestamp() {
+  const time_t now = time(nullptr);
+  struct tm local;
+  char text[64] = "";
+  if (localtime_r(&now, &local) != nullptr) {
+    strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S %z", &local);
+  }
+  return NarrowString(text);
+}
