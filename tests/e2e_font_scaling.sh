@@ -80,5 +80,5 @@ answer_dialog Escape
 click "$(px 450)" "$(px 335)"
 wait_dialog 2
 answer_dialog Tab Return
-wait_setup_exit
+wait_setup_exit 6
 echo "PASS"

@@ -120,7 +120,7 @@ expect_eq "files in the home" "" "$(find "$HOME" -mindepth 1)"
 press Escape
 wait_dialog 1
 answer_dialog Tab Return
-wait_setup_exit
+wait_setup_exit 6
 unmount_all
 
 log "case: Back after a failure, then a second attempt"
