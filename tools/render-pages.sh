@@ -17,7 +17,8 @@
 # Pictures:
 #   01-welcome  02-cancel-question  03-directory  04-folder-chooser
 #   05-empty-target  06-progress  07-success  08-install-error
-#   09-error-page  10-missing-kit  11-damaged-kit
+#   09-error-page  10-missing-kit  11-damaged-kit  12-refused-target
+#   13-waiting
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -192,7 +193,7 @@ answer() {
 render() {
   lang=$1
   # Each language installs afresh: no launcher file, no earlier target.
-  rm -rf "$HOME" "$work/target" "$work/blocker"
+  rm -rf "$HOME" "$work/target" "$work/target2" "$work/blocker"
   mkdir -p "$HOME"
   # The successful run, page by page.
   start "$work/kit" usecwd "-L$lang"
@@ -214,36 +215,37 @@ render() {
   keys "$main" ctrl+a
   keys "$main" BackSpace
   next
-  new_window "empty directory box"
-  shot 05-empty-target "$win"
-  answer "$win" Return
-  click 310 290
+  shot 05-empty-target "$main" "$out/03-directory.png"
+  click 310 280
   xdotool type --delay 2 "$work/target"
   shot typed "$main" "$out/03-directory.png" >/dev/null
   # Holding the template directory's lock, as another installation would,
-  # keeps the job waiting at its start, so the progress page stays up until
-  # it is captured. Taken after the installer started, which so does not
-  # share it.
+  # keeps the job waiting at its start, so the progress page stays up (and
+  # says it waits) until it is captured. Taken after the installer started,
+  # which so does not share it.
   mkdir -p "$work/target"
   exec 8<"$work/target"
   flock -x 8
   next
+  shot 13-waiting "$main" "$out/typed.png" >/dev/null
   cfg_written() { [ -s "$HOME/.Ozr/orvelkin/orvelkin.cfg" ]; }
   capture_progress() {
     import -window "$main" "$work/p.png" 2>/dev/null || return 1
     ! cmp -s "$work/p.png" "$out/typed.png" || return 1
+    ! cmp -s "$work/p.png" "$out/13-waiting.png" || return 1
     cp "$work/p.png" "$out/06-progress.png"
   }
-  poll 200 capture_progress || die "the progress page did not appear"
   exec 8<&-
+  poll 200 capture_progress || die "the progress page did not appear"
   echo "$out/06-progress.png"
   rm -f "$out/typed.png"
   poll 400 cfg_written || die "the installation did not succeed"
-  shot 07-success "$main" "$out/06-progress.png"
+  shot 07-success "$main" "$out/13-waiting.png"
   next
   wait_end
 
-  # A failed installation: the target lies below a regular file.
+  # A refused directory (below a regular file), then a failed installation:
+  # a directory where the kit has a file.
   : >"$work/blocker"
   start "$work/kit" usecwd "-L$lang"
   new_window "wizard"
@@ -251,9 +253,15 @@ render() {
   window_width
   next
   shot directory-again "$main" "$out/01-welcome.png" >/dev/null
-  click 310 290
+  click 310 280
   keys "$main" ctrl+a
   xdotool type --delay 2 "$work/blocker/target"
+  next
+  shot 12-refused-target "$main" "$out/directory-again.png"
+  mkdir -p "$work/target2/blank.tpl"
+  click 310 280
+  keys "$main" ctrl+a
+  xdotool type --delay 2 "$work/target2"
   next
   new_window "installation error box"
   shot 08-install-error "$win"
