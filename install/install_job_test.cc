@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -875,26 +874,6 @@ TEST(InstallLockTest, TheKeptOriginalsGoAfterTheFinishUnderTheLock) {
   EXPECT_EQ(after.TryLock(Text(rig.target), &busy), RESULT_OK);
   EXPECT_FALSE(busy);
 }
-
-// A small tmpfs mounted for one test; needs root.
-class SmallFileSystem {
- public:
-  SmallFileSystem(const std::string& dir, const char* size) : dir(dir) {
-    MakeDirAt(dir, 0755);
-    std::string options = std::string("size=") + size;
-    mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted) umount2(dir.c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-  bool Mounted() const { return mounted; }
-
- private:
-  std::string dir;
-  bool mounted = false;
-};
 
 // A real full disk while an original is kept: the template directory lies
 // on a 1 MiB file system, and a linked sub-directory on another one holds a

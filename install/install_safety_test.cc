@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -213,25 +212,6 @@ bool Decorate(const std::string& path) {
   return true;
 }
 
-// A tmpfs mounted for one test.
-class Tmpfs {
- public:
-  explicit Tmpfs(const std::string& dir) : dir(dir) {
-    MakeDirAt(dir, 0755);
-    mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") == 0;
-  }
-  ~Tmpfs() {
-    if (mounted) umount2(dir.c_str(), MNT_DETACH);
-  }
-  Tmpfs(const Tmpfs&) = delete;
-  Tmpfs& operator=(const Tmpfs&) = delete;
-  bool Mounted() const { return mounted; }
-
- private:
-  std::string dir;
-  bool mounted = false;
-};
-
 // Fails the rename that gives "z.txt" its new content, so the job rolls
 // back after the other targets took theirs.
 struct LastRenameFails : FaultInjectingFileSystem {
@@ -262,7 +242,7 @@ TEST(InstallMetadataTest, TheUsersMetadataSurvivesUpgradeAndRollback) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    Tmpfs sub(rig.target + "sub");
+    SmallFileSystem sub(rig.target + "sub", "4m");
     ASSERT_TRUE(sub.Mounted());
     const std::string path = rig.target + c.relative;
     WriteFileAt(path, "old", 0644, kSomeSeconds - 1);

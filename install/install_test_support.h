@@ -5,6 +5,7 @@
 #define INSTALL_INSTALL_TEST_SUPPORT_H_
 
 #include <stdint.h>
+#include <sys/mount.h>
 #include <sys/types.h>
 
 #include <map>
@@ -96,6 +97,26 @@ class StatusRecorder {
   std::vector<Status> statuses;
   void (*hook)(const Status& status, void* context) = nullptr;
   void* hookContext = nullptr;
+};
+
+// A small tmpfs mounted for one test; needs root.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& dir, const char* size) : dir(dir) {
+    MakeDirAt(dir, 0755);
+    std::string options = std::string("size=") + size;
+    mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted) umount2(dir.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool Mounted() const { return mounted; }
+
+ private:
+  std::string dir;
+  bool mounted = false;
 };
 
 #endif  // INSTALL_INSTALL_TEST_SUPPORT_H_
