@@ -168,10 +168,11 @@ class CInstallerDlg : public CWnd {
   // Asks IDS_ACCEPT_CANCEL; Yes destroys the window, ending the run.
   void RequestCancel();
   // Cancel while the installation runs: holds the job at its next stop
-  // between two files (ProgressChannel::Hold) and asks IDS_ACCEPT_CANCEL;
-  // Yes asks the job to roll back and stop, any other answer lets it go on.
-  // Nothing is asked once the job has posted its outcome. The window stays;
-  // the polling goes on.
+  // between two files or before its commit (ProgressChannel::Hold) and asks
+  // IDS_ACCEPT_CANCEL; Yes asks the job to roll back and stop, any other
+  // answer lets it go on. Nothing is asked once the job has posted its
+  // outcome, nor once it has entered its commit (the hold is refused), when
+  // Cancel becomes insensitive. The window stays; the polling goes on.
   void RequestStopInstall();
   // The Finish button: on the success page opens the kit's description when
   // the check box asks for it, then destroys the window.
