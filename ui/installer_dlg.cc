@@ -680,8 +680,12 @@ void CInstallerDlg::OnBackClicked(GtkButton*, gpointer controller) {
   CInstallerDlg* dlg = Controller(controller);
   if (dlg->pageIndex == kDirectoryPage) dlg->ShowWelcomePage();
   // After a failed or cancelled installation, which was rolled back: the
-  // directory page again, for another attempt.
-  if (dlg->pageIndex == kErrorPage) dlg->ShowDirSelectPage();
+  // directory page again, for another attempt. Ending the wizard there is
+  // cancelling it, whatever the attempt before.
+  if (dlg->pageIndex == kErrorPage) {
+    dlg->outcome = WizardOutcome::kCancelled;
+    dlg->ShowDirSelectPage();
+  }
 }
 
 void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {

@@ -31,10 +31,11 @@ enum class WizardOutcome {
   // The last installation succeeded.
   kInstalled,
   // The last installation failed and was rolled back (installResult says
-  // why), and the user ended the wizard without another attempt.
+  // why), and the user ended the wizard on its error page.
   kFailed,
-  // The user ended the wizard before any installation succeeded, or
-  // cancelled the running one, which was rolled back.
+  // The user ended the wizard before any installation succeeded (also after
+  // going back from a failure), or cancelled the running one, which was
+  // rolled back.
   kCancelled,
   // The preparation failed and its error box ended the run before the
   // window opened (preparationError names it).
