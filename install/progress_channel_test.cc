@@ -372,6 +372,10 @@ TEST(ProgressChannelTest, AHoldBeforeTheCommitIsAnsweredAndOneAfterIsRefused) {
     SCOPED_TRACE(yes ? "yes" : "no");
     ProgressChannel channel;
     channel.SubmitJob(nullptr, u"/t");
+    std::atomic<int> arrivals{0};
+    channel.SetGateWatcher(
+        [](void* count) { ++*static_cast<std::atomic<int>*>(count); },
+        &arrivals);
     ASSERT_TRUE(channel.Hold());
     std::atomic<int> entered{-1};
     GatedThread worker(&channel,
@@ -382,6 +386,7 @@ TEST(ProgressChannelTest, AHoldBeforeTheCommitIsAnsweredAndOneAfterIsRefused) {
     channel.Release();
     worker.Join();
     EXPECT_EQ(entered.load(), yes ? 0 : 1);
+    EXPECT_EQ(arrivals.load(), 1);
     // A job that did not commit can still be held; one that did cannot.
     EXPECT_EQ(channel.Hold(), yes);
     channel.Release();
