@@ -49,6 +49,7 @@ headless() {
   STATUS=0
   (cd "$dir" && exec timeout -s KILL 60 env -u DISPLAY "$SETUP" usecwd "$@" \
     >"$T/$name/stdout" 2>"$T/$name/stderr") || STATUS=$?
+  wait_cleanup
   ERR=$(cat "$T/$name/stderr")
   expect_eq "$name: standard output" "" "$(cat "$T/$name/stdout")"
   if [ -n "$kit" ]; then
