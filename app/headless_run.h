@@ -70,10 +70,11 @@ int ReportRun(const InstallationPlan& plan, const JobResult& job,
 // (narrowed as for the boxes), as ReportRun describes; returns ReportRun's
 // exit status. A failed installation leaves nothing (the job has rolled
 // back); a dry run changes nothing at all. The kept originals of an
-// upgrade are deleted by a detached process (InstallJob::SetDetachedCleanup)
-// that may still run when this returns. `plan` carries the command line's choices
-// (useCurrentDir, languageCode, requestedDir); it owns the unpacked kit
-// until its kitArchive is released. Main thread; uses no toolkit, and
+// upgrade are deleted by a detached process
+// (InstallJob::SetDetachedCleanup) that may still run when this returns.
+// `plan` carries the command line's choices (useCurrentDir, languageCode,
+// requestedDir); it owns the unpacked kit until its kitArchive is
+// released. Main thread; uses no toolkit, and
 // returns only after the worker thread has ended.
 int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
                       const HeadlessReporting& reporting);

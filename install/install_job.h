@@ -73,8 +73,9 @@ class InstallJob {
   // process ends by that signal's default action and this call does not
   // return. One that arrives after the commit leaves the installation
   // complete: the finish status is posted, the kept originals are deleted
-  // (or their deletion is started) and the signal is held (TerminationSignalCatcher::HoldForCaller) until
-  // the caller has recorded the installation (RecordTemplateDir).
+  // (or their deletion is started) and the signal is held
+  // (TerminationSignalCatcher::HoldForCaller) until the caller has recorded
+  // the installation (RecordTemplateDir).
   //
   // Failures of an entry: a name the entry-name rule refuses gives
   // RESULT_BAD_DATA; a target that is an existing or planned directory gives

@@ -578,7 +578,9 @@ ResultCode InstallTransaction::DiscardBackupsDetached(int kept) {
   // The new process has no descriptor of this one but `kept`.
   journal.Close();
   ResultCode started = StartDetached(
-      [](void* self) { static_cast<InstallTransaction*>(self)->DiscardBackups(); },
+      [](void* self) {
+        static_cast<InstallTransaction*>(self)->DiscardBackups();
+      },
       this, kept);
   if (started == RESULT_OK) discardable = false;
   return started;
