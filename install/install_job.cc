@@ -379,6 +379,9 @@ Failure InstallJob::WalkEntries(KitArchive* archive) {
     channel->PostStatus(RESULT_OK, ShownPath(archive, i), percent);
     if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
   }
+  // Nothing is written, yet the finish is as final as a commit: a question
+  // that is open now is answered first.
+  if (!channel->EnterCommit()) return FailureAt(RESULT_CANCELLED, {});
   return Failure();
 }
 
@@ -428,6 +431,11 @@ Failure InstallJob::ApplyAndCommit(InstallTransaction* transaction) {
     if (!entry.Written()) continue;
     Failure failure = transaction->Apply(entry.temporary, entry.relative);
     if (failure.Failed()) return failure;
+  }
+  // A cancel question that is open now is answered before the commit, and
+  // none opens after it, so a Yes is never too late.
+  if (!channel->EnterCommit() || TerminationSignalCatcher::Caught() != 0) {
+    return FailureAt(RESULT_CANCELLED, {});
   }
   return transaction->Commit();
 }

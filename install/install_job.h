@@ -64,8 +64,12 @@ class InstallJob {
   // planning, that entry's percent) and returns the code; the text is that
   // of IDS_INSTALL_ERROR, a line with the path that failed and a line with
   // the reason (IDS_ERROR_REASON_*). A cancel request, seen while waiting for
-  // the lock, after an entry's status or after a written temporary, rolls
-  // back and posts (RESULT_CANCELLED, text of IDS_CANCEL_FINISH, percent).
+  // the lock, after an entry's status, after a written temporary or just
+  // before the commit (or the finish, when nothing is written), rolls back
+  // and posts (RESULT_CANCELLED, text of IDS_CANCEL_FINISH, percent). At
+  // that last check the job waits while the channel is held and then enters
+  // its commit (ProgressChannel::EnterCommit), after which it can no longer
+  // be held or cancelled.
   // After a final status of failure the job does no more file-system work.
   //
   // SIGTERM, SIGINT and SIGHUP arriving while the job runs cancel it like a
