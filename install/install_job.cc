@@ -95,12 +95,10 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
       channel->PostStatus(RESULT_OK,
                           MessageCatalog::GetText(IDS_INSTALL_FINISH), 100);
       if (!options.dryRun) TerminationSignalCatcher::HoldForCaller();
-      // The installation is complete and durable; the kept originals go
-      // while the user reads the outcome, and the lock keeps the next
-      // installation out until they are gone.
+      // The installation is complete and durable; the lock keeps the next
+      // installation out until the kept originals are gone.
       auto start = std::chrono::steady_clock::now();
-      Failure discarded = transaction.DiscardBackups();
-      if (discarded.Failed()) leftovers.push_back(discarded);
+      DiscardBackups(&transaction, lock);
       cleanup = std::chrono::steady_clock::now() - start;
       syncTimes = transaction.Times();
     }
@@ -117,6 +115,18 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   auto pause = std::chrono::milliseconds(pauseMilliseconds);
   if (cleanup < pause) std::this_thread::sleep_for(pause - cleanup);
   return RESULT_OK;
+}
+
+void InstallJob::DiscardBackups(InstallTransaction* transaction,
+                                const DirectoryLock& lock) {
+  // Without a kept original there are only a few names to delete, fewer
+  // system calls than starting a process.
+  if (detachedCleanup && transaction->KeptOriginals() &&
+      transaction->DiscardBackupsDetached(lock.Descriptor()) == RESULT_OK) {
+    return;
+  }
+  Failure discarded = transaction->DiscardBackups();
+  if (discarded.Failed()) leftovers.push_back(discarded);
 }
 
 InstallJob::Outcome InstallJob::Install(KitArchive* archive,
