@@ -22,8 +22,8 @@ constexpr int kDefaultLimitSeconds = 300;
 // build.
 class HangWatchdog : public ::testing::EmptyTestEventListener {
  public:
-  explicit HangWatchdog(std::chrono::seconds limit)
-      : limit(limit), thread([this] { Watch(); }) {}
+  explicit HangWatchdog(std::chrono::seconds perTest)
+      : limit(perTest), thread([this] { Watch(); }) {}
   ~HangWatchdog() override {
     {
       std::lock_guard<std::mutex> hold(mutex);
@@ -54,7 +54,8 @@ class HangWatchdog : public ::testing::EmptyTestEventListener {
       changed.wait_for(hold, std::chrono::seconds(1));
       if (stopping || running.empty() || Clock::now() < deadline) continue;
       std::fflush(stdout);
-      std::fprintf(stderr, "\n%s has run for more than %lld s: taken for hung\n",
+      std::fprintf(stderr,
+                   "\n%s has run for more than %lld s: taken for hung\n",
                    running.c_str(), static_cast<long long>(limit.count()));
       std::fflush(stderr);
       abort();
