@@ -9,8 +9,8 @@
 class ScopedFile {
  public:
   ScopedFile() = default;
-  // Takes ownership of `handle` (kNoFile for none).
-  explicit ScopedFile(FileHandle handle) : handle(handle) {}
+  // Takes ownership of `owned` (kNoFile for none).
+  explicit ScopedFile(FileHandle owned) : handle(owned) {}
   // Closes the file, if any; the outcome is dropped (use Close to see it).
   ~ScopedFile();
   ScopedFile(ScopedFile&& other) noexcept;

@@ -55,14 +55,14 @@ class ScratchDirectory {
 // Sets (or unsets, for a null value) an environment variable for one scope.
 class ScopedEnvironment {
  public:
-  ScopedEnvironment(const char* name, const char* value) : name(name) {
-    const char* old = getenv(name);
+  ScopedEnvironment(const char* variable, const char* value) : name(variable) {
+    const char* old = getenv(variable);
     hadValue = old != nullptr;
     if (hadValue) oldValue = old;
     if (value == nullptr) {
-      unsetenv(name);
+      unsetenv(variable);
     } else {
-      setenv(name, value, 1);
+      setenv(variable, value, 1);
     }
   }
   ~ScopedEnvironment() {

@@ -29,8 +29,8 @@ class Semaphore {
 // way out of the scope, exceptions included.
 class SemaphoreLock {
  public:
-  explicit SemaphoreLock(Semaphore* semaphore) : semaphore(semaphore) {
-    semaphore->Wait();
+  explicit SemaphoreLock(Semaphore* held) : semaphore(held) {
+    held->Wait();
   }
   ~SemaphoreLock() { semaphore->Post(); }
   SemaphoreLock(const SemaphoreLock&) = delete;

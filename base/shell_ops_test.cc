@@ -156,10 +156,10 @@ class FakeUtilitiesTest : public ::testing::Test {
 
   // The arguments of the last run of `utility`, or "not run".
   std::vector<std::string> Arguments(const std::string& utility) {
-    const std::string path = scratch.Path("log/" + utility + ".args");
-    if (!PathExists(path)) return {"not run"};
-    const std::string recorded = ReadWholeFile(path);
-    remove(path.c_str());
+    const std::string argsFile = scratch.Path("log/" + utility + ".args");
+    if (!PathExists(argsFile)) return {"not run"};
+    const std::string recorded = ReadWholeFile(argsFile);
+    remove(argsFile.c_str());
     std::vector<std::string> arguments;
     size_t start = 0;
     for (size_t end; (end = recorded.find('\0', start)) != std::string::npos;

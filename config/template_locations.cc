@@ -99,7 +99,7 @@ TextString AlternateLauncherConfigPath() {
   return AlternateLauncherDir() + kSlash + kLauncherFileName;
 }
 
-LauncherConfig::LauncherConfig(bool alternate) : alternate(alternate) {}
+LauncherConfig::LauncherConfig(bool alternateMode) : alternate(alternateMode) {}
 
 TextString LauncherConfig::PrimaryPath() const {
   return alternate ? AlternateLauncherConfigPath() : LauncherConfigPath();

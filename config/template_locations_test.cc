@@ -82,12 +82,12 @@ TEST_F(TemplateLocationsTest, NonAsciiHomeIsKeptWhole) {
     ScopedThreadLocale scope(locale);
     ASSERT_TRUE(scope.Valid()) << locale;
     for (const std::string name : {"jos\xC3\xA9", "jos\xE9", "\xD0\xA8\xFF"}) {
-      const std::string homeDir = "/home/" + name;
-      setenv("HOME", homeDir.c_str(), 1);
+      const std::string home = "/home/" + name;
+      setenv("HOME", home.c_str(), 1);
       EXPECT_EQ(Strings({HomeDir(), DefaultTemplatesBase(), LauncherConfigPath()}),
-                (std::vector<std::string>{homeDir,
-                                          homeDir + "/.qrn5/Ozr/qrn5/",
-                                          homeDir + "/.Ozr/orvelkin/orvelkin.cfg"}))
+                (std::vector<std::string>{home,
+                                          home + "/.qrn5/Ozr/qrn5/",
+                                          home + "/.Ozr/orvelkin/orvelkin.cfg"}))
           << locale << " " << name;
     }
   }

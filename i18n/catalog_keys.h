@@ -7,7 +7,7 @@
 // below, so a mistyped key fails to compile instead of showing an empty text.
 class CatalogKey {
  public:
-  explicit constexpr CatalogKey(const char* name) : name(name) {}
+  explicit constexpr CatalogKey(const char* key) : name(key) {}
   // The key as the language tables spell it; never null.
   constexpr const char* Name() const { return name; }
 

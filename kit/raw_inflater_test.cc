@@ -153,8 +153,8 @@ TEST_P(RawInflaterTest, AfterTheEndNothingMoreComesOut) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, RawInflaterTest,
                          ::testing::Values(Engine::kIgzip, Engine::kZlib),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                           return info.param == Engine::kIgzip ? "igzip"
+                         [](const ::testing::TestParamInfo<Engine>& tested) {
+                           return tested.param == Engine::kIgzip ? "igzip"
                                                                : "zlib";
                          });
 

@@ -245,8 +245,8 @@ void CInstallerDlg::ReleaseButtons() {
   }
 }
 
-void CInstallerDlg::Init(int argc, char** argv, bool silent,
-                         const NarrowString& title,
+void CInstallerDlg::Init(int argCount, char** args, bool silent,
+                         const NarrowString& windowTitle,
                          const TextString& languageCode, bool useCurrentDir) {
   plan.templateLocations.clear();
   plan.templateDir = TextString();
@@ -256,12 +256,12 @@ void CInstallerDlg::Init(int argc, char** argv, bool silent,
   pollWakeups = 0;
   currentPage = nullptr;
   plan.useCurrentDir = useCurrentDir;
-  this->argc = argc;
-  this->argv = argv;
+  argc = argCount;
+  argv = args;
   width = 500;
   height = 360;
-  this->title = title;
-  gtk_init(&this->argc, &this->argv);
+  title = windowTitle;
+  gtk_init(&argc, &argv);
   plan.locationsFromAltConfig = false;
   plan.altConfigExists = false;
   plan.silent = silent;

@@ -185,13 +185,13 @@ TEST_F(WizardTest, WindowGeometryAndButtons) {
                  {controller.nextButton, IDS_WIZARD_NEXT, 310},
                  {controller.cancelButton, IDS_WIZARD_CANCEL, 410}};
   for (const auto& b : buttons) {
-    int x = 0, y = 0;
-    gtk_container_child_get(GTK_CONTAINER(controller.layout), b.button, "x", &x,
-                            "y", &y, nullptr);
+    int left = 0, top = 0;
+    gtk_container_child_get(GTK_CONTAINER(controller.layout), b.button, "x",
+                            &left, "y", &top, nullptr);
     GtkAllocation allocation;
     gtk_widget_get_allocation(b.button, &allocation);
-    EXPECT_EQ(b.x, x) << b.key.Name();
-    EXPECT_EQ(320, y) << b.key.Name();
+    EXPECT_EQ(b.x, left) << b.key.Name();
+    EXPECT_EQ(320, top) << b.key.Name();
     EXPECT_EQ(80, allocation.width) << b.key.Name();
     EXPECT_EQ(30, allocation.height) << b.key.Name();
     EXPECT_EQ(CatalogText(b.key), gtk_label_get_text(ButtonLabel(b.button)));
@@ -622,12 +622,12 @@ TEST_F(WizardTest, UnusableDirectoriesAreRefusedOnThePage) {
 TEST_F(WizardTest, RelativeAndHomePathsAreMadeAbsolute) {
   Open();
   Click(controller.nextButton);
-  const std::string home = g_getenv("HOME");
+  const std::string homeDir = g_getenv("HOME");
   controller.dirSelectPage->SetDirectory(TextString(u"  ~/tmpl  "));
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
-  EXPECT_EQ(home + "/tmpl/", Narrow(controller.plan.templateDir));
-  EXPECT_EQ("c", ReadWholeFile(home + "/tmpl/a/b/c.cfg"));
+  EXPECT_EQ(homeDir + "/tmpl/", Narrow(controller.plan.templateDir));
+  EXPECT_EQ("c", ReadWholeFile(homeDir + "/tmpl/a/b/c.cfg"));
 }
 
 // Holds the worker inside the posting of one status of the job until the
@@ -674,9 +674,9 @@ class JobGate {
 // ends, the gate is opened and the worker waited for before the gate goes.
 class ActWhileHeld {
  public:
-  ActWhileHeld(JobGate* gate, CInstallerDlg* controller,
-               void (*act)(CInstallerDlg* controller))
-      : gate(gate), controller(controller), act(act) {
+  ActWhileHeld(JobGate* holding, CInstallerDlg* dialog,
+               void (*action)(CInstallerDlg* dialog))
+      : gate(holding), controller(dialog), act(action) {
     source = g_timeout_add(5, Tick, this);
   }
   ~ActWhileHeld() {
@@ -794,8 +794,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"CloseRequestNo",
                  [](CInstallerDlg* dlg) { SendCloseRequest(dlg->window); },
                  GTK_RESPONSE_NO, false}),
-    [](const ::testing::TestParamInfo<StopCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<StopCase>& tested) {
+      return std::string(tested.param.name);
     });
 
 // The question during the installation is asked only while the job can
@@ -808,7 +808,9 @@ TEST_F(WizardTest, CancelAsksOnlyBeforeTheCommit) {
     SCOPED_TRACE(committing ? "committing" : "copying");
     controller.channel.SubmitJob(&controller.plan.kitArchive, Text(target));
     controller.channel.PostStatus(RESULT_OK, u"/t/a", 10);
-    if (committing) ASSERT_TRUE(controller.channel.EnterCommit());
+    if (committing) {
+      ASSERT_TRUE(controller.channel.EnterCommit());
+    }
     gtk_widget_set_sensitive(controller.cancelButton, TRUE);
     DialogScript script({GTK_RESPONSE_NO});
     controller.RequestStopInstall();

@@ -370,8 +370,8 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
 INSTANTIATE_TEST_SUITE_P(
     FontSettings, LayoutClipTest,
     ::testing::Values(kDefault, kSans14, kDpi144, kDpi192, kDpi192Small),
-    [](const ::testing::TestParamInfo<FontSetting>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<FontSetting>& tested) {
+      return std::string(tested.param.name);
     });
 
 }  // namespace

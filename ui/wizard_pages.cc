@@ -46,8 +46,8 @@ void ScaleIndicator(GtkWidget* checkBox, double scale) {
 
 }  // namespace
 
-WizardDialogPage::WizardDialogPage(GtkFixed* layout)
-    : layout(layout), scale(LayoutScaleOf(GTK_WIDGET(layout))) {}
+WizardDialogPage::WizardDialogPage(GtkFixed* fixed)
+    : layout(fixed), scale(LayoutScaleOf(GTK_WIDGET(fixed))) {}
 
 WizardDialogPage::~WizardDialogPage() = default;
 
@@ -81,9 +81,9 @@ GtkWidget* WizardDialogPage::AddImage(GdkPixbuf* picture) {
   return image;
 }
 
-MessagePage::MessagePage(GtkFixed* layout, GdkPixbuf* picture,
+MessagePage::MessagePage(GtkFixed* fixed, GdkPixbuf* picture,
                          const TextString& text)
-    : WizardDialogPage(layout) {
+    : WizardDialogPage(fixed) {
   image = AddImage(picture);
   textLabel = AddTextLabel();
   SetText(text);
@@ -93,10 +93,10 @@ void MessagePage::SetText(const TextString& text) {
   gtk_label_set_text(GTK_LABEL(textLabel), ToolkitText(text).CStr());
 }
 
-SuccessFinalPage::SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
+SuccessFinalPage::SuccessFinalPage(GtkFixed* fixed, GdkPixbuf* picture,
                                    const TextString& text,
                                    const AccessKeySet& taken)
-    : MessagePage(layout, picture, text) {
+    : MessagePage(fixed, picture, text) {
   AccessKeySet keys = taken;
   checkBox = gtk_check_button_new_with_mnemonic(
       ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_SUCCESS_OPENDESCR), "O"))
@@ -120,9 +120,9 @@ bool SuccessFinalPage::IsOpenDescriptionChecked() const {
   return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(checkBox));
 }
 
-DirSelectPage::DirSelectPage(GtkFixed* layout, GdkPixbuf* picture,
+DirSelectPage::DirSelectPage(GtkFixed* fixed, GdkPixbuf* picture,
                              const AccessKeySet& taken)
-    : WizardDialogPage(layout) {
+    : WizardDialogPage(fixed) {
   image = AddImage(picture);
   // The prompt keeps the upper part of the text column; the reason for a
   // refused directory comes between it and the caption, so it is read
@@ -347,8 +347,8 @@ void DirSelectPage::OnBrowseClicked(GtkButton*, gpointer page) {
   static_cast<DirSelectPage*>(page)->Browse();
 }
 
-ProgressPage::ProgressPage(GtkFixed* layout, int barWidth)
-    : WizardDialogPage(layout),
+ProgressPage::ProgressPage(GtkFixed* fixed, int barWidth)
+    : WizardDialogPage(fixed),
       startText(MessageCatalog::GetNarrowText(IDS_PROGRESS_START)),
       finishText(MessageCatalog::GetNarrowText(IDS_INSTALL_FINISH)),
       waitingText(MessageCatalog::GetNarrowText(IDS_PROGRESS_WAITING)) {

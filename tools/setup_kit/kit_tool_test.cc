@@ -802,7 +802,7 @@ TEST_F(KitToolTest, SourceDateEpochGivesIdenticalBytes) {
             RunTool({"pack", other, "-o", scratch.Path("other.pkz")}).status);
   EXPECT_NE(ReadWholeFile(kit), ReadWholeFile(scratch.Path("other.pkz")));
 
-  ScopedEnvironment epoch("SOURCE_DATE_EPOCH", "1400000000");
+  ScopedEnvironment clamped("SOURCE_DATE_EPOCH", "1400000000");
   ASSERT_EQ(kToolOk, RunTool({"pack", source, "-o", kit}).status);
   ASSERT_EQ(kToolOk,
             RunTool({"pack", other, "-o", scratch.Path("other.pkz")}).status);

@@ -114,8 +114,8 @@ constexpr size_t kPiecesPerRound = 8;
 // file checked to hold exactly its listed size and CRC.
 class ContainerReader {
  public:
-  ContainerReader(const KitLayout& layout, std::string header)
-      : layout(layout), header(std::move(header)) {}
+  ContainerReader(const KitLayout& kitLayout, std::string headerBytes)
+      : layout(kitLayout), header(std::move(headerBytes)) {}
   ContainerReader(const ContainerReader&) = delete;
   ContainerReader& operator=(const ContainerReader&) = delete;
 
@@ -269,8 +269,8 @@ class PieceDeflater {
 // next piece not yet taken.
 class Round {
  public:
-  Round(std::vector<Piece>* pieces, size_t count)
-      : pieces(pieces), count(count) {}
+  Round(std::vector<Piece>* roundPieces, size_t pieceCount)
+      : pieces(roundPieces), count(pieceCount) {}
 
   void Work(PieceDeflater* deflater) {
     for (size_t i = taken++; i < count; i = taken++) {
