@@ -30,6 +30,9 @@ struct HeadlessReporting {
   NarrowString program = NarrowString("setup -S");
 };
 
+// Whether the run writes a log, which names every file.
+bool LogsDecisions(const HeadlessReporting& reporting);
+
 // How the install job of a run ended, if it ran at all.
 struct JobResult {
   bool ran = false;
