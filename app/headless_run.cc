@@ -31,14 +31,14 @@ void PostSemaphore(void* statuses) {
 }
 
 // Runs the job of `plan` (with its jobOptions) on a worker thread until its
-// final status.
-JobResult RunJob(InstallationPlan* plan) {
+// final status, through `fileSystem` (null: the real one).
+JobResult RunJob(InstallationPlan* plan, InstallFileSystem* fileSystem) {
   // Declared before the channel and the worker: the worker's last notify
   // must find it alive.
   Semaphore statuses(0);
   ProgressChannel channel;
-  RealInstallFileSystem fileSystem;
-  InstallWorker worker(&fileSystem);
+  RealInstallFileSystem realFileSystem;
+  InstallWorker worker(fileSystem != nullptr ? fileSystem : &realFileSystem);
   // The closing pause lets a progress bar be seen full; nobody watches one
   // here.
   worker.SetPauseMilliseconds(0);
@@ -159,7 +159,7 @@ int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
   // The plan's failure is what ReportRun reads, whatever `prepare` filled.
   plan->failure.error = prepare(plan);
   if (!plan->failure.error) {
-    job = RunJob(plan);
+    job = RunJob(plan, reporting.fileSystem);
     if (job.code == RESULT_OK && !reporting.dryRun) RecordTemplateDir(plan);
   }
   const int status = ReportRun(*plan, job, decisions, reporting, true);

@@ -11,6 +11,8 @@
 #include "i18n/catalog_keys.h"
 #include "install/installation_plan.h"
 
+class InstallFileSystem;
+
 // Readies a plan, or names the error that ends the run;
 // PrepareInstallation (app/installation_preparation.h) is the real one.
 using PlanPreparation = std::optional<CatalogKey> (*)(InstallationPlan* plan);
@@ -28,6 +30,9 @@ struct HeadlessReporting {
   // The silent run to repeat as another user, for the command that a
   // refusal to install into that user's directory proposes.
   NarrowString program = NarrowString("setup -S");
+  // The file system the job reaches the disk through (not owned); null:
+  // the real one.
+  InstallFileSystem* fileSystem = nullptr;
 };
 
 // Whether the run writes a log, which names every file.
@@ -67,9 +72,12 @@ int ReportRun(const InstallationPlan& plan, const JobResult& job,
 // written to reporting.messages instead, in the catalog's current language
 // (narrowed as for the boxes), as ReportRun describes; returns ReportRun's
 // exit status. A failed installation leaves nothing (the job has rolled
-// back); a dry run changes nothing at all. `plan` carries the command line's choices
-// (useCurrentDir, languageCode, requestedDir); it owns the unpacked kit
-// until its kitArchive is released. Main thread; uses no toolkit, and
+// back); a dry run changes nothing at all. The kept originals of an
+// upgrade are deleted by a detached process
+// (InstallJob::SetDetachedCleanup) that may still run when this returns.
+// `plan` carries the command line's choices (useCurrentDir, languageCode,
+// requestedDir); it owns the unpacked kit until its kitArchive is
+// released. Main thread; uses no toolkit, and
 // returns only after the worker thread has ended.
 int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
                       const HeadlessReporting& reporting);

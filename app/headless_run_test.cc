@@ -12,6 +12,7 @@
 #include "i18n/catalog_test_util.h"
 #include "i18n/message_catalog.h"
 #include "install/install_file_system.h"
+#include "install/install_test_support.h"
 #include "install/install_worker.h"
 #include "install/progress_channel.h"
 #include "ui/plan_test_support.h"
@@ -43,7 +44,7 @@ class HeadlessRunTest : public ::testing::Test {
   // The exit status; the messages land in `messages`, a dry run's list in
   // `listing`.
   int Run(bool dryRun = false, const std::string& requestedDir = "",
-          RunLog* log = nullptr) {
+          RunLog* log = nullptr, InstallFileSystem* fileSystem = nullptr) {
     InstallationPlan plan;
     plan.useCurrentDir = true;
     plan.silent = true;
@@ -59,6 +60,7 @@ class HeadlessRunTest : public ::testing::Test {
     reporting.listing = list;
     reporting.dryRun = dryRun;
     reporting.log = log;
+    reporting.fileSystem = fileSystem;
     const int status = RunWithoutDisplay(&plan, PrepareInstallation, reporting);
     targetDir = Narrow(plan.templateDir);
     plan.kitArchive.Release();
@@ -211,6 +213,40 @@ TEST_F(HeadlessRunTest, DryRunListsTheDecisionsAndChangesNothing) {
   EXPECT_FALSE(PathExists(dir + "a.txt"));
   EXPECT_FALSE(PathExists(LauncherFile()));
   EXPECT_TRUE(ListNames(home.Temp()).empty());
+}
+
+// An upgrade's silent run reports, records the directory and returns while
+// the detached deletion of the kept original still stands at its gate
+// (after its durable "discarding" record); let go, it ends by itself.
+TEST_F(HeadlessRunTest, EndsWithoutWaitingForTheKeptOriginalsToGo) {
+  WriteSimpleKit(KitPath(), "Product", "Vendor", "",
+                 {{"a.txt", "a"}, {"b.txt", "b"}});
+  ASSERT_EQ(0, Run());
+  const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts/";
+  struct utimbuf earlier = {1000000, 1000000};
+  WriteFileCreatingDirs(dir + "a.txt", "old a");
+  ASSERT_EQ(0, utime((dir + "a.txt").c_str(), &earlier));
+  ASSERT_EQ(0, unlink(LauncherFile().c_str()));
+
+  ScratchDirectory gateDir;
+  HeldProcess cleanup(gateDir.Path("cleanup.pid"));
+  RealInstallFileSystem real;
+  BackupDeletionWatcher gate(
+      &real, [&cleanup](const std::string&) { cleanup.StopHere(); });
+  EXPECT_EQ(0, Run(false, "", nullptr, &gate));
+  ASSERT_TRUE(cleanup.WaitUntilHeld());
+  EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH) + " " + dir +
+                "\nsummary: written 1, kept 0, unchanged 1\n",
+            messages);
+  EXPECT_EQ("a", ReadWholeFile(dir + "a.txt"));
+  EXPECT_EQ("ConfigurationTemplatesLocation=" + dir.substr(0, dir.size() - 1) +
+                "\n",
+            ReadWholeFile(LauncherFile()));
+  EXPECT_EQ(3u, ListNames(dir).size());
+
+  cleanup.Release();
+  ASSERT_TRUE(WaitUntilUnlocked(dir));
+  EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt"}), ListNames(dir));
 }
 
 // The log gets a time-stamped line per file and one with the outcome.

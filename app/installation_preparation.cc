@@ -1,5 +1,6 @@
 #include "app/installation_preparation.h"
 
+#include "base/atomic_file.h"
 #include "base/disk_space.h"
 #include "base/file_finder.h"
 #include "base/path.h"
@@ -21,7 +22,8 @@ bool Exists(const TextString& path) {
 }
 
 // Finishes what a crash or a power cut left in the template directories the
-// launcher configuration names and in the default one, kit or no kit.
+// launcher configuration names and in the default one, kit or no kit, and
+// beside the launcher configuration files.
 void RepairTemplateDirs() {
   std::vector<TextString> dirs;
   GetTemplateDirs(&dirs, kNormalMode);
@@ -35,6 +37,11 @@ void RepairTemplateDirs() {
   }
   RealInstallFileSystem fileSystem;
   ReportInstallLeftovers(RepairAbandonedInstallations(&fileSystem, candidates));
+  // A configuration write cut short leaves its temporary beside the file.
+  for (const TextString& config :
+       {LauncherConfigPath(), AlternateLauncherConfigPath()}) {
+    RemoveAbandonedTemporaries(config);
+  }
 }
 
 // Fills the plan's location list from the launcher configuration: the

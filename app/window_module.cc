@@ -52,8 +52,13 @@ extern "C" __attribute__((visibility("default"))) int SetupWindowRun(
   int percent = 0;
   controller.channel.ReadStatus(&outcome.code, &text, &percent);
   // Only a submitted job posts a final status; the first status, posted
-  // before the preparation, is not one.
-  outcome.jobRan = ProgressChannel::IsFinal(outcome.code, percent);
+  // before the preparation, is not one. A failure that the user went back
+  // from and did not try again ends as a wizard closed before installing.
+  const bool leftAfterFailure =
+      controller.outcome == WizardOutcome::kCancelled &&
+      outcome.code != RESULT_CANCELLED;
+  outcome.jobRan =
+      ProgressChannel::IsFinal(outcome.code, percent) && !leftAfterFailure;
   outcome.text = &text;
   return request->finish(&controller.plan, &outcome, request->finishContext);
 }

@@ -1,5 +1,7 @@
 #include "base/atomic_file.h"
 
+#include <ctype.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -7,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,12 +21,24 @@ namespace {
 // Tries at generating a name that nothing exists under yet.
 constexpr int kNameAttempts = 100;
 
+// What every temporary's name starts with, before the target's name.
+constexpr char kTempPrefix[] = ".stp-";
+// Hexadecimal digits of the unique part after the target's name and a dot.
+constexpr size_t kUniqueDigits = 16;
+
+// Offset of the name in the path `text` of length `length`.
+size_t NameStart(const char* text, size_t length) {
+  for (size_t i = length; i > 0; --i) {
+    if (text[i - 1] == '/') return i;
+  }
+  return 0;
+}
+
 // The hidden name beside `target` for attempt `attempt`: the directory of the
-// target, ".", the target's name, "." and a unique hexadecimal part.
+// target, the prefix, the target's name, "." and a unique hexadecimal part.
 NarrowString TempNameBeside(const NarrowString& target, int attempt) {
   const char* text = target.CStr();
-  const char* slash = strrchr(text, '/');
-  size_t nameStart = slash ? static_cast<size_t>(slash - text) + 1 : 0;
+  const size_t nameStart = NameStart(text, target.Length());
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   uint64_t unique = static_cast<uint64_t>(now.tv_nsec) ^
@@ -35,13 +50,92 @@ NarrowString TempNameBeside(const NarrowString& target, int attempt) {
            static_cast<unsigned long long>(unique));
   NarrowString name;
   name.Append(text, nameStart);
-  name.Append(".");
+  name.Append(kTempPrefix);
   name.Append(text + nameStart, target.Length() - nameStart);
   name.Append(suffix);
   return name;
 }
 
+// Whether `entry` has the form of a temporary of the file named `name`.
+bool IsTempNameOf(const char* entry, const char* name) {
+  const size_t prefixLength = sizeof(kTempPrefix) - 1;
+  const size_t nameLength = strlen(name);
+  if (strlen(entry) != prefixLength + nameLength + 1 + kUniqueDigits ||
+      strncmp(entry, kTempPrefix, prefixLength) != 0 ||
+      strncmp(entry + prefixLength, name, nameLength) != 0 ||
+      entry[prefixLength + nameLength] != '.') {
+    return false;
+  }
+  const char* unique = entry + prefixLength + nameLength + 1;
+  for (size_t i = 0; i < kUniqueDigits; ++i) {
+    if (!isxdigit(static_cast<unsigned char>(unique[i]))) return false;
+  }
+  return true;
+}
+
+// The file a write to `target` would replace: the file a symbolic link
+// points to, else `target` itself (a dangling link is replaced itself).
+NarrowString ReplacedFile(const NarrowString& target) {
+  struct stat status;
+  if (lstat(target.CStr(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+    return target;
+  }
+  char* resolved = realpath(target.CStr(), nullptr);
+  if (resolved == nullptr) return target;
+  NarrowString result(resolved);
+  free(resolved);
+  return result;
+}
+
+// Removes the temporary `entry` in the open directory `dir` when nobody
+// holds it. The lock is taken before the name is looked at again, so a
+// writer that created the file a moment ago either holds it already or
+// finds it unlinked once it gets the lock, and starts over.
+bool RemoveIfAbandoned(int dir, const char* entry) {
+  const int fd = openat(dir, entry,
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat held;
+  struct stat named;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+      fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
+      S_ISREG(named.st_mode)) {
+    removed = unlinkat(dir, entry, 0) == 0;
+  }
+  close(fd);
+  return removed;
+}
+
+int RemoveAbandonedBeside(const NarrowString& target) {
+  const char* text = target.CStr();
+  const size_t nameStart = NameStart(text, target.Length());
+  NarrowString dirPath;
+  dirPath.Append(text, nameStart);
+  const int dir = open(nameStart == 0 ? "." : dirPath.CStr(),
+                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 0;
+  DIR* listing = fdopendir(dup(dir));
+  int removed = 0;
+  if (listing != nullptr) {
+    while (const dirent* entry = readdir(listing)) {
+      if (IsTempNameOf(entry->d_name, text + nameStart) &&
+          RemoveIfAbandoned(dir, entry->d_name)) {
+        ++removed;
+      }
+    }
+    closedir(listing);
+  }
+  close(dir);
+  return removed;
+}
+
 }  // namespace
+
+int RemoveAbandonedTemporaries(const TextString& target) {
+  return RemoveAbandonedBeside(ReplacedFile(ToNarrow(target)));
+}
 
 AtomicFileWriter::AtomicFileWriter()
     : descriptor(-1), flushed(false), buffered(0) {}
@@ -50,17 +144,9 @@ AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
 
 ResultCode AtomicFileWriter::Begin(const TextString& target) {
   Abandon();
-  targetPath = ToNarrow(target);
+  targetPath = ReplacedFile(ToNarrow(target));
+  RemoveAbandonedBeside(targetPath);
   struct stat status;
-  if (lstat(targetPath.CStr(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    // Replace the file the link points to, as opening the link for writing
-    // would; a dangling link is replaced itself.
-    char* resolved = realpath(targetPath.CStr(), nullptr);
-    if (resolved) {
-      targetPath = NarrowString(resolved);
-      free(resolved);
-    }
-  }
   bool keepMode = stat(targetPath.CStr(), &status) == 0;
   // A file its owner made read-only stays as it is, as it would for a plain
   // open for writing.
@@ -78,6 +164,17 @@ ResultCode AtomicFileWriter::Begin(const TextString& target) {
     }
     descriptor = fd;
     tempPath = name;
+    if (flock(fd, LOCK_EX) != 0) return Fail(errno);
+    // Another run may have taken the new name for an abandoned one in the
+    // moment before the lock and removed it.
+    struct stat created;
+    if (fstat(fd, &created) != 0) return Fail(errno);
+    if (created.st_nlink == 0) {
+      close(fd);
+      descriptor = -1;
+      tempPath = NarrowString();
+      continue;
+    }
     if (keepMode && fchmod(fd, status.st_mode & 07777) != 0) {
       return Fail(errno);
     }
@@ -108,10 +205,6 @@ ResultCode AtomicFileWriter::Flush() {
   ResultCode result = WriteBuffered();
   if (result != RESULT_OK) return result;
   if (fsync(descriptor) != 0) return Fail(errno);
-  int fd = descriptor;
-  descriptor = -1;
-  // A failed close may report a write error the disk gave late.
-  if (close(fd) != 0) return Fail(errno);
   flushed = true;
   return RESULT_OK;
 }
@@ -120,6 +213,10 @@ ResultCode AtomicFileWriter::Commit() {
   if (!flushed || tempPath.Empty()) return RESULT_BAD_HANDLE;
   if (rename(tempPath.CStr(), targetPath.CStr()) != 0) return Fail(errno);
   tempPath = NarrowString();
+  // The content reached the disk with the fsync; the lock goes with the
+  // descriptor, now that the name it guarded is gone.
+  close(descriptor);
+  descriptor = -1;
   flushed = false;
   return RESULT_OK;
 }
@@ -146,13 +243,14 @@ ResultCode AtomicFileWriter::Fail(int err) {
 }
 
 void AtomicFileWriter::Abandon() {
-  if (descriptor >= 0) {
-    close(descriptor);
-    descriptor = -1;
-  }
+  // The name goes while the lock is still held, so nobody else removes it.
   if (!tempPath.Empty()) {
     unlink(tempPath.CStr());
     tempPath = NarrowString();
+  }
+  if (descriptor >= 0) {
+    close(descriptor);
+    descriptor = -1;
   }
   flushed = false;
   buffered = 0;

@@ -151,6 +151,12 @@ class DirectoryLock {
 
   bool Held() const { return descriptor >= 0; }
 
+  // The open descriptor that carries the lock, -1 when none is held. The
+  // lock belongs to the open file, not to the descriptor: a process that
+  // inherits a copy (base/detached_process.h) keeps the directory locked
+  // after this object has unlocked, until that copy is closed too.
+  int Descriptor() const { return descriptor; }
+
   // Releases the lock; nothing when none is held.
   void Unlock();
 

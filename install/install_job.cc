@@ -116,12 +116,10 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
       channel->PostStatus(RESULT_OK,
                           MessageCatalog::GetText(IDS_INSTALL_FINISH), 100);
       if (!options.dryRun) TerminationSignalCatcher::HoldForCaller();
-      // The installation is complete and durable; the kept originals go
-      // while the user reads the outcome, and the lock keeps the next
-      // installation out until they are gone.
+      // The installation is complete and durable; the lock keeps the next
+      // installation out until the kept originals are gone.
       auto start = std::chrono::steady_clock::now();
-      Failure discarded = transaction.DiscardBackups();
-      if (discarded.Failed()) leftovers.push_back(discarded);
+      DiscardBackups(&transaction, lock);
       cleanup = std::chrono::steady_clock::now() - start;
       syncTimes = transaction.Times();
     }
@@ -138,6 +136,18 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   auto pause = std::chrono::milliseconds(pauseMilliseconds);
   if (cleanup < pause) std::this_thread::sleep_for(pause - cleanup);
   return RESULT_OK;
+}
+
+void InstallJob::DiscardBackups(InstallTransaction* transaction,
+                                const DirectoryLock& lock) {
+  // Without a kept original there are only a few names to delete, fewer
+  // system calls than starting a process.
+  if (detachedCleanup && transaction->KeptOriginals() &&
+      transaction->DiscardBackupsDetached(lock.Descriptor()) == RESULT_OK) {
+    return;
+  }
+  Failure discarded = transaction->DiscardBackups();
+  if (discarded.Failed()) leftovers.push_back(discarded);
 }
 
 InstallJob::Outcome InstallJob::Install(KitArchive* archive,
@@ -451,6 +461,9 @@ Failure InstallJob::WalkEntries(KitArchive* archive) {
     channel->PostStatus(RESULT_OK, ShownPath(archive, i), percent);
     if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
   }
+  // Nothing is written, yet the finish is as final as a commit: a question
+  // that is open now is answered first.
+  if (!channel->EnterCommit()) return FailureAt(RESULT_CANCELLED, {});
   return Failure();
 }
 
@@ -505,6 +518,11 @@ Failure InstallJob::ApplyAndCommit(InstallTransaction* transaction) {
         transaction->TemporaryPath(RelativeDir(relative), entries[i].temporary),
         relative);
     if (failure.Failed()) return failure;
+  }
+  // A cancel question that is open now is answered before the commit, and
+  // none opens after it, so a Yes is never too late.
+  if (!channel->EnterCommit() || TerminationSignalCatcher::Caught() != 0) {
+    return FailureAt(RESULT_CANCELLED, {});
   }
   return transaction->Commit();
 }

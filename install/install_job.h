@@ -60,15 +60,19 @@ class InstallJob {
   // extended attributes.
   //
   // Success: commits, posts (0, text of IDS_INSTALL_FINISH, 100), then
-  // deletes the kept originals, releases the lock, waits what is left of the
-  // pause and returns RESULT_OK.
+  // deletes the kept originals (see SetDetachedCleanup), releases the lock,
+  // waits what is left of the pause and returns RESULT_OK.
   // Failure: rolls back, releases the lock, posts (code, text, the percent
   // last posted, 0 before the first entry; for an entry refused while
   // planning, that entry's percent) and returns the code; the text is that
   // of IDS_INSTALL_ERROR, a line with the path that failed and a line with
   // the reason (IDS_ERROR_REASON_*). A cancel request, seen while waiting for
-  // the lock, after an entry's status or after a written temporary, rolls
-  // back and posts (RESULT_CANCELLED, text of IDS_CANCEL_FINISH, percent).
+  // the lock, after an entry's status, after a written temporary or just
+  // before the commit (or the finish, when nothing is written), rolls back
+  // and posts (RESULT_CANCELLED, text of IDS_CANCEL_FINISH, percent). At
+  // that last check the job waits while the channel is held and then enters
+  // its commit (ProgressChannel::EnterCommit), after which it can no longer
+  // be held or cancelled.
   // After a final status of failure the job does no more file-system work.
   //
   // SIGTERM, SIGINT and SIGHUP arriving while the job runs cancel it like a
@@ -76,8 +80,9 @@ class InstallJob {
   // process ends by that signal's default action and this call does not
   // return. One that arrives after the commit leaves the installation
   // complete: the finish status is posted, the kept originals are deleted
-  // and the signal is held (TerminationSignalCatcher::HoldForCaller) until
-  // the caller has recorded the installation (RecordTemplateDir).
+  // (or their deletion is started) and the signal is held
+  // (TerminationSignalCatcher::HoldForCaller) until the caller has recorded
+  // the installation (RecordTemplateDir).
   //
   // Failures of an entry: a name the entry-name rule refuses gives
   // RESULT_BAD_DATA; a target that is an existing or planned directory gives
@@ -85,6 +90,18 @@ class InstallJob {
   // the failing step. A job submitted without an archive fails with
   // RESULT_BAD_PARAMETER at percent 0.
   ResultCode Run(ProgressChannel* channel);
+
+  // How the kept originals of an installation that kept any are deleted
+  // after its commit. Off (the default): on the calling thread, before Run
+  // returns, failures in Leftovers. On: by a detached process
+  // (InstallTransaction::DiscardBackupsDetached) that holds the template
+  // directory's lock until it is done, so that Run returns at once and a
+  // following installation into the same directory waits for it; a process
+  // killed half-way leaves a committed journal that the next run's recovery
+  // finishes, and that recovery, not this run, reports what cannot be
+  // deleted. When the process cannot be started the job deletes here after
+  // all. Not while Run runs.
+  void SetDetachedCleanup(bool detached) { detachedCleanup = detached; }
 
   // Whether an entry with time `entryTime` is to be written to `path`: true
   // when the file cannot be opened for reading or its modification time
@@ -99,8 +116,9 @@ class InstallJob {
     return syncTimes.plan + syncTimes.written + syncTimes.applied +
            syncTimes.commit;
   }
-  // How long the last successful run spent deleting the kept originals
-  // after its final status (part of the pause).
+  // How long the last successful run spent on the kept originals after its
+  // final status (part of the pause): deleting them, or starting the
+  // process that deletes them.
   double CleanupMilliseconds() const { return cleanupMilliseconds; }
   // The backup directories (or parts of them) the last run found or left
   // that could not be deleted, each with its failure; also reported on the
@@ -141,6 +159,10 @@ class InstallJob {
   };
   class CreatedLevels;
 
+  // After the commit, as SetDetachedCleanup says; `lock` is the template
+  // directory's.
+  void DiscardBackups(InstallTransaction* transaction,
+                      const DirectoryLock& lock);
   Outcome Install(KitArchive* archive, const TextString& targetDir,
                   const JobOptions& options, DirectoryLock* lock,
                   InstallTransaction* transaction);
@@ -185,6 +207,7 @@ class InstallJob {
 
   InstallFileSystem* fileSystem;
   int pauseMilliseconds;
+  bool detachedCleanup = false;
   ProgressChannel* channel;
   // The run's target as given and as used (never empty).
   TextString targetDir;

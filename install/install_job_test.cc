@@ -554,27 +554,6 @@ int InChild(Body body) {
   return status;
 }
 
-// Passes everything on, but first calls `before` with the path of the
-// backup directory (ending with a slash) whose backup tree the job is about
-// to delete.
-class BackupDeletionWatcher : public FaultInjectingFileSystem {
- public:
-  BackupDeletionWatcher(InstallFileSystem* real,
-                        std::function<void(const std::string&)> before)
-      : FaultInjectingFileSystem(real), before(std::move(before)) {}
-  ResultCode RemoveTree(const TextString& path) override {
-    std::string text = Narrow(path);
-    if (text.find("/.k7stp") != std::string::npos && text.size() > 2 &&
-        text.compare(text.size() - 2, 2, "/b") == 0) {
-      before(text.substr(0, text.size() - 1));
-    }
-    return FaultInjectingFileSystem::RemoveTree(path);
-  }
-
- private:
-  std::function<void(const std::string&)> before;
-};
-
 // Runs the job over the kit unpacked last in a child, through a
 // BackupDeletionWatcher calling `before`; returns the child's status.
 int RunAgainInChild(JobRig* rig,

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <sstream>
 
+#include "base/fs_calls.h"
 #include "base/shell_ops.h"
 #include "install/progress_channel.h"
 #include "kit/kit_archive.h"
@@ -178,4 +181,66 @@ void StatusRecorder::Notify(void* self) {
   if (recorder->hook != nullptr) {
     recorder->hook(recorder->statuses.back(), recorder->hookContext);
   }
+}
+
+ResultCode BackupDeletionWatcher::RemoveTree(const TextString& path) {
+  std::string text = Narrow(path);
+  if (text.find("/.k7stp") != std::string::npos && text.size() > 2 &&
+      text.compare(text.size() - 2, 2, "/b") == 0) {
+    before(text.substr(0, text.size() - 1));
+  }
+  return FaultInjectingFileSystem::RemoveTree(path);
+}
+
+bool WaitUntilUnlocked(const std::string& dir) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    DirectoryLock lock;
+    bool busy = false;
+    if (lock.TryLock(Text(dir), &busy) != RESULT_OK) return false;
+    if (!busy) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+void HeldProcess::StopHere() const {
+  if (getpid() == creator) return;
+  const std::string partial = idFile + ".part";
+  FILE* file = fopen(partial.c_str(), "w");
+  if (file == nullptr) _exit(4);
+  fprintf(file, "%d\n", static_cast<int>(getpid()));
+  fclose(file);
+  if (rename(partial.c_str(), idFile.c_str()) != 0) _exit(4);
+  raise(SIGSTOP);
+}
+
+bool HeldProcess::WaitUntilHeld() {
+  for (int tries = 0; tries < 3000 && !done; ++tries) {
+    if (pid == 0) std::ifstream(idFile) >> pid;
+    if (pid != 0) {
+      // The state is the first field after the command's closing parenthesis.
+      std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(statFile, line);
+      const size_t close = line.rfind(')');
+      if (close != std::string::npos && close + 2 < line.size() &&
+          line[close + 2] == 'T') {
+        return true;
+      }
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+void HeldProcess::Release() {
+  if (!done && pid != 0) kill(pid, SIGCONT);
+  done = true;
+}
+
+void HeldProcess::Kill() {
+  if (done) return;
+  done = true;
+  if (pid == 0) std::ifstream(idFile) >> pid;
+  if (pid != 0) kill(pid, SIGKILL);
 }

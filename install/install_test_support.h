@@ -7,7 +7,9 @@
 #include <stdint.h>
 #include <sys/mount.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "base/result_codes.h"
 #include "base/scratch_test_util.h"
 #include "base/text_string.h"
+#include "install/fault_injecting_file_system.h"
 
 class KitArchive;
 class ProgressChannel;
@@ -97,6 +100,56 @@ class StatusRecorder {
   std::vector<Status> statuses;
   void (*hook)(const Status& status, void* context) = nullptr;
   void* hookContext = nullptr;
+};
+
+// Passes everything on, but first calls `before` with the path of the
+// backup directory (ending with a slash) whose backup tree the job is about
+// to delete.
+class BackupDeletionWatcher : public FaultInjectingFileSystem {
+ public:
+  BackupDeletionWatcher(InstallFileSystem* real,
+                        std::function<void(const std::string&)> before)
+      : FaultInjectingFileSystem(real), before(std::move(before)) {}
+  ResultCode RemoveTree(const TextString& path) override;
+
+ private:
+  std::function<void(const std::string&)> before;
+};
+
+// Waits, at most about 30 seconds, until nobody holds the lock of the
+// directory `dir` (a detached clean-up has ended); false on a timeout or
+// when the directory cannot be opened.
+bool WaitUntilUnlocked(const std::string& dir);
+
+// A process that stops itself (SIGSTOP) at a point of a test's choosing,
+// after writing its id to a file: a detached clean-up held at a gate while
+// the test looks at what waits for it. A process still held when the object
+// goes is killed.
+class HeldProcess {
+ public:
+  explicit HeldProcess(std::string idFile)
+      : idFile(std::move(idFile)), creator(getpid()) {}
+  ~HeldProcess() { Kill(); }
+  HeldProcess(const HeldProcess&) = delete;
+  HeldProcess& operator=(const HeldProcess&) = delete;
+
+  // What the process calls at the gate: writes its id, then stops. Called
+  // in the process that made this object, it does nothing, and
+  // WaitUntilHeld fails.
+  void StopHere() const;
+  // Waits, at most about 30 seconds, until the process has stopped at the
+  // gate; false otherwise.
+  bool WaitUntilHeld();
+  // Lets it go on (SIGCONT), or ends it (SIGKILL, also before it was seen
+  // held); either way the object forgets it.
+  void Release();
+  void Kill();
+
+ private:
+  std::string idFile;
+  pid_t creator;
+  pid_t pid = 0;
+  bool done = false;
 };
 
 // A small tmpfs mounted for one test; needs root.

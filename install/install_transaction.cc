@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/detached_process.h"
 #include "base/path.h"
 #include "install/install_file_system.h"
 
@@ -578,13 +579,39 @@ Failure InstallTransaction::DiscardBackups() {
   if (!discardable) return Failure();
   discardable = false;
   auto start = Clock::now();
-  ResultCode result = journal.Write({{JournalRecord::kDiscarding, {}}});
+  const TextString journalPath = backupDir + kJournalName;
+  // Closed by DiscardBackupsDetached; its last record, the commit, is whole.
+  ResultCode result =
+      journal.IsOpen() ? RESULT_OK : journal.Open(journalPath, false);
+  if (result == RESULT_OK) {
+    result = journal.Write({{JournalRecord::kDiscarding, {}}});
+  }
   times.discard = MillisecondsSince(start);
   journal.Close();
-  if (result != RESULT_OK) return FailureAt(result, backupDir + kJournalName);
+  if (result != RESULT_OK) return FailureAt(result, journalPath);
   Failure failure = DeleteBackupDir(fileSystem, backupDir);
   if (!failure.Failed()) backupDir = TextString();
   return failure;
+}
+
+ResultCode InstallTransaction::DiscardBackupsDetached(int kept) {
+  if (!discardable) return RESULT_OK;
+  // The new process has no descriptor of this one but `kept`.
+  journal.Close();
+  ResultCode started = StartDetached(
+      [](void* self) {
+        static_cast<InstallTransaction*>(self)->DiscardBackups();
+      },
+      this, kept);
+  if (started == RESULT_OK) discardable = false;
+  return started;
+}
+
+bool InstallTransaction::KeptOriginals() const {
+  return std::any_of(records.begin(), records.end(),
+                     [](const JournalRecord& record) {
+                       return record.kind == JournalRecord::kKeptOriginal;
+                     });
 }
 
 Failure InstallTransaction::Rollback() {

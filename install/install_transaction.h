@@ -224,6 +224,20 @@ class InstallTransaction {
   // for a report; without a durable commit it does nothing.
   Failure DiscardBackups();
 
+  // DiscardBackups in a detached process (base/detached_process.h) that
+  // keeps the descriptor `kept` (the template directory's lock, so that no
+  // other installation starts there before the deletion is done) and opens
+  // the journal again. RESULT_OK once that process exists, or when there is
+  // nothing to discard; its own failures are nobody's to report but the
+  // next run's recovery, which finishes what it left. Otherwise the failure
+  // to start it, and the transaction is as before: the caller may still
+  // DiscardBackups here.
+  ResultCode DiscardBackupsDetached(int kept);
+
+  // Whether the plan kept at least one original, i.e. whether discarding
+  // deletes more than the journal and empty directories.
+  bool KeptOriginals() const;
+
   // Undoes the transaction as described above and deletes the backup
   // directory. Safe without a Begin; does nothing after a commit. The
   // records are read back from the journal, so the plan is never held in

@@ -56,5 +56,6 @@ void InstallWorker::Body(void* self) {
     return;
   }
   InstallJob job(worker->fileSystem, worker->pauseMilliseconds);
+  job.SetDetachedCleanup(worker->detachedCleanup);
   job.Run(worker->channel);
 }

@@ -20,7 +20,7 @@ class InstallWorker {
   typedef int (*StartFunction)(Thread* thread, ThreadBody body, void* context);
 
   // Stop not requested, start result -1, real threads, the job's default
-  // pause. Jobs reach the disk through `fileSystem`, which the owner keeps
+  // pause, the kept originals deleted by a detached process. Jobs reach the disk through `fileSystem`, which the owner keeps
   // (not owned; it must outlive every job started).
   explicit InstallWorker(InstallFileSystem* fileSystem);
   // The same with the job's pause and the way threads are started chosen by
@@ -61,6 +61,10 @@ class InstallWorker {
   // do not wait it). Not while a job runs.
   void SetPauseMilliseconds(int pause) { pauseMilliseconds = pause; }
 
+  // InstallJob::SetDetachedCleanup for the next job; on unless set off.
+  // Not while a job runs.
+  void SetDetachedCleanup(bool detached) { detachedCleanup = detached; }
+
  private:
   static void Body(void* self);
 
@@ -70,6 +74,7 @@ class InstallWorker {
   Thread thread;
   int startResult;
   int pauseMilliseconds;
+  bool detachedCleanup = true;
   StartFunction startThread;
 };
 

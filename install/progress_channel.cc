@@ -21,14 +21,19 @@ void ProgressChannel::SubmitJob(KitArchive* archive, const TextString& dir) {
 
 void ProgressChannel::SubmitJob(KitArchive* archive, const TextString& dir,
                                 const JobOptions& options) {
-  SemaphoreLock hold(&lock);
-  jobOptions = options;
-  cancelRequested = false;
-  statusCode = RESULT_OK;
-  statusPercent = 0;
-  kitArchive = archive;
-  targetDir = WithTrailingSlash(dir);
-  notifiedSince = false;
+  {
+    SemaphoreLock hold(&lock);
+    jobOptions = options;
+    cancelRequested = false;
+    statusCode = RESULT_OK;
+    statusPercent = 0;
+    kitArchive = archive;
+    targetDir = WithTrailingSlash(dir);
+    notifiedSince = false;
+  }
+  // Apart from `lock`: EnterCommit takes the two the other way round.
+  std::lock_guard<std::mutex> gate(gateMutex);
+  committing = false;
 }
 
 void ProgressChannel::GetJob(KitArchive** archive, TextString* dir) {
@@ -52,20 +57,45 @@ void ProgressChannel::RequestCancel() {
 bool ProgressChannel::IsCancelRequested() {
   {
     std::unique_lock<std::mutex> gate(gateMutex);
-    if (held) {
-      ++threadsAtGate;
-      gateChanged.notify_all();
-      gateChanged.wait(gate, [this] { return !held; });
-      --threadsAtGate;
-    }
+    WaitWhileHeld(&gate);
   }
   SemaphoreLock hold(&lock);
   return cancelRequested;
 }
 
-void ProgressChannel::Hold() {
+bool ProgressChannel::EnterCommit() {
+  // The gate's mutex stays locked from the end of the wait to the mark, so
+  // a Hold cannot slip in between and open a question that comes too late.
+  std::unique_lock<std::mutex> gate(gateMutex);
+  WaitWhileHeld(&gate);
+  {
+    SemaphoreLock hold(&lock);
+    if (cancelRequested) return false;
+  }
+  committing = true;
+  return true;
+}
+
+void ProgressChannel::WaitWhileHeld(std::unique_lock<std::mutex>* gate) {
+  if (!held) return;
+  ++threadsAtGate;
+  gateChanged.notify_all();
+  if (gateWatcher != nullptr) {
+    GateWatcher watcher = gateWatcher;
+    void* context = gateWatcherContext;
+    gate->unlock();
+    watcher(context);
+    gate->lock();
+  }
+  gateChanged.wait(*gate, [this] { return !held; });
+  --threadsAtGate;
+}
+
+bool ProgressChannel::Hold() {
   std::lock_guard<std::mutex> gate(gateMutex);
+  if (committing) return false;
   held = true;
+  return true;
 }
 
 void ProgressChannel::Release() {
@@ -76,9 +106,16 @@ void ProgressChannel::Release() {
   gateChanged.notify_all();
 }
 
-void ProgressChannel::WaitForHeldThread() {
+bool ProgressChannel::WaitForHeldThread(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> gate(gateMutex);
-  gateChanged.wait(gate, [this] { return threadsAtGate > 0; });
+  return gateChanged.wait_for(gate, timeout,
+                              [this] { return threadsAtGate > 0; });
+}
+
+void ProgressChannel::SetGateWatcher(GateWatcher watcher, void* context) {
+  std::lock_guard<std::mutex> gate(gateMutex);
+  gateWatcher = watcher;
+  gateWatcherContext = context;
 }
 
 void ProgressChannel::PostStatus(ResultCode code, const TextString& text,

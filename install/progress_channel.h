@@ -18,7 +18,9 @@ class KitArchive;
 // exceptions included; none calls another while holding it, and the lock is
 // held only while the fields of one operation are copied. Strings are copied
 // in and out under the lock; their shared blocks carry atomic reference
-// counts, so the copies stay valid after the lock is released.
+// counts, so the copies stay valid after the lock is released. The hold
+// gate has a mutex of its own; EnterCommit takes the lock inside it, and
+// nothing takes the two the other way round.
 //
 // A status is final when its code is not RESULT_OK (the job failed or was
 // cancelled) or its percent is 100 (the job finished).
@@ -40,7 +42,7 @@ class ProgressChannel {
   ProgressChannel& operator=(const ProgressChannel&) = delete;
 
   // User-interface thread, before starting a worker. Clears the cancel
-  // request, sets the status code and percent to 0 (the text stays), stores
+  // request and the commit mark (EnterCommit), sets the status code and percent to 0 (the text stays), stores
   // the archive pointer (not owned; it must outlive the job) and the target
   // directory, with "/" appended when it is not empty and ends in neither a
   // slash nor a backslash.
@@ -67,15 +69,32 @@ class ProgressChannel {
   // given after the release.
   bool IsCancelRequested();
 
-  // User-interface thread: holds the job at its next IsCancelRequested (a
-  // question to the user is open and its answer decides whether the job
-  // goes on). Nothing else of the channel waits for the hold.
-  void Hold();
+  // Worker thread, just before the step that cannot be undone: waits, as
+  // IsCancelRequested does, while the channel is held, then returns false
+  // when RequestCancel was called since the last SubmitJob. Otherwise the job
+  // is committing from now on: Hold refuses until the next SubmitJob, so no
+  // question about cancelling can open any more, and true is returned. The
+  // wait, the check and the mark are one step against Hold: a hold either
+  // comes first and its answer counts, or it is refused.
+  bool EnterCommit();
+
+  // User-interface thread: holds the job at its next IsCancelRequested or
+  // EnterCommit (a question to the user is open and its answer decides
+  // whether the job goes on) and returns true. Returns false, holding
+  // nothing, once the job is committing (EnterCommit returned true): it can
+  // no longer be cancelled. Nothing else of the channel waits for the hold.
+  bool Hold();
   // User-interface thread: ends the hold and lets a waiting job go on.
   void Release();
-  // Blocks until a thread waits at the hold; for tests that must know the
-  // job stands at the gate before they look at what it has done.
-  void WaitForHeldThread();
+  // Blocks until a thread waits at the hold, or `timeout` has passed;
+  // returns whether one waits. For tests that must know the job stands at
+  // the gate before they look at what it has done.
+  bool WaitForHeldThread(std::chrono::milliseconds timeout);
+  // Called on the worker thread each time it begins waiting at the hold,
+  // with no lock of the channel held; null removes it. Set before the job
+  // starts.
+  typedef void (*GateWatcher)(void* context);
+  void SetGateWatcher(GateWatcher watcher, void* context);
 
   // Either thread: stores the three values together, replacing the previous
   // status, then calls the notifier (if one is set and the status is to
@@ -138,7 +157,12 @@ class ProgressChannel {
   std::mutex gateMutex;
   std::condition_variable gateChanged;
   bool held = false;
+  bool committing = false;
   int threadsAtGate = 0;
+  GateWatcher gateWatcher = nullptr;
+  void* gateWatcherContext = nullptr;
+  // With `gate` locked: waits until nothing holds the channel.
+  void WaitWhileHeld(std::unique_lock<std::mutex>* gate);
 };
 
 #endif  // INSTALL_PROGRESS_CHANNEL_H_

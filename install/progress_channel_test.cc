@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,38 +340,155 @@ TEST(ProgressChannelCoalescingTest, EveryFinalStatusOfAJobArrivesAtOnce) {
 
 namespace {
 
-// Opens the question while the job writes its last entry: holds the channel
-// from inside the write, as the user interface would from a Cancel click.
-class HoldingFileSystem : public RealInstallFileSystem {
+// Long enough for a loaded machine; a wait that reaches it fails the test.
+constexpr std::chrono::seconds kGateTimeout{30};
+
+// Runs `body` on a thread of its own. However the test ends, the channel
+// is released and the thread joined, so a failed check never leaves a
+// worker standing at the gate (or a joinable thread behind).
+class GatedThread {
  public:
-  HoldingFileSystem(ProgressChannel* channel, size_t holdAt)
-      : channel(channel), holdAt(holdAt) {}
-  ResultCode ExtractEntry(KitArchive* archive, size_t index,
-                          const TextString& path) override {
-    if (index == holdAt) channel->Hold();
-    return RealInstallFileSystem::ExtractEntry(archive, index, path);
+  GatedThread(ProgressChannel* channel, std::function<void()> body)
+      : channel(channel), thread(std::move(body)) {}
+  ~GatedThread() { Join(); }
+  GatedThread(const GatedThread&) = delete;
+  GatedThread& operator=(const GatedThread&) = delete;
+  void Join() {
+    if (!thread.joinable()) return;
+    channel->Release();
+    thread.join();
   }
 
  private:
   ProgressChannel* channel;
+  std::thread thread;
+};
+
+// The commit's handshake on its own: a hold that comes first makes the
+// commit wait for the answer, which counts; once the job is committing a
+// hold is refused until the next job.
+TEST(ProgressChannelTest, AHoldBeforeTheCommitIsAnsweredAndOneAfterIsRefused) {
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    ProgressChannel channel;
+    channel.SubmitJob(nullptr, u"/t");
+    ASSERT_TRUE(channel.Hold());
+    std::atomic<int> entered{-1};
+    GatedThread worker(&channel,
+                       [&] { entered = channel.EnterCommit() ? 1 : 0; });
+    ASSERT_TRUE(channel.WaitForHeldThread(kGateTimeout));
+    EXPECT_EQ(entered.load(), -1);
+    if (yes) channel.RequestCancel();
+    channel.Release();
+    worker.Join();
+    EXPECT_EQ(entered.load(), yes ? 0 : 1);
+    // A job that did not commit can still be held; one that did cannot.
+    EXPECT_EQ(channel.Hold(), yes);
+    channel.Release();
+    channel.SubmitJob(nullptr, u"/t");
+    EXPECT_TRUE(channel.Hold());
+    channel.Release();
+  }
+
+  ProgressChannel channel;
+  channel.SubmitJob(nullptr, u"/t");
+  EXPECT_TRUE(channel.EnterCommit());
+  EXPECT_FALSE(channel.Hold());
+  // Nothing holds it, so the job is never stopped at the gate.
+  EXPECT_FALSE(channel.IsCancelRequested());
+}
+
+// The user interface asks while the worker enters its commit, in every
+// interleaving the two threads happen to take: an accepted hold always
+// decides the commit (Yes stops it, No lets it go), and a refused one
+// always comes after it.
+TEST(ProgressChannelTest, HoldAndCommitNeverBothSucceedWithAYesInBetween) {
+  constexpr int kRounds = 2000;
+  for (int round = 0; round < kRounds; ++round) {
+    const bool yes = round % 2 == 0;
+    ProgressChannel channel;
+    channel.SubmitJob(nullptr, u"/t");
+    std::atomic<bool> committed{false};
+    bool held = false;
+    {
+      GatedThread worker(&channel,
+                         [&] { committed = channel.EnterCommit(); });
+      held = channel.Hold();
+      if (held && yes) channel.RequestCancel();
+      channel.Release();
+    }
+    if (held) {
+      ASSERT_EQ(committed.load(), !yes) << "round " << round;
+    } else {
+      ASSERT_TRUE(committed.load()) << "round " << round;
+    }
+  }
+}
+
+// Opens the question from inside the job, as the user interface would from
+// a Cancel click: while entry `holdAt` is extracted, or (with `atCommit`)
+// while the written entries are renamed into place, after the job's last
+// look at the cancel request before its commit. At the next sync after
+// that (the commit's, or the rollback's) it asks to hold again and records
+// the answer.
+class HoldingFileSystem : public RealInstallFileSystem {
+ public:
+  HoldingFileSystem(ProgressChannel* channel, size_t holdAt, bool atCommit)
+      : channel(channel), holdAt(holdAt), atCommit(atCommit) {}
+  ResultCode ExtractEntry(KitArchive* archive, size_t index,
+                          const TextString& path) override {
+    if (!atCommit && index == holdAt) channel->Hold();
+    return RealInstallFileSystem::ExtractEntry(archive, index, path);
+  }
+  ResultCode RenamePath(const TextString& source,
+                        const TextString& target) override {
+    if (atCommit && !applying) {
+      applying = true;
+      channel->Hold();
+    }
+    return RealInstallFileSystem::RenamePath(source, target);
+  }
+  ResultCode SyncFileSystem(const TextString& path) override {
+    if (applying && !askedInCommit) {
+      askedInCommit = true;
+      heldInCommit = channel->Hold();
+      if (heldInCommit) channel->Release();
+    }
+    return RealInstallFileSystem::SyncFileSystem(path);
+  }
+  // Whether the job synced after renaming, and whether a hold asked for
+  // then was accepted.
+  bool askedInCommit = false;
+  bool heldInCommit = false;
+
+ private:
+  ProgressChannel* channel;
   size_t holdAt;
+  bool atCommit;
+  bool applying = false;
 };
 
 struct HeldAnswer {
   const char* name;
+  bool atCommit;         // the question opens just before the commit
   bool cancel;           // the question's answer: Yes cancels
   ResultCode outcome;    // the job's result after the release
   size_t filesAfterwards;
+  int percentWhileHeld;  // the last status posted before the gate
 };
 
-// The question opens while the last file is written, so without the hold the
-// job would commit while the user reads it. Held, the job stands after that
-// file with nothing committed and no final status, and the answer decides.
-TEST(ProgressChannelTest, AHeldJobWaitsAfterTheLastFileForTheAnswer) {
+// The question opens while the last file is written, or after the job's
+// last look at the cancel request and just before its commit, so without
+// the hold the job would commit while the user reads it. Held, the job
+// stands with nothing committed and no final status, and the answer
+// decides. Once it commits no question can open any more.
+TEST(ProgressChannelTest, AHeldJobWaitsForTheAnswerUpToItsCommit) {
   MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
   const HeldAnswer answers[] = {
-      {"yes", true, RESULT_CANCELLED, 0},
-      {"no", false, RESULT_OK, 2},
+      {"last file, yes", false, true, RESULT_CANCELLED, 0, 50},
+      {"last file, no", false, false, RESULT_OK, 2, 50},
+      {"before the commit, yes", true, true, RESULT_CANCELLED, 0, 50},
+      {"before the commit, no", true, false, RESULT_OK, 2, 50},
   };
   for (const HeldAnswer& answer : answers) {
     SCOPED_TRACE(answer.name);
@@ -386,35 +504,42 @@ TEST(ProgressChannelTest, AHeldJobWaitsAfterTheLastFileForTheAnswer) {
                   &archive);
     ProgressChannel channel;
     StatusRecorder recorder(&channel);
-    HoldingFileSystem fileSystem(&channel, 1);
+    HoldingFileSystem fileSystem(&channel, 1, answer.atCommit);
     channel.SubmitJob(&archive, Text(target));
     ResultCode result = RESULT_OK;
-    std::thread worker([&] {
-      InstallJob job(&fileSystem, 0);
-      result = job.Run(&channel);
-    });
-    channel.WaitForHeldThread();
-    // Both files are written, the job has not committed or ended.
-    const size_t posted = recorder.Statuses().size();
-    ASSERT_GT(posted, 0u);
-    EXPECT_EQ(recorder.Statuses().back().percent, 50);
-    EXPECT_EQ(recorder.Statuses().back().code, RESULT_OK);
-    if (answer.cancel) channel.RequestCancel();
-    channel.Release();
-    worker.join();
+    {
+      GatedThread worker(&channel, [&] {
+        InstallJob job(&fileSystem, 0);
+        result = job.Run(&channel);
+      });
+      ASSERT_TRUE(channel.WaitForHeldThread(kGateTimeout));
+      // Both files are written, the job has not committed or ended.
+      ASSERT_FALSE(recorder.Statuses().empty());
+      EXPECT_EQ(recorder.Statuses().back().percent, answer.percentWhileHeld);
+      EXPECT_EQ(recorder.Statuses().back().code, RESULT_OK);
+      EXPECT_FALSE(fileSystem.askedInCommit);
+      if (answer.cancel) channel.RequestCancel();
+      channel.Release();
+    }
     EXPECT_EQ(result, answer.outcome);
     EXPECT_EQ(recorder.Statuses().back().code, answer.outcome);
     EXPECT_EQ(NamesStartingWith(target, "a.tpl").size() +
                   NamesStartingWith(target, "b.tpl").size(),
               answer.filesAfterwards);
+    // A job that goes on from there commits, and a hold is refused.
+    if (answer.atCommit && !answer.cancel) {
+      EXPECT_TRUE(fileSystem.askedInCommit);
+      EXPECT_FALSE(fileSystem.heldInCommit);
+    }
   }
 }
 
 TEST(ProgressChannelTest, WithoutAHoldTheCancelQuestionDoesNotWait) {
   ProgressChannel channel;
-  channel.Hold();
+  EXPECT_TRUE(channel.Hold());
   channel.Release();
   EXPECT_FALSE(channel.IsCancelRequested());
+  EXPECT_FALSE(channel.WaitForHeldThread(std::chrono::milliseconds(1)));
   channel.RequestCancel();
   EXPECT_TRUE(channel.IsCancelRequested());
 }

@@ -57,6 +57,7 @@ play() {
     -i localhost, -c local "$PLAYBOOK" -e "template_user=$USER_NAME" \
     -e "setup_files=$T/files" -e ansible_become_method=su "$@" \
     >"$T/$name.log" 2>&1) || status=$?
+  wait_cleanup "$TARGET"
   PLAY=$(cat "$T/$name.log")
   printf '%s\n' "$PLAY" >&2
   expect_eq "$name: status of ansible-playbook" 0 "$status"

@@ -50,6 +50,7 @@ run() {
   STATUS=0
   (cd "$RUN" && exec timeout -s KILL 60 "$SETUP" usecwd "$@" \
     >"$T/$name.out" 2>"$T/$name.err") || STATUS=$?
+  wait_cleanup
   OUT=$(cat "$T/$name.out")
   ERR=$(cat "$T/$name.err")
 }

@@ -49,6 +49,7 @@ headless() {
   STATUS=0
   (cd "$dir" && exec timeout -s KILL 60 env -u DISPLAY "$SETUP" usecwd "$@" \
     >"$T/$name/stdout" 2>"$T/$name/stderr") || STATUS=$?
+  wait_cleanup
   ERR=$(cat "$T/$name/stderr")
   expect_eq "$name: standard output" "" "$(cat "$T/$name/stdout")"
   if [ -n "$kit" ]; then
@@ -112,6 +113,25 @@ summary: written 0, kept 0, unchanged 0" "$ERR"
   expect_eq "dotdot-$lang: files named like the climbing entry" "" \
     "$(find "$T/dotdot-$lang" -name escape.txt)"
 done
+
+# A configuration write cut short by a crash leaves its temporary beside the
+# file; the next run removes it, kit or no kit, but not one a live writer
+# holds.
+leftover_dir=$T/leftover/home/.Ozr/orvelkin
+mkdir -p "$leftover_dir"
+printf 'cut short' >"$leftover_dir/.stp-orvelkin.cfg.0123456789abcdef"
+printf 'being written' >"$leftover_dir/.stp-orvelkin.cfg.fedcba9876543210"
+(exec 9<"$leftover_dir/.stp-orvelkin.cfg.fedcba9876543210" >/dev/null 2>&1
+  flock 9 && exec sleep 300) &
+holder=$!
+held() { ! flock -n "$leftover_dir/.stp-orvelkin.cfg.fedcba9876543210" true; }
+poll "the live writer's lock" held
+headless leftover "" -S
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+expect_eq "leftover: exit status" 3 "$STATUS"
+expect_eq "leftover: names beside the configuration" \
+  ".stp-orvelkin.cfg.fedcba9876543210" "$(ls -A "$leftover_dir")"
 
 # Without -S there is no run without a window.
 headless interactive good.pkz -Lde

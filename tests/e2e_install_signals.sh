@@ -47,6 +47,10 @@ old_tree "$(default_target)"
 silent_run
 wait "$SETUP_PID" || fail "the reference run failed: $(cat "$T/setup.out")"
 SETUP_PID=""
+# The replaced originals are deleted by a process of their own, which may
+# outlive the run; it holds the template directory's lock until it is done.
+wait_cleanup
+expect_eq "reference: backup directories left" "" "$(left_over)"
 complete=$(files_tree "$(default_target)")
 
 # stop_case NAME SIGNAL: starts a run held at the template directory's lock,
@@ -87,6 +91,7 @@ backup_dir_exists || fail "kill: the killed run left no backup directory to reco
 silent_run
 wait "$SETUP_PID" || fail "kill: the run after the kill failed: $(cat "$T/setup.out")"
 SETUP_PID=""
+wait_cleanup
 expect_eq "kill: the template directory after the next run" "$complete" \
   "$(files_tree "$(default_target)")"
 expect_eq "kill: backup directories left" "" "$(left_over)"

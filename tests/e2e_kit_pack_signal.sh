@@ -16,7 +16,7 @@ cp "$T/out/qrn5.pkz" "$T/previous.pkz"
 
 # temp_file: the name of the pack's temporary file beside the kit, if any.
 temp_file() {
-  find "$T/out" -name '.qrn5.pkz.*' -print -quit
+  find "$T/out" -name '.stp-qrn5.pkz.*' -print -quit
 }
 
 for signal in INT TERM; do

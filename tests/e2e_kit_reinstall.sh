@@ -41,6 +41,7 @@ install() {
   local status=0
   (cd "$T/kit" && exec timeout -s KILL 60 env -u DISPLAY "$SETUP" usecwd -S \
     >"$T/setup.out" 2>&1) || status=$?
+  wait_cleanup
   expect_eq "exit status of the installer" 0 "$status"
   expect_clean_tmp
 }

@@ -6,7 +6,8 @@
 # launcher. A directory that cannot take the templates is refused on the
 # page, with the reason next to the entry and nothing changed. After a
 # failed installation Back leads to the directory page, and a second attempt
-# succeeds.
+# succeeds; a wizard cancelled there instead ends as cancelled (status 6),
+# not as failed.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
@@ -123,23 +124,37 @@ answer_dialog Tab Return
 wait_setup_exit 6
 unmount_all
 
+# fail_then_back: runs the installer into a directory where the kit has a
+# file, where the directory passes the page's check and the installation
+# fails at that entry; goes back from the error page.
+fail_then_back() {
+  SEEN_WINDOWS=" "
+  mkdir -p "$(default_target)docs/big.tpl"
+  run_setup "$T/kit" usecwd
+  main_window
+  click_next
+  wait_widget "the directory page" GtkEntry "text=$(default_target)"
+  click_next
+  wait_dialog 1
+  expect_eq "the error box" error "$(dialog_field message)"
+  answer_dialog Return
+  wait_widget "the error page's Back" GtkButton "label=< Back" sensitive=1
+  click_back
+  wait_widget "the directory page again" GtkEntry "text=$(default_target)"
+}
+
+log "case: Back after a failure, then cancelled"
+fresh_dirs back-cancel
+fail_then_back
+press Escape
+wait_dialog 2
+expect_eq "the question" question "$(dialog_field message)"
+answer_dialog Tab Return
+wait_setup_exit 6
+
 log "case: Back after a failure, then a second attempt"
 fresh_dirs again
-SEEN_WINDOWS=" "
-# A directory where the kit has a file: the directory passes the page's
-# check and the installation fails at that entry.
-mkdir -p "$(default_target)docs/big.tpl"
-run_setup "$T/kit" usecwd
-main_window
-click_next
-wait_widget "the directory page" GtkEntry "text=$(default_target)"
-click_next
-wait_dialog 1
-expect_eq "the error box" error "$(dialog_field message)"
-answer_dialog Return
-wait_widget "the error page's Back" GtkButton "label=< Back" sensitive=1
-click_back
-wait_widget "the directory page again" GtkEntry "text=$(default_target)"
+fail_then_back
 expect_widget "Next again" GtkButton "label=Next >" sensitive=1
 expect_eq "rolled back" "docs docs/big.tpl" \
   "$(cd "$(default_target)" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"

@@ -129,13 +129,24 @@ setup_ended() { ! setup_running; }
 # A silent run ends by itself unless a box waits for an answer.
 silent_over() { setup_ended || [ "$(dialog_count)" -gt 0 ]; }
 
-# wait_setup_exit [STATUS]: waits for the installer to end; fails unless its
-# exit status is STATUS (default 0).
+# wait_cleanup [DIR]: waits until nobody holds the lock of the template
+# directory DIR (default: the default one): the process that deletes the
+# originals an upgrade replaced goes on after the installer has ended.
+wait_cleanup() {
+  local dir=${1:-$(default_target)}
+  [ -d "$dir" ] || return 0
+  poll "the deletion of the replaced originals in $dir" flock -n "$dir" true
+}
+
+# wait_setup_exit [STATUS]: waits for the installer to end, and for the
+# deletion of what it replaced in the default template directory; fails
+# unless its exit status is STATUS (default 0).
 wait_setup_exit() {
   poll "the installer to end" setup_ended
   local status=0
   wait "$SETUP_PID" || status=$?
   SETUP_PID=""
+  wait_cleanup
   expect_eq "exit status of the installer" "${1:-0}" "$status"
 }
 

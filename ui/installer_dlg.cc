@@ -635,10 +635,15 @@ void CInstallerDlg::RequestCancel() {
 }
 
 void CInstallerDlg::RequestStopInstall() {
-  // The job stands at its next stop between two files while the question
-  // is open, so it cannot finish behind the box and make a Yes come too
-  // late. A job that has already posted its outcome is not asked about.
-  channel.Hold();
+  // The job stands at its next stop between two files, or before its
+  // commit, while the question is open, so it cannot finish behind the box
+  // and make a Yes come too late. A job that has entered its commit can no
+  // longer be stopped: nothing is asked, and Cancel stays insensitive until
+  // the outcome shows. Nor is a job asked about that has posted its outcome.
+  if (!channel.Hold()) {
+    gtk_widget_set_sensitive(cancelButton, FALSE);
+    return;
+  }
   ResultCode code = RESULT_OK;
   TextString text;
   int percent = 0;
@@ -675,8 +680,12 @@ void CInstallerDlg::OnBackClicked(GtkButton*, gpointer controller) {
   CInstallerDlg* dlg = Controller(controller);
   if (dlg->pageIndex == kDirectoryPage) dlg->ShowWelcomePage();
   // After a failed or cancelled installation, which was rolled back: the
-  // directory page again, for another attempt.
-  if (dlg->pageIndex == kErrorPage) dlg->ShowDirSelectPage();
+  // directory page again, for another attempt. Ending the wizard there is
+  // cancelling it, whatever the attempt before.
+  if (dlg->pageIndex == kErrorPage) {
+    dlg->outcome = WizardOutcome::kCancelled;
+    dlg->ShowDirSelectPage();
+  }
 }
 
 void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {

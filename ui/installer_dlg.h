@@ -31,10 +31,11 @@ enum class WizardOutcome {
   // The last installation succeeded.
   kInstalled,
   // The last installation failed and was rolled back (installResult says
-  // why), and the user ended the wizard without another attempt.
+  // why), and the user ended the wizard on its error page.
   kFailed,
-  // The user ended the wizard before any installation succeeded, or
-  // cancelled the running one, which was rolled back.
+  // The user ended the wizard before any installation succeeded (also after
+  // going back from a failure), or cancelled the running one, which was
+  // rolled back.
   kCancelled,
   // The preparation failed and its error box ended the run before the
   // window opened (preparationError names it).
@@ -168,10 +169,11 @@ class CInstallerDlg : public CWnd {
   // Asks IDS_ACCEPT_CANCEL; Yes destroys the window, ending the run.
   void RequestCancel();
   // Cancel while the installation runs: holds the job at its next stop
-  // between two files (ProgressChannel::Hold) and asks IDS_ACCEPT_CANCEL;
-  // Yes asks the job to roll back and stop, any other answer lets it go on.
-  // Nothing is asked once the job has posted its outcome. The window stays;
-  // the polling goes on.
+  // between two files or before its commit (ProgressChannel::Hold) and asks
+  // IDS_ACCEPT_CANCEL; Yes asks the job to roll back and stop, any other
+  // answer lets it go on. Nothing is asked once the job has posted its
+  // outcome, nor once it has entered its commit (the hold is refused), when
+  // Cancel becomes insensitive. The window stays; the polling goes on.
   void RequestStopInstall();
   // The Finish button: on the success page opens the kit's description when
   // the check box asks for it, then destroys the window.

@@ -537,9 +537,11 @@ TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   EXPECT_EQ((std::vector<std::string>{"docs"}), ListNames(target));
   EXPECT_EQ("", LauncherFile());
 
-  // Back: the directory page as before, Next and Cancel as before.
+  // Back: the directory page as before, Next and Cancel as before; a
+  // wizard ended from here is cancelled, not failed.
   Click(controller.backButton);
   ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+  EXPECT_EQ(WizardOutcome::kCancelled, controller.outcome);
   EXPECT_EQ(target + "/", Narrow(controller.dirSelectPage->GetDirectory()));
   EXPECT_EQ(CatalogText(IDS_WIZARD_NEXT),
             gtk_label_get_text(ButtonLabel(controller.nextButton)));

@@ -5,9 +5,15 @@
 // cleanup_ms C plan_ms ... discard_ms": J is the job up to its final status
 // without the durability syncs S, which are the sum of the plan's flush, the
 // written data's sync, the renames' sync and the commit record's flush (each
-// given after C, with the flush of the record that starts the clean-up); P is the pause after the finish status, C the part of it spent
-// deleting the kept originals; with --cancel-last the job is cancelled as the
-// last entry is reached and R is the rollback from then to the final status.
+// given after C, with the flush of the record that starts the clean-up when
+// this process wrote it, else 0); P is the pause after the finish status, C
+// the part of it the user waits for the kept originals: starting the
+// detached process that deletes them after an upgrade, as the installer
+// does, or deleting the empty backup directory of a run that kept none. That
+// process may still run when this one ends; the next installation into the
+// directory waits for it, and so must a caller that times one. With
+// --cancel-last the job is cancelled as the last entry is reached and R is
+// the rollback from then to the final status.
 // Exit status 0 when the unpacking succeeded and the job ended as asked.
 // The driver script (run.sh) compares these runs with tar on the same tree.
 #include <stdio.h>
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
   channel.SubmitJob(&archive, FromNarrow(argv[2]));
   RealInstallFileSystem fileSystem;
   InstallJob job(&fileSystem);
+  job.SetDetachedCleanup(true);
   start = Clock::now();
   result = job.Run(&channel);
   Clock::time_point end = Clock::now();

@@ -24,11 +24,16 @@
 # Columns: "install" is unpacking the kit into the staging file plus the
 # job, "job" the job alone, as the user waits for it after the wizard has
 # opened; both without the durability sync and the pause after the finish,
-# which have their own columns; "cleanup" is the part of the pause spent
-# deleting the originals an upgrade kept; "plan", "data", "renames",
-# "commit" and "discard" are the sync points (the plan's flush, the written
-# files' sync, the renames' sync, the commit record's flush, the flush of the
-# clean-up's first record), the first four adding up to "sync ms". Ratios are against the baseline; peak RSS is
+# which have their own columns; "cleanup" is the part of the pause the user
+# waits for the originals an upgrade kept, which a detached process deletes
+# (starting it; deleting the empty backup directory when nothing was kept);
+# "plan", "data", "renames", "commit" and "discard" are the sync points (the
+# plan's flush, the written files' sync, the renames' sync, the commit
+# record's flush, the flush of the clean-up's first record where the
+# installer itself wrote it, 0 where the detached process did), the first
+# four adding up to "sync ms". Each timed installation's detached deletion
+# has ended (the template directory's lock is free) before the next step.
+# Ratios are against the baseline; peak RSS is
 # that of install_bench.
 set -euo pipefail
 
@@ -82,6 +87,7 @@ run_install() {
   local case=$1 kind=$2
   shift 2
   /usr/bin/time -f %M -o "$work/rss" "$bench" "$work/$case.pkz" "$out/" "$@" > "$work/times"
+  flock "$out" true
   awk '{ printf "%.1f\n", $2 + $4 }' "$work/times" >> "$work/$kind.install"
   awk '{ print $4 }' "$work/times" >> "$work/$kind.job"
   awk '{ print $6 }' "$work/times" >> "$work/$kind.sync"
