@@ -141,6 +141,8 @@ class InstallJob {
     bool Is(uint8_t flag) const { return (flags & flag) != 0; }
     bool Written() const { return decision == EntryDecision::kWrite; }
   };
+  // A kit at the entry limit holds a million of these.
+  static_assert(sizeof(Entry) == 12, "an entry's record stays 12 bytes");
   // Entry::flags.
   // The name passed the entry-name rule.
   static constexpr uint8_t kValid = 1;

@@ -456,8 +456,19 @@ TextString InstallTransaction::TemporaryPath(const TextString& relativeDir,
   return NumberedName(relativeDir, backupName + u"-", number);
 }
 
+void InstallTransaction::NoteKeptOriginals(
+    const std::vector<JournalRecord>& plan) {
+  keptOriginals = keptOriginals ||
+                  std::any_of(plan.begin(), plan.end(),
+                              [](const JournalRecord& record) {
+                                return record.kind ==
+                                       JournalRecord::kKeptOriginal;
+                              });
+}
+
 Failure InstallTransaction::AppendPlan(
     const std::vector<JournalRecord>& plan) {
+  NoteKeptOriginals(plan);
   ResultCode result = journal.Append(plan);
   if (result != RESULT_OK) return FailureAt(result, backupDir + kJournalName);
   return Failure();
@@ -466,6 +477,7 @@ Failure InstallTransaction::AppendPlan(
 Failure InstallTransaction::WritePlan(
     const std::vector<JournalRecord>& plan) {
   auto start = Clock::now();
+  NoteKeptOriginals(plan);
   const TextString journalPath = backupDir + kJournalName;
   ResultCode result = journal.Write(plan);
   if (result != RESULT_OK) return FailureAt(result, journalPath);
@@ -607,12 +619,7 @@ ResultCode InstallTransaction::DiscardBackupsDetached(int kept) {
   return started;
 }
 
-bool InstallTransaction::KeptOriginals() const {
-  return std::any_of(records.begin(), records.end(),
-                     [](const JournalRecord& record) {
-                       return record.kind == JournalRecord::kKeptOriginal;
-                     });
-}
+bool InstallTransaction::KeptOriginals() const { return keptOriginals; }
 
 Failure InstallTransaction::Rollback() {
   if (backupDir.Empty() || committed) return Failure();

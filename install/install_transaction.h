@@ -262,6 +262,7 @@ class InstallTransaction {
  private:
   // Adds the file system holding `fullDir` to those synced.
   void NoteFileSystem(const TextString& fullDir);
+  void NoteKeptOriginals(const std::vector<JournalRecord>& plan);
   Failure SyncFileSystems();
 
   InstallFileSystem* fileSystem;
@@ -280,6 +281,8 @@ class InstallTransaction {
   uint32_t temporaryCounter = 0;
   bool committed = false;
   bool discardable = false;
+  // The plan holds a kKeptOriginal record.
+  bool keptOriginals = false;
   SyncTimes times;
 };
 

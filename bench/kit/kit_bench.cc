@@ -403,7 +403,9 @@ int main(int argc, char** argv) {
   if ((argc == 3 || argc == 4) && strcmp(argv[1], "unpack") == 0) {
     return Unpack(argv[2], argc == 4 ? atoi(argv[3]) : 7);
   }
-  fprintf(stderr, "usage: kit_bench make MEGABYTES KIT [text|mixed] | entries COUNT KIT | tree MEGABYTES DIR "
+  fprintf(stderr,
+          "usage: kit_bench make MEGABYTES KIT [text|mixed] | entries COUNT "
+          "KIT | tree MEGABYTES DIR "
           "[text|mixed] | unpack KIT [ROUNDS]\n");
   return 2;
 }
