@@ -4,8 +4,10 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "base/run_log.h"
 #include "i18n/message_catalog.h"
 #include "ui/installer_dlg.h"
 
@@ -22,6 +24,12 @@ bool CanOpenDisplay(int argc, char** argv) {
   return gtk_init_check(&count, &vector);
 }
 
+// Appends "held" to the notice file: the worker has begun to wait at the
+// cancel question's gate.
+void NoteHeld(void* notice) {
+  static_cast<RunLog*>(notice)->Write(NarrowString("held"));
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int SetupWindowRun(
@@ -36,7 +44,19 @@ extern "C" __attribute__((visibility("default"))) int SetupWindowRun(
   MessageCatalog::SetLanguage(request->languageId);
   if (!CanOpenDisplay(request->argc, request->argv)) return kWindowNoDisplay;
 
+  // With SETUP_HOLD_NOTICE naming a file, each time the installation stops
+  // at the gate while the cancel question is open a line says so there: the
+  // end-to-end tests wait for it instead of guessing how long the job
+  // takes. Declared first, it outlasts the worker.
+  RunLog holdNotice;
+  const char* noticePath = std::getenv("SETUP_HOLD_NOTICE");
+  if (noticePath != nullptr && *noticePath != '\0') {
+    holdNotice.Open(NarrowString(noticePath));
+  }
   CInstallerDlg controller;
+  if (holdNotice.IsOpen()) {
+    controller.channel.SetGateWatcher(NoteHeld, &holdNotice);
+  }
   controller.Init(request->argc, request->argv, request->silent != 0,
                   ToNarrow(MessageCatalog::GetText(IDR_MAINFRAME)),
                   FromNarrow(NarrowString(request->languageCode)),

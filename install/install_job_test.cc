@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -771,13 +772,16 @@ class LockWatchingFileSystem : public FaultInjectingFileSystem {
     }
     return result;
   }
-  // Waits until the job found the lock taken, then runs `act` while the job
-  // cannot try again.
+  // Waits, at most `timeout`, until the job found the lock taken, then runs
+  // `act` while the job cannot try again; false when the job never did.
   template <typename Act>
-  void WhenWaiting(Act act) {
+  bool WhenWaiting(std::chrono::seconds timeout, Act act) {
     std::unique_lock<std::mutex> hold(mutex);
-    changed.wait(hold, [this] { return waiting; });
+    if (!changed.wait_for(hold, timeout, [this] { return waiting; })) {
+      return false;
+    }
     act();
+    return true;
   }
 
  private:
@@ -801,15 +805,22 @@ TEST(InstallLockTest, ASecondJobWaitsWithoutPostingUntilTheLockIsFree) {
     rig.fileSystemInUse = &watching;
     ResultCode result = RESULT_OK;
     std::thread job([&rig, &result] { result = rig.RunAgain(); });
-    watching.WhenWaiting([&] {
-      EXPECT_TRUE(rig.recorder.Statuses().empty());
-      EXPECT_EQ(watching.ChangeCount(), 0);
-      if (cancel) {
-        rig.channel.RequestCancel();
-      } else {
-        held.Unlock();
-      }
-    });
+    const bool waited =
+        watching.WhenWaiting(std::chrono::seconds(30), [&] {
+          EXPECT_TRUE(rig.recorder.Statuses().empty());
+          EXPECT_EQ(watching.ChangeCount(), 0);
+          if (cancel) {
+            rig.channel.RequestCancel();
+          } else {
+            held.Unlock();
+          }
+        });
+    if (!waited) {
+      // The job is let go, so that the test ends with its failure.
+      ADD_FAILURE() << "the job never found the directory locked";
+      rig.channel.RequestCancel();
+      held.Unlock();
+    }
     job.join();
     if (cancel) {
       EXPECT_EQ(result, RESULT_CANCELLED);

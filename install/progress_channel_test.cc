@@ -348,8 +348,8 @@ constexpr std::chrono::seconds kGateTimeout{30};
 // worker standing at the gate (or a joinable thread behind).
 class GatedThread {
  public:
-  GatedThread(ProgressChannel* channel, std::function<void()> body)
-      : channel(channel), thread(std::move(body)) {}
+  GatedThread(ProgressChannel* gated, std::function<void()> body)
+      : channel(gated), thread(std::move(body)) {}
   ~GatedThread() { Join(); }
   GatedThread(const GatedThread&) = delete;
   GatedThread& operator=(const GatedThread&) = delete;
@@ -372,6 +372,10 @@ TEST(ProgressChannelTest, AHoldBeforeTheCommitIsAnsweredAndOneAfterIsRefused) {
     SCOPED_TRACE(yes ? "yes" : "no");
     ProgressChannel channel;
     channel.SubmitJob(nullptr, u"/t");
+    std::atomic<int> arrivals{0};
+    channel.SetGateWatcher(
+        [](void* count) { ++*static_cast<std::atomic<int>*>(count); },
+        &arrivals);
     ASSERT_TRUE(channel.Hold());
     std::atomic<int> entered{-1};
     GatedThread worker(&channel,
@@ -382,6 +386,7 @@ TEST(ProgressChannelTest, AHoldBeforeTheCommitIsAnsweredAndOneAfterIsRefused) {
     channel.Release();
     worker.Join();
     EXPECT_EQ(entered.load(), yes ? 0 : 1);
+    EXPECT_EQ(arrivals.load(), 1);
     // A job that did not commit can still be held; one that did cannot.
     EXPECT_EQ(channel.Hold(), yes);
     channel.Release();
@@ -411,8 +416,7 @@ TEST(ProgressChannelTest, HoldAndCommitNeverBothSucceedWithAYesInBetween) {
     std::atomic<bool> committed{false};
     bool held = false;
     {
-      GatedThread worker(&channel,
-                         [&] { committed = channel.EnterCommit(); });
+      GatedThread worker(&channel, [&] { committed = channel.EnterCommit(); });
       held = channel.Hold();
       if (held && yes) channel.RequestCancel();
       channel.Release();
@@ -433,8 +437,9 @@ TEST(ProgressChannelTest, HoldAndCommitNeverBothSucceedWithAYesInBetween) {
 // the answer.
 class HoldingFileSystem : public RealInstallFileSystem {
  public:
-  HoldingFileSystem(ProgressChannel* channel, size_t holdAt, bool atCommit)
-      : channel(channel), holdAt(holdAt), atCommit(atCommit) {}
+  HoldingFileSystem(ProgressChannel* asking, size_t holdAtEntry,
+                    bool holdAtCommit)
+      : channel(asking), holdAt(holdAtEntry), atCommit(holdAtCommit) {}
   ResultCode ExtractEntry(KitArchive* archive, size_t index,
                           const TextString& path) override {
     if (!atCommit && index == holdAt) channel->Hold();
@@ -470,9 +475,9 @@ class HoldingFileSystem : public RealInstallFileSystem {
 
 struct HeldAnswer {
   const char* name;
-  bool atCommit;         // the question opens just before the commit
-  bool cancel;           // the question's answer: Yes cancels
-  ResultCode outcome;    // the job's result after the release
+  bool atCommit;       // the question opens just before the commit
+  bool cancel;         // the question's answer: Yes cancels
+  ResultCode outcome;  // the job's result after the release
   size_t filesAfterwards;
   int percentWhileHeld;  // the last status posted before the gate
 };

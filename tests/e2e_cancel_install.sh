@@ -5,10 +5,11 @@
 # that the installation was cancelled, no error box is shown, and the home
 # (template directory, launcher configuration) and the temporary directory
 # are as before the run. While another installation holds the template
-# directory the page says so. The question holds the installation: with a
-# one-file kit, whose copying would be over at once, the other installation
-# ends while the question is open, and still Yes finds nothing copied and No
-# lets it finish.
+# directory the page says so. The question holds the installation: the job
+# says (SETUP_HOLD_NOTICE) when it stands at the gate, and every case waits
+# for that while the question is open; with a one-file kit, whose copying
+# would be over at once, the other installation then ends while the job
+# stands there, and still Yes finds nothing copied and No lets it finish.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 : "${CLOSE_REQUEST:?CLOSE_REQUEST must name the close request helper}"
@@ -54,6 +55,7 @@ cancel_case() {
   mkdir -p "$(default_target)"
   local home_before gate
   home_before=$(find "$HOME" -mindepth 1)
+  export SETUP_HOLD_NOTICE=$T/$name/held
   run_setup "$kit" usecwd
   main_window
   # The test holds the template directory's lock, as another installation
@@ -71,9 +73,11 @@ cancel_case() {
     close) "$CLOSE_REQUEST" "$MAIN_WIN" ;;
   esac
   expect_dialog 1 question gtk-yes,gtk-no "$QUESTION"
-  # The other installation ends while the question is open.
+  # The job, which looks at the lock again and again, stops at the gate.
+  poll "$name: the job held by the question" test -s "$SETUP_HOLD_NOTICE"
+  # The other installation ends while the job stands at the gate.
   [ -z "$held" ] || exec {gate}<&-
-  [ -z "$(cat "$E2E_PROBE_DIR/shown" | grep -F -e "$SUCCESS" -e "$CANCELLED")" ] ||
+  [ -z "$(grep -F -e "$SUCCESS" -e "$CANCELLED" "$E2E_PROBE_DIR/shown")" ] ||
     fail "$name: the installation ended before the question was answered"
   if [ "$answer" = no ]; then
     answer_dialog Return

@@ -6,7 +6,7 @@ set -eu
 
 PACKAGES="build-essential cmake pkg-config zlib1g-dev libisal-dev libgtk2.0-dev debootstrap
 libgoogle-perftools-dev googletest libgtest-dev libgmock-dev
-xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
+xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox
 fonts-dejavu-core fonts-wqy-microhei locales
 dbus dbus-daemon at-spi2-core libatk-adaptor libgail-common python3-pyatspi
 ansible-core groff-base $*"

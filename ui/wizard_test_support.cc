@@ -12,6 +12,36 @@
 
 namespace {
 
+// DialogScripts alive now: a modal dialog that appears while there is none
+// would wait for an answer that never comes.
+int g_liveScripts = 0;
+
+gboolean CloseUnanswered(gpointer dialog) {
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+  g_object_unref(dialog);
+  return FALSE;
+}
+
+// Every widget's "map": a modal dialog shown with no script to answer it
+// fails the test and is closed, instead of hanging the run.
+gboolean OnWidgetMapped(GSignalInvocationHint*, guint, const GValue* params,
+                        gpointer) {
+  GObject* widget = G_OBJECT(g_value_get_object(&params[0]));
+  if (g_liveScripts == 0 && GTK_IS_DIALOG(widget) &&
+      gtk_window_get_modal(GTK_WINDOW(widget))) {
+    const gchar* title = gtk_window_get_title(GTK_WINDOW(widget));
+    gchar* text = nullptr;
+    if (GTK_IS_MESSAGE_DIALOG(widget)) {
+      g_object_get(widget, "text", &text, nullptr);
+    }
+    ADD_FAILURE() << "a dialog that no DialogScript answers: "
+                  << (title ? title : "") << ": " << (text ? text : "");
+    g_free(text);
+    g_idle_add(CloseUnanswered, g_object_ref(widget));
+  }
+  return TRUE;
+}
+
 // Starts Xvfb on a free display when there is no display, initialises the
 // thread support and GTK, and turns GLib warnings into test failures. With
 // SETUP_TESTS_WITHOUT_DISPLAY set it does none of this, for a run of the
@@ -35,6 +65,10 @@ class GtkTestEnvironment : public ::testing::Environment {
     g_setenv("XDG_CONFIG_HOME", configHome, TRUE);
     g_setenv("XDG_DATA_HOME", configHome, TRUE);
     g_log_set_default_handler(FailOnWarning, nullptr);
+    // The signal exists once the class does; it stays for the whole run.
+    g_type_class_ref(GTK_TYPE_WIDGET);
+    g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0,
+                               OnWidgetMapped, nullptr, nullptr);
   }
 
   void TearDown() override {
@@ -143,9 +177,13 @@ DialogScript::DialogScript(std::vector<int> responses) {
     answers.push_back(answer);
   }
   source = g_timeout_add(20, Tick, this);
+  ++g_liveScripts;
 }
 
-DialogScript::~DialogScript() { g_source_remove(source); }
+DialogScript::~DialogScript() {
+  g_source_remove(source);
+  --g_liveScripts;
+}
 
 gboolean DialogScript::Tick(gpointer self) {
   DialogScript* script = static_cast<DialogScript*>(self);

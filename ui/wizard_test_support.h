@@ -43,7 +43,8 @@ struct DialogAnswer {
 // Answers the modal dialogs that appear from now on, in order, one answer
 // each, from a GLib timeout; a dialog that outlives the script is closed
 // with GTK_RESPONSE_DELETE_EVENT and counted in `unexpected`, so that no
-// test hangs. Destroying the script stops the timeout.
+// test hangs. Destroying the script stops the timeout. A modal dialog that
+// appears while no script lives fails the test and is closed the same way.
 class DialogScript {
  public:
   explicit DialogScript(std::vector<int> responses);
