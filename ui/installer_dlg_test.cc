@@ -798,6 +798,26 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The question during the installation is asked only while the job can
+// still be stopped: once the job has entered its commit (played here by
+// the test, with no worker) a Cancel asks nothing and Cancel goes
+// insensitive; before it, the question is asked.
+TEST_F(WizardTest, CancelAsksOnlyBeforeTheCommit) {
+  Open();
+  for (const bool committing : {false, true}) {
+    SCOPED_TRACE(committing ? "committing" : "copying");
+    controller.channel.SubmitJob(&controller.plan.kitArchive, Text(target));
+    controller.channel.PostStatus(RESULT_OK, u"/t/a", 10);
+    if (committing) ASSERT_TRUE(controller.channel.EnterCommit());
+    gtk_widget_set_sensitive(controller.cancelButton, TRUE);
+    DialogScript script({GTK_RESPONSE_NO});
+    controller.RequestStopInstall();
+    EXPECT_EQ(committing ? 0u : 1u, script.AnsweredCount());
+    EXPECT_EQ(0, script.unexpected);
+    EXPECT_EQ(!committing, Sensitive(controller.cancelButton));
+  }
+}
+
 WizardTest* g_test = nullptr;
 
 std::optional<CatalogKey> TestPreparation(InstallationPlan*) {
