@@ -89,10 +89,10 @@ void LogRun(const InstallationPlan& plan, const JobResult& job,
   RunLog* log = reporting.log;
   if (log == nullptr || !log->IsOpen()) return;
   const NarrowString prefix(reporting.dryRun ? "dry-run " : "");
-  for (const DecisionRecorder::Decision& entry : decisions.Decisions()) {
-    log->Write(prefix + NarrowString(DecisionWord(entry.decision)) +
-               NarrowString(" ") + ToNarrow(entry.path));
-  }
+  decisions.ForEach([&](const TextString& path, EntryDecision decision) {
+    log->Write(prefix + NarrowString(DecisionWord(decision)) +
+               NarrowString(" ") + ToNarrow(path));
+  });
   log->Write(NarrowString("outcome: ") +
              OutcomeWords(plan, job, reporting) + NarrowString("; ") +
              SummaryLine(summary) + NarrowString("; exit status ") +
@@ -117,6 +117,10 @@ void WriteOutcome(const InstallationPlan& plan, const JobResult& job,
 
 }  // namespace
 
+bool LogsDecisions(const HeadlessReporting& reporting) {
+  return reporting.log != nullptr && reporting.log->IsOpen();
+}
+
 int ReportRun(const InstallationPlan& plan, const JobResult& job,
               const DecisionRecorder& decisions,
               const HeadlessReporting& reporting, bool writeMessages) {
@@ -131,11 +135,10 @@ int ReportRun(const InstallationPlan& plan, const JobResult& job,
   const InstallSummary summary =
       decisions.Summary(job.ran && job.code == RESULT_OK);
   if (reporting.dryRun && status == kExitSuccess) {
-    for (const DecisionRecorder::Decision& entry : decisions.Decisions()) {
-      WriteLine(reporting.listing,
-                NarrowString(DecisionWord(entry.decision)) +
-                    NarrowString(" ") + ToNarrow(entry.path));
-    }
+    decisions.ForEach([&](const TextString& path, EntryDecision decision) {
+      WriteLine(reporting.listing, NarrowString(DecisionWord(decision)) +
+                                       NarrowString(" ") + ToNarrow(path));
+    });
   }
   if (writeMessages) {
     WriteOutcome(plan, job, reporting);
@@ -148,6 +151,7 @@ int ReportRun(const InstallationPlan& plan, const JobResult& job,
 int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
                       const HeadlessReporting& reporting) {
   DecisionRecorder decisions;
+  decisions.KeepPaths(reporting.dryRun || LogsDecisions(reporting));
   JobResult job;
   // A dry run's preparation repairs nothing either.
   plan->jobOptions.dryRun = reporting.dryRun;

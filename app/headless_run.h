@@ -35,6 +35,9 @@ struct HeadlessReporting {
   InstallFileSystem* fileSystem = nullptr;
 };
 
+// Whether the run writes a log, which names every file.
+bool LogsDecisions(const HeadlessReporting& reporting);
+
 // How the install job of a run ended, if it ran at all.
 struct JobResult {
   bool ran = false;

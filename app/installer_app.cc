@@ -127,6 +127,7 @@ std::optional<int> CInstallerApp::RunWindow(
   const NarrowString languageCode = ToNarrow(options.languageCode);
   const NarrowString requested = ToNarrow(requestedDir);
   WindowReport report;
+  report.decisions.KeepPaths(LogsDecisions(reporting));
   report.reporting = &reporting;
   report.silent = options.silent;
   WindowRunRequest request = {};

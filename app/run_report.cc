@@ -76,26 +76,66 @@ NarrowString SummaryLine(const InstallSummary& summary) {
   return NarrowString(line.c_str());
 }
 
+namespace {
+
+void PutLength(size_t value, std::u16string* out) {
+  if (value > 0x7FFF) {
+    out->push_back(static_cast<char16_t>(0x8000 | value >> 15));
+  }
+  out->push_back(static_cast<char16_t>(value & 0x7FFF));
+}
+
+size_t TakeLength(const std::u16string& in, size_t* at) {
+  size_t value = in[(*at)++];
+  if (value & 0x8000) value = (value & 0x7FFF) << 15 | in[(*at)++];
+  return value;
+}
+
+}  // namespace
+
 void DecisionRecorder::OnEntryPlanned(const TextString& path,
                                       EntryDecision decision) {
-  decisions.push_back({path, decision});
+  switch (decision) {
+    case EntryDecision::kWrite:
+      ++counts.written;
+      break;
+    case EntryDecision::kKeepNewer:
+      ++counts.kept;
+      break;
+    case EntryDecision::kUnchanged:
+      ++counts.unchanged;
+      break;
+  }
+  if (!keepPaths) return;
+  size_t shared = 0;
+  while (shared < path.Length() && shared < last.Length() &&
+         path[shared] == last[shared]) {
+    ++shared;
+  }
+  decisions.push_back(decision);
+  PutLength(shared, &paths);
+  PutLength(path.Length() - shared, &paths);
+  paths.append(path.CStr() + shared, path.Length() - shared);
+  last = path;
+}
+
+void DecisionRecorder::ForEach(
+    const std::function<void(const TextString&, EntryDecision)>& visit) const {
+  TextString path;
+  size_t at = 0;
+  for (EntryDecision decision : decisions) {
+    const size_t shared = TakeLength(paths, &at);
+    const size_t rest = TakeLength(paths, &at);
+    path = TextString(path.CStr(), shared);
+    path.Append(paths.data() + at, rest);
+    at += rest;
+    visit(path, decision);
+  }
 }
 
 InstallSummary DecisionRecorder::Summary(bool applied) const {
-  InstallSummary summary;
-  for (const Decision& entry : decisions) {
-    switch (entry.decision) {
-      case EntryDecision::kWrite:
-        if (applied) ++summary.written;
-        break;
-      case EntryDecision::kKeepNewer:
-        ++summary.kept;
-        break;
-      case EntryDecision::kUnchanged:
-        ++summary.unchanged;
-        break;
-    }
-  }
+  InstallSummary summary = counts;
+  if (!applied) summary.written = 0;
   return summary;
 }
 

@@ -6,6 +6,8 @@
 #ifndef APP_RUN_REPORT_H_
 #define APP_RUN_REPORT_H_
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "base/result_codes.h"
@@ -40,20 +42,30 @@ NarrowString SummaryLine(const InstallSummary& summary);
 // the owner reads only after the worker has ended.
 class DecisionRecorder : public InstallObserver {
  public:
-  struct Decision {
-    TextString path;
-    EntryDecision decision;
-  };
-
   void OnEntryPlanned(const TextString& path, EntryDecision decision) override;
 
-  const std::vector<Decision>& Decisions() const { return decisions; }
+  // Whether the paths are kept for ForEach (a log or a dry run's listing
+  // needs them); without, only the counts are, so a kit of a million
+  // entries costs nothing here. On by default; set before the job runs.
+  void KeepPaths(bool keep) { keepPaths = keep; }
+  // Calls `visit` with each decision heard while paths were kept, and its
+  // path, in the order heard.
+  void ForEach(const std::function<void(const TextString& path,
+                                        EntryDecision decision)>& visit) const;
   // The decisions counted; `written` stays 0 unless `applied` (the job
   // committed, or a dry run reports what it would write).
   InstallSummary Summary(bool applied) const;
 
  private:
-  std::vector<Decision> decisions;
+  bool keepPaths = true;
+  InstallSummary counts;
+  std::vector<EntryDecision> decisions;
+  // Each path as the number of leading units it shares with the one before
+  // and the number of units that follow, each in one unit (two above
+  // 0x7FFF), then those units: the job reports a directory's entries
+  // together, so a path takes a few units.
+  std::u16string paths;
+  TextString last;
 };
 
 // A decision as a dry run's listing and the log name it: "write", "keep"

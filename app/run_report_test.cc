@@ -110,8 +110,34 @@ TEST(RunReportTest, SummaryCountsDecisionsAndWritesOnlyWhenApplied) {
   // Rolled back: nothing of what was planned stays written.
   EXPECT_STREQ("summary: written 0, kept 1, unchanged 2",
                SummaryLine(recorder.Summary(false)).CStr());
-  ASSERT_EQ(5u, recorder.Decisions().size());
-  EXPECT_EQ("/t/d", Narrow(recorder.Decisions()[3].path));
+}
+
+// Paths come back exactly, whatever they share with the one before; without
+// kept paths only the counts are.
+TEST(RunReportTest, RecordedPathsComeBackInOrder) {
+  const std::u16string longName(40000, u'x');
+  const std::vector<std::u16string> paths = {
+      u"/t/d/a.txt", u"/t/d/ab.txt", u"/t/d/a", u"/t/e/a.txt", u"/t/d/a",
+      u"", u"/u", u"/t/" + longName, u"/t/" + longName + u"y", u"/t/z"};
+  for (bool keep : {true, false}) {
+    DecisionRecorder recorder;
+    recorder.KeepPaths(keep);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      recorder.OnEntryPlanned(TextString(paths[i].c_str()),
+                              i % 2 ? EntryDecision::kWrite
+                                    : EntryDecision::kKeepNewer);
+    }
+    std::vector<std::u16string> heard;
+    size_t writes = 0;
+    recorder.ForEach([&](const TextString& path, EntryDecision decision) {
+      heard.emplace_back(path.CStr(), path.Length());
+      if (decision == EntryDecision::kWrite) ++writes;
+    });
+    EXPECT_EQ(keep ? paths : std::vector<std::u16string>(), heard);
+    EXPECT_EQ(keep ? 5u : 0u, writes);
+    EXPECT_EQ(5u, recorder.Summary(true).written);
+    EXPECT_EQ(5u, recorder.Summary(true).kept);
+  }
 }
 
 }  // namespace

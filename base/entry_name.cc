@@ -11,23 +11,16 @@ EntryNameProblem CheckEntryName(const TextString& name,
       return EntryNameProblem::kNotUnicode;
     }
   }
-  TextString relative;
-  bool lastEmpty = false;
-  size_t start = 0;
-  while (start <= length) {
+  for (size_t start = 0; start <= length;) {
     size_t end = start;
     while (end < length && !IsPathSeparator(name[end])) ++end;
-    size_t size = end - start;
-    lastEmpty = size == 0;
-    if (size == 2 && name[start] == u'.' && name[start + 1] == u'.') {
+    if (end - start == 2 && name[start] == u'.' && name[start + 1] == u'.') {
       return EntryNameProblem::kLeadsOutside;
-    }
-    if (size > 0 && !(size == 1 && name[start] == u'.')) {
-      if (!relative.Empty()) relative.Append(u"/", 1);
-      relative.Append(name.CStr() + start, size);
     }
     start = end + 1;
   }
+  const TextString relative = EntryRelativePath(name);
+  const bool lastEmpty = length == 0 || IsPathSeparator(name[length - 1]);
   if (relative.Empty()) return EntryNameProblem::kEmpty;
   if (lastEmpty) return EntryNameProblem::kNamesDirectory;
   if (FromNarrow(ToNarrow(relative)) != relative) {
@@ -35,6 +28,23 @@ EntryNameProblem CheckEntryName(const TextString& name,
   }
   if (relativePath != nullptr) *relativePath = relative;
   return EntryNameProblem::kNone;
+}
+
+TextString EntryRelativePath(const TextString& name) {
+  const size_t length = name.Length();
+  TextString relative;
+  size_t start = 0;
+  while (start <= length) {
+    size_t end = start;
+    while (end < length && !IsPathSeparator(name[end])) ++end;
+    const size_t size = end - start;
+    if (size > 0 && !(size == 1 && name[start] == u'.')) {
+      if (!relative.Empty()) relative.Append(u"/", 1);
+      relative.Append(name.CStr() + start, size);
+    }
+    start = end + 1;
+  }
+  return relative;
 }
 
 const char* EntryNameProblemText(EntryNameProblem problem) {

@@ -33,6 +33,10 @@ enum class EntryNameProblem {
 EntryNameProblem CheckEntryName(const TextString& name,
                                 TextString* relativePath);
 
+// The relative path of a name that CheckEntryName accepted, as it wrote it,
+// without checking the name again (no conversion to the locale's encoding).
+TextString EntryRelativePath(const TextString& name);
+
 // A short English description of `problem`, for the kit tool's messages.
 const char* EntryNameProblemText(EntryNameProblem problem);
 

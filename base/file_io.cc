@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
@@ -189,12 +190,12 @@ ResultCode FileReadAt(FileHandle handle, uint64_t offset, void* buffer,
 
 ResultCode FileCopyRange(FileHandle from, uint64_t offset, FileHandle to,
                          uint32_t length, void* buffer, uint32_t bufferSize,
-                         uint32_t* copied) {
+                         uint32_t* copied, bool sameFileSystem) {
   lastResult = RESULT_OK;
   if (copied == nullptr || bufferSize == 0) return Fail(RESULT_BAD_PARAMETER);
   *copied = 0;
   off64_t position = static_cast<off64_t>(offset);
-  bool inKernel = true;
+  bool inKernel = sameFileSystem;
   while (*copied < length && inKernel) {
     const ssize_t done =
         copy_file_range(from, &position, to, nullptr, length - *copied, 0);
@@ -212,6 +213,20 @@ ResultCode FileCopyRange(FileHandle from, uint64_t offset, FileHandle to,
       inKernel = false;
       break;
     }
+    return Fail(PosixError(errno));
+  }
+  // Across file systems (a file in memory to the disk, say) the kernel
+  // still copies page by page without the bytes passing through here.
+  bool sending = !inKernel;
+  while (*copied < length && sending) {
+    const ssize_t done = sendfile(to, from, &position, length - *copied);
+    if (done > 0) {
+      *copied += static_cast<uint32_t>(done);
+      continue;
+    }
+    if (done == 0) return RESULT_OK;
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
     return Fail(PosixError(errno));
   }
   while (*copied < length) {

@@ -128,15 +128,18 @@ ResultCode FileReadAt(FileHandle handle, uint64_t offset, void* buffer,
 
 // Copies `length` bytes of `from`, starting at `offset` (its position is
 // neither used nor moved), to `to` at its position, which advances. The kernel
-// copies in place (copy_file_range) where it offers that for the two files;
-// otherwise the bytes go through `buffer` (`bufferSize` bytes, not 0). *copied
+// copies in place (copy_file_range) where it offers that for the two files,
+// else through its page cache (sendfile, across file systems); otherwise the
+// bytes go through `buffer` (`bufferSize` bytes, not 0). Without
+// `sameFileSystem` (the caller knows the files lie on different ones) the
+// in-place copy is not asked for. *copied
 // (required) receives the bytes copied: fewer than `length` only when `from`
 // ends first, which is not an error here. Returns RESULT_OK or the failing
 // call's mapped errno (RESULT_DISK_FULL when the target's file system is
 // full).
 ResultCode FileCopyRange(FileHandle from, uint64_t offset, FileHandle to,
                          uint32_t length, void* buffer, uint32_t bufferSize,
-                         uint32_t* copied);
+                         uint32_t* copied, bool sameFileSystem = true);
 
 // Moves the position by the sign-extended `distance` from the origin and
 // returns the low 32 bits of the new position. FileSeek(h, 0, 2) gives the

@@ -395,9 +395,10 @@ TEST_F(FileIoTest, ScopedFileClosesOnEveryWayOut) {
   EXPECT_EQ(RESULT_OK, FileClose(released));
 }
 
-// Copies between files on the same and on different file systems take the
-// kernel's path or the buffered one; both must give the same bytes and stop
-// at the end of the source.
+// Copies between files on the same and on different file systems (or told
+// to be on different ones) take the kernel's in-place copy, its page-cache
+// copy or the buffered one; each must give the same bytes and stop at the
+// end of the source.
 TEST_F(FileIoTest, CopyRangeCopiesExactlyTheRange) {
   std::string data(3 * 65536 + 11, '\0');
   for (size_t i = 0; i < data.size(); ++i) {
@@ -407,8 +408,10 @@ TEST_F(FileIoTest, CopyRangeCopiesExactlyTheRange) {
   ScopedTmpfs other(1 << 20);
   std::vector<std::string> targets = {scratch.Path("target")};
   if (other.Mounted()) targets.push_back(other.Path() + "/target");
-  for (const std::string& target : targets) {
-    SCOPED_TRACE(target);
+  for (size_t t = 0; t <= targets.size(); ++t) {
+    const bool same = t < targets.size();
+    const std::string target = same ? targets[t] : targets[0] + "-apart";
+    SCOPED_TRACE(target + (same ? "" : " (told apart)"));
     ScopedFile from(Open("source", ACCESS_READ, DISPOSITION_OPEN));
     ScopedFile to;
     ASSERT_EQ(RESULT_OK, FileOpen(Text(target), ACCESS_WRITE, 0,
@@ -417,13 +420,14 @@ TEST_F(FileIoTest, CopyRangeCopiesExactlyTheRange) {
     char buffer[1000];
     uint32_t copied = 0;
     ASSERT_EQ(RESULT_OK, FileCopyRange(from.Get(), 70000, to.Get(), 100000,
-                                       buffer, sizeof(buffer), &copied));
+                                       buffer, sizeof(buffer), &copied, same));
     EXPECT_EQ(100000u, copied);
     // The source's own position is not used and not moved.
     EXPECT_EQ(5u, FileSeek(from.Get(), 0, SEEK_ORIGIN_CURRENT));
     // Past the end of the source: what there is, then a short count.
-    ASSERT_EQ(RESULT_OK, FileCopyRange(from.Get(), data.size() - 10, to.Get(),
-                                       50, buffer, sizeof(buffer), &copied));
+    ASSERT_EQ(RESULT_OK,
+              FileCopyRange(from.Get(), data.size() - 10, to.Get(), 50, buffer,
+                            sizeof(buffer), &copied, same));
     EXPECT_EQ(10u, copied);
     EXPECT_EQ(100010u, FileSeek(to.Get(), 0, SEEK_ORIGIN_CURRENT));
     to.Close();

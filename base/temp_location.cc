@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,4 +66,23 @@ ResultCode CreateUnlinkedTempFile(const TextString& directory,
   }
   *handle = fd;
   return RESULT_OK;
+}
+
+ResultCode CreateMemoryFile(FileHandle* handle) {
+  const int fd = memfd_create("staging", MFD_CLOEXEC);
+  if (fd < 0) return RESULT_CANNOT_WRITE;
+  *handle = fd;
+  return RESULT_OK;
+}
+
+uint64_t AvailableMemoryBytes() {
+  FILE* info = fopen("/proc/meminfo", "re");
+  if (info == nullptr) return 0;
+  char line[128];
+  unsigned long long kib = 0;
+  while (fgets(line, sizeof line, info) != nullptr) {
+    if (sscanf(line, "MemAvailable: %llu kB", &kib) == 1) break;
+  }
+  fclose(info);
+  return static_cast<uint64_t>(kib) * 1024;
 }

@@ -32,4 +32,15 @@ ResultCode CreateTempFile(const TextString& directory, const TextString& prefix,
 ResultCode CreateUnlinkedTempFile(const TextString& directory,
                                   const TextString& prefix, FileHandle* handle);
 
+// Creates an empty file that lives in memory only (its pages are never
+// written to a disk), has no name and disappears with its last handle,
+// opened for reading and writing. On success writes the handle to *handle
+// (the caller closes it) and returns RESULT_OK; otherwise returns
+// RESULT_CANNOT_WRITE with *handle untouched.
+ResultCode CreateMemoryFile(FileHandle* handle);
+
+// The memory the system can still hand out without swapping (MemAvailable),
+// in bytes; 0 when it cannot tell.
+uint64_t AvailableMemoryBytes();
+
 #endif  // BASE_TEMP_LOCATION_H_

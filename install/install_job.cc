@@ -45,6 +45,27 @@ TextString RelativeDir(const TextString& relative) {
   return ParentDirectory(relative, &parent) ? parent : TextString();
 }
 
+// FNV-1a over the path's units.
+uint32_t HashPath(const TextString& path) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < path.Length(); ++i) {
+    hash = (hash ^ path[i]) * 16777619u;
+  }
+  return hash;
+}
+
+// The innermost `count` levels of the relative directory `dir`, outermost
+// first.
+std::vector<TextString> InnerLevels(const TextString& dir, size_t count) {
+  std::vector<TextString> levels(count);
+  TextString level = dir;
+  for (size_t i = count; i > 0; --i) {
+    levels[i - 1] = level;
+    ParentDirectory(levels[i - 1], &level);
+  }
+  return levels;
+}
+
 }  // namespace
 
 // The levels of a missing template directory that this run made: they go
@@ -137,6 +158,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   if (archive == nullptr) return Fail(FailureAt(RESULT_BAD_PARAMETER, {}), 0);
   // Without a directory the entries land relative to the working directory.
   workDir = target.Empty() ? TextString(u"./") : target;
+  table = &archive->Entries();
   CheckNames(archive);
   CreatedLevels created(fileSystem);
   Failure failure = PrepareTarget(archive, options.dryRun, &created, lock);
@@ -178,6 +200,38 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   return Outcome();
 }
 
+TextString InstallJob::Relative(size_t index) const {
+  if (!entries[index].Is(kValid)) return TextString();
+  return EntryRelativePath(table->Name(index));
+}
+
+size_t InstallJob::FindPlanned(const TextString& relative,
+                               uint32_t hash) const {
+  const size_t mask = targetSlots.size() - 1;
+  for (size_t slot = hash & mask; targetSlots[slot] != 0;
+       slot = (slot + 1) & mask) {
+    const size_t index = targetSlots[slot] - 1;
+    if (entries[index].hash == hash && Relative(index) == relative) {
+      return index;
+    }
+  }
+  return kNone;
+}
+
+// Called in the kit's order: an entry that writes a target already planned
+// takes its slot.
+void InstallJob::AddPlanned(size_t index) {
+  const size_t mask = targetSlots.size() - 1;
+  const uint32_t hash = entries[index].hash;
+  const TextString relative = Relative(index);
+  size_t slot = hash & mask;
+  for (; targetSlots[slot] != 0; slot = (slot + 1) & mask) {
+    const size_t other = targetSlots[slot] - 1;
+    if (entries[other].hash == hash && Relative(other) == relative) break;
+  }
+  targetSlots[slot] = static_cast<uint32_t>(index + 1);
+}
+
 bool InstallJob::NothingToWrite() const {
   for (const Entry& entry : entries) {
     if (entry.Written()) return false;
@@ -186,15 +240,18 @@ bool InstallJob::NothingToWrite() const {
 }
 
 void InstallJob::CheckNames(KitArchive* archive) {
-  const KitEntryTable& table = archive->Entries();
   entries.assign(archive->EntryCount(), Entry());
+  entries.shrink_to_fit();
   reserved.clear();
   for (size_t i = 0; i < entries.size(); ++i) {
     Entry& entry = entries[i];
-    entry.valid = CheckEntryName(table.Name(i), &entry.relative) ==
-                  EntryNameProblem::kNone;
-    if (!entry.valid) continue;
-    TextString first = FirstComponent(entry.relative);
+    TextString relative;
+    if (CheckEntryName(table->Name(i), &relative) != EntryNameProblem::kNone) {
+      continue;
+    }
+    entry.flags = kValid;
+    entry.hash = HashPath(relative);
+    TextString first = FirstComponent(relative);
     if (IsBackupDirName(first)) reserved.insert(PathKey(first));
   }
 }
@@ -252,13 +309,13 @@ Failure InstallJob::LockTarget(DirectoryLock* lock) {
 Failure InstallJob::PlanEntries(KitArchive* archive) {
   plannedDirs.clear();
   existingDirs.clear();
-  plannedFiles.clear();
   failedOnName = false;
-  // The time each target will have once the entries before are written: a
-  // target written twice is judged by what the first write leaves.
-  std::map<std::u16string, FileTime> planned;
+  size_t slots = 16;
+  while (slots < entries.size() * 2) slots *= 2;
+  targetSlots.assign(slots, 0);
+  targetSlots.shrink_to_fit();
   for (size_t i = 0; i < entries.size(); ++i) {
-    Failure failure = PlanEntry(archive, i, &planned);
+    Failure failure = PlanEntry(archive, i);
     if (failure.Failed()) {
       failedEntry = i;
       return failure;
@@ -267,43 +324,48 @@ Failure InstallJob::PlanEntries(KitArchive* archive) {
   return Failure();
 }
 
-Failure InstallJob::PlanEntry(KitArchive* archive, size_t index,
-                              std::map<std::u16string, FileTime>* planned) {
+// A target written twice is judged by the time the first write leaves.
+Failure InstallJob::PlanEntry(KitArchive* archive, size_t index) {
   Entry& entry = entries[index];
-  if (!entry.valid) {
+  if (!entry.Is(kValid)) {
     failedOnName = true;
     return FailureAt(RESULT_BAD_DATA, ShownPath(archive, index));
   }
-  const TextString full = workDir + entry.relative;
-  const std::u16string key = PathKey(entry.relative);
-  fileSystem->QueryPathInfo(full, false, &entry.found);
+  const TextString relative = Relative(index);
+  const TextString full = workDir + relative;
+  const TextString dir = WithoutTrailingSlashes(workDir + RelativeDir(relative));
+  // In a directory this run makes, nothing is there to look at.
+  const bool inNewDir = plannedDirs.count(PathKey(dir)) != 0;
+  PathInfo found;
+  if (!inNewDir) fileSystem->QueryPathInfo(full, false, &found);
   // Writing over a directory would replace it with everything in it.
-  if (entry.found.kind == PathKind::kDirectory ||
+  if (found.kind == PathKind::kDirectory ||
       plannedDirs.count(PathKey(full)) != 0) {
     return FailureAt(RESULT_BAD_PARAMETER, ShownPath(archive, index));
   }
-  const FileTime time = archive->Entries().Time(index);
-  auto previous = planned->find(key);
-  if (previous == planned->end()) {
-    entry.decision = Decide(full, entry.found, time);
-  } else if (time > previous->second) {
+  const FileTime time = table->Time(index);
+  const size_t previous = FindPlanned(relative, entry.hash);
+  if (previous == kNone) {
+    entry.decision = Decide(full, found, time);
+  } else if (time > table->Time(previous)) {
     entry.decision = EntryDecision::kWrite;
   } else {
-    entry.decision = time == previous->second ? EntryDecision::kUnchanged
-                                              : EntryDecision::kKeepNewer;
+    entry.decision = time == table->Time(previous) ? EntryDecision::kUnchanged
+                                                   : EntryDecision::kKeepNewer;
   }
   if (!entry.Written()) return Failure();
-  const bool first = previous == planned->end();
-  entry.keepOriginal = first && entry.found.kind != PathKind::kMissing;
-  entry.takeMetadata = entry.found.isRegularFile;
-  if (entry.found.kind == PathKind::kMissing) plannedFiles.insert(PathKey(full));
-  (*planned)[key] = time;
-  return PlanDirectories(&entry);
+  const bool missing = found.kind == PathKind::kMissing;
+  if (previous == kNone && !missing) entry.flags |= kKeepOriginal;
+  if (previous == kNone && missing) entry.flags |= kNewFile;
+  if (found.isRegularFile) entry.flags |= kTakeMetadata;
+  if (inNewDir) entry.flags |= kInNewDir;
+  AddPlanned(index);
+  return PlanDirectories(&entry, relative);
 }
 
-Failure InstallJob::PlanDirectories(Entry* entry) {
-  const TextString relativeDir = RelativeDir(entry->relative);
-  if (relativeDir.Empty()) return Failure();
+Failure InstallJob::PlanDirectories(Entry* entry, const TextString& relative) {
+  const TextString relativeDir = RelativeDir(relative);
+  if (relativeDir.Empty() || entry->Is(kInNewDir)) return Failure();
   const TextString dir = workDir + relativeDir;
   std::vector<TextString> levels;
   Failure failure = MissingLevels(
@@ -318,13 +380,13 @@ Failure InstallJob::PlanDirectories(Entry* entry) {
     // The template directory's own levels, missing in a dry run.
     if (level.Length() <= workDir.Length()) continue;
     // A level that an earlier entry writes as a file.
-    if (plannedFiles.count(PathKey(level)) != 0) {
+    const TextString relativeLevel(level.CStr() + workDir.Length(),
+                                   level.Length() - workDir.Length());
+    if (FindPlanned(relativeLevel, HashPath(relativeLevel)) != kNone) {
       return FailureAt(RESULT_PATH_NOT_FOUND, level);
     }
     plannedDirs.insert(PathKey(level));
-    entry->newDirs.push_back(
-        TextString(level.CStr() + workDir.Length(),
-                   level.Length() - workDir.Length()));
+    ++entry->newDirs;
   }
   if (levels.empty()) existingDirs.insert(PathKey(dir));
   return Failure();
@@ -343,7 +405,9 @@ bool InstallJob::SpaceFails(KitArchive* archive, const TextString& probeDir,
   if (block == 0) block = 1;
   uint64_t bytes = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (!entries[i].valid || (onlyWritten && !entries[i].Written())) continue;
+    if (!entries[i].Is(kValid) || (onlyWritten && !entries[i].Written())) {
+      continue;
+    }
     uint64_t size = archive->Entries().Size(i);
     bytes += (size + block - 1) / block * block;
   }
@@ -352,32 +416,40 @@ bool InstallJob::SpaceFails(KitArchive* archive, const TextString& probeDir,
 
 void InstallJob::Report(const JobOptions& options) {
   if (options.observer == nullptr) return;
-  for (const Entry& entry : entries) {
-    options.observer->OnEntryPlanned(targetDir + entry.relative,
-                                     entry.decision);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    options.observer->OnEntryPlanned(targetDir + Relative(i),
+                                     entries[i].decision);
   }
 }
 
-// The whole plan goes to the journal before the template directory changes.
+// The whole plan goes to the journal before the template directory changes,
+// appended in batches so that it is never held in memory whole.
 Failure InstallJob::Journal(InstallTransaction* transaction) {
-  std::vector<JournalRecord> plan;
-  std::set<std::u16string> newFiles;
-  for (Entry& entry : entries) {
+  constexpr size_t kBatch = 4096;
+  std::vector<JournalRecord> batch;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& entry = entries[i];
     if (!entry.Written()) continue;
-    for (const TextString& dir : entry.newDirs) {
-      plan.push_back({JournalRecord::kNewDirectory, dir});
+    const TextString relative = Relative(i);
+    const TextString relativeDir = RelativeDir(relative);
+    for (TextString& dir : InnerLevels(relativeDir, entry.newDirs)) {
+      batch.push_back({JournalRecord::kNewDirectory, std::move(dir)});
     }
-    entry.temporary = transaction->TemporaryName(RelativeDir(entry.relative));
-    plan.push_back({JournalRecord::kTemporary, entry.temporary});
-    if (entry.found.kind == PathKind::kMissing &&
-        newFiles.insert(PathKey(entry.relative)).second) {
-      plan.push_back({JournalRecord::kNewFile, entry.relative});
+    entry.temporary = transaction->TemporaryNumber(
+        relativeDir, entry.Is(kInNewDir) || entry.newDirs > 0);
+    batch.push_back({JournalRecord::kTemporary,
+                     transaction->TemporaryPath(relativeDir, entry.temporary)});
+    if (entry.Is(kNewFile)) batch.push_back({JournalRecord::kNewFile, relative});
+    if (entry.Is(kKeepOriginal)) {
+      batch.push_back({JournalRecord::kKeptOriginal, relative});
     }
-    if (entry.keepOriginal) {
-      plan.push_back({JournalRecord::kKeptOriginal, entry.relative});
+    if (batch.size() >= kBatch) {
+      Failure failure = transaction->AppendPlan(batch);
+      if (failure.Failed()) return failure;
+      batch.clear();
     }
   }
-  return transaction->WritePlan(plan);
+  return transaction->WritePlan(batch);
 }
 
 // With nothing to write, the entries are still walked for the progress and
@@ -418,28 +490,33 @@ Failure InstallJob::WriteEntries(KitArchive* archive,
 Failure InstallJob::WriteEntry(KitArchive* archive, size_t index,
                                InstallTransaction* transaction) {
   const Entry& entry = entries[index];
-  for (const TextString& dir : entry.newDirs) {
+  const TextString relative = Relative(index);
+  const TextString relativeDir = RelativeDir(relative);
+  for (const TextString& dir : InnerLevels(relativeDir, entry.newDirs)) {
     Failure failure = transaction->MakeDirectory(dir);
     if (failure.Failed()) return failure;
   }
-  if (entry.keepOriginal) {
-    Failure failure = transaction->KeepOriginal(entry.relative);
+  if (entry.Is(kKeepOriginal)) {
+    Failure failure = transaction->KeepOriginal(relative);
     if (failure.Failed()) return failure;
   }
   return transaction->WriteTemporary(
-      entry.temporary, entry.relative,
+      transaction->TemporaryPath(relativeDir, entry.temporary), relative,
       [this, archive, index](const TextString& path) {
         return fileSystem->ExtractEntry(archive, index, path);
       },
-      entry.takeMetadata);
+      entry.Is(kTakeMetadata));
 }
 
 // The second phase: renames only, then the commit.
 Failure InstallJob::ApplyAndCommit(InstallTransaction* transaction) {
   if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
-  for (const Entry& entry : entries) {
-    if (!entry.Written()) continue;
-    Failure failure = transaction->Apply(entry.temporary, entry.relative);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].Written()) continue;
+    const TextString relative = Relative(i);
+    Failure failure = transaction->Apply(
+        transaction->TemporaryPath(RelativeDir(relative), entries[i].temporary),
+        relative);
     if (failure.Failed()) return failure;
   }
   // A cancel question that is open now is answered before the commit, and
@@ -476,7 +553,7 @@ InstallJob::Outcome InstallJob::Fail(const Failure& failure, int atPercent) {
 }
 
 TextString InstallJob::ShownPath(KitArchive* archive, size_t index) const {
-  if (entries[index].valid) return targetDir + entries[index].relative;
+  if (entries[index].Is(kValid)) return targetDir + Relative(index);
   TextString shown = archive->Entries().Name(index);
   shown.ReplaceAll(u"\\", u"/");
   return targetDir + shown;

@@ -3,9 +3,11 @@
 #ifndef INSTALL_INSTALL_JOB_H_
 #define INSTALL_INSTALL_JOB_H_
 
-#include <map>
+#include <stdint.h>
+
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/file_io.h"
@@ -16,6 +18,7 @@
 #include "install/install_transaction.h"
 
 class KitArchive;
+class KitEntryTable;
 class ProgressChannel;
 
 class InstallJob {
@@ -123,24 +126,34 @@ class InstallJob {
   const std::vector<Failure>& Leftovers() const { return leftovers; }
 
  private:
-  // The one record of each kit entry, filled by the planning steps.
+  // The one record of each kit entry, filled by the planning steps: a few
+  // bytes, so that a kit at the format's entry limit stays small. Paths are
+  // derived from the kit's own entry table when needed (Relative).
   struct Entry {
-    // The checked relative path; empty when the name is refused.
-    TextString relative;
-    bool valid = false;
-    // What was at the target before the run (links not followed).
-    PathInfo found;
+    // Hash of the relative path, for the index of planned targets.
+    uint32_t hash = 0;
+    // The number of its temporary's name (InstallTransaction), when written.
+    uint32_t temporary = 0;
+    // How many of the innermost levels of its directory it makes first.
+    uint16_t newDirs = 0;
     EntryDecision decision = EntryDecision::kWrite;
-    // The first write over an existing file keeps it.
-    bool keepOriginal = false;
-    // The target holds a regular file whose metadata the new file takes.
-    bool takeMetadata = false;
-    // Relative path of the temporary, when written.
-    TextString temporary;
-    // Relative directories made just before this entry, outermost first.
-    std::vector<TextString> newDirs;
+    uint8_t flags = 0;
+    bool Is(uint8_t flag) const { return (flags & flag) != 0; }
     bool Written() const { return decision == EntryDecision::kWrite; }
   };
+  // A kit at the entry limit holds a million of these.
+  static_assert(sizeof(Entry) == 12, "an entry's record stays 12 bytes");
+  // Entry::flags.
+  // The name passed the entry-name rule.
+  static constexpr uint8_t kValid = 1;
+  // The first write over an existing file keeps it.
+  static constexpr uint8_t kKeepOriginal = 2;
+  // The target holds a regular file whose metadata the new file takes.
+  static constexpr uint8_t kTakeMetadata = 4;
+  // The first write of a target that is missing: a new file.
+  static constexpr uint8_t kNewFile = 8;
+  // Its directory is made by this run, so nothing can be in it yet.
+  static constexpr uint8_t kInNewDir = 16;
   struct Outcome {
     ResultCode code = RESULT_OK;
     TextString text;
@@ -165,9 +178,15 @@ class InstallJob {
                         CreatedLevels* created, DirectoryLock* lock);
   Failure LockTarget(DirectoryLock* lock);
   Failure PlanEntries(KitArchive* archive);
-  Failure PlanEntry(KitArchive* archive, size_t index,
-                    std::map<std::u16string, FileTime>* planned);
-  Failure PlanDirectories(Entry* entry);
+  Failure PlanEntry(KitArchive* archive, size_t index);
+  Failure PlanDirectories(Entry* entry, const TextString& relative);
+  // The relative path entry `index` is written to; empty for a refused name.
+  TextString Relative(size_t index) const;
+  // The entry last planned to write `relative` (hashed to `hash`), or
+  // kNone.
+  size_t FindPlanned(const TextString& relative, uint32_t hash) const;
+  void AddPlanned(size_t index);
+  static constexpr size_t kNone = static_cast<size_t>(-1);
   bool SpaceFails(KitArchive* archive, const TextString& probeDir,
                   bool onlyWritten);
   void Report(const JobOptions& options);
@@ -196,13 +215,17 @@ class InstallJob {
   TextString targetDir;
   TextString workDir;
   std::vector<Entry> entries;
+  // The kit's entry table while a run plans and writes.
+  const KitEntryTable* table = nullptr;
+  // Open addressing over the written entries by relative path: slot value
+  // index + 1 of the latest entry written to that target, 0 when free.
+  std::vector<uint32_t> targetSlots;
   // First components the kit writes that look like backup directories.
   std::set<std::u16string> reserved;
-  // Full paths (keys) of the directories the plan creates, of those known
-  // to exist, and of the new files it creates.
-  std::set<std::u16string> plannedDirs;
-  std::set<std::u16string> existingDirs;
-  std::set<std::u16string> plannedFiles;
+  // Full paths of the directories the plan creates and of those known to
+  // exist.
+  std::unordered_set<std::u16string> plannedDirs;
+  std::unordered_set<std::u16string> existingDirs;
   // The planning failure concerns a refused name.
   bool failedOnName = false;
   // The percent of the last status posted.

@@ -10,7 +10,7 @@
 
 // The job's decision for one kit entry, taken by comparing the entry's time
 // with the file at its target.
-enum class EntryDecision {
+enum class EntryDecision : uint8_t {
   // The target is missing or older than the kit's copy: it is written.
   kWrite,
   // The target is newer than the kit's copy: it is left as it is.

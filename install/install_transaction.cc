@@ -68,18 +68,24 @@ NarrowString EncodeRecord(const JournalRecord& record) {
   return bytes;
 }
 
+// `stem` and `number` in `relativeDir`.
+TextString NumberedName(const TextString& relativeDir, const TextString& stem,
+                        uint32_t number) {
+  return JoinPath(relativeDir,
+                  stem + IntToText(static_cast<int32_t>(number & 0x7FFFFFFF)));
+}
+
 // A free name in `relativeDir` of `targetDir`: `stem` and the next value of
-// *counter, which is advanced past it.
-TextString FreeName(InstallFileSystem* fileSystem, const TextString& targetDir,
+// *counter, which is advanced past it; returns that value.
+uint32_t FreeNumber(InstallFileSystem* fileSystem, const TextString& targetDir,
                     const TextString& relativeDir, const TextString& stem,
-                    uint64_t* counter) {
+                    uint32_t* counter) {
   for (;;) {
-    TextString relative = JoinPath(
-        relativeDir,
-        stem + IntToText(static_cast<int32_t>((*counter)++ & 0x7FFFFFFF)));
+    const uint32_t number = (*counter)++;
     PathInfo info;
-    fileSystem->QueryPathInfo(targetDir + relative, false, &info);
-    if (info.kind == PathKind::kMissing) return relative;
+    fileSystem->QueryPathInfo(
+        targetDir + NumberedName(relativeDir, stem, number), false, &info);
+    if (info.kind == PathKind::kMissing) return number;
   }
 }
 
@@ -104,7 +110,7 @@ struct Undoer {
   TextString targetDir;
   TextString backupName;
   InstallJournal* journal;
-  uint64_t counter = 0;
+  uint32_t counter = 0;
 
   Failure Undo(const std::vector<JournalRecord>& records);
   Failure RestoreOriginal(const TextString& relative);
@@ -199,9 +205,11 @@ Failure Undoer::CopyHome(const TextString& kept, const TextString& relative) {
   if (journal == nullptr || !journal->IsOpen()) {
     return FailureAt(RESULT_BAD_HANDLE, home);
   }
-  const TextString temporaryRelative =
-      FreeName(fileSystem, targetDir, RelativeParent(relative),
-               backupName + u"-r", &counter);
+  const TextString relativeDir = RelativeParent(relative);
+  const TextString stem = backupName + u"-r";
+  const TextString temporaryRelative = NumberedName(
+      relativeDir, stem,
+      FreeNumber(fileSystem, targetDir, relativeDir, stem, &counter));
   const TextString temporary = targetDir + temporaryRelative;
   ResultCode result =
       journal->Write({{JournalRecord::kTemporary, temporaryRelative}});
@@ -433,17 +441,46 @@ Failure InstallTransaction::Begin(const TextString& target,
 }
 
 TextString InstallTransaction::TemporaryName(const TextString& relativeDir) {
-  return FreeName(fileSystem, targetDir, relativeDir, backupName + u"-",
-                  &temporaryCounter);
+  return TemporaryPath(relativeDir, TemporaryNumber(relativeDir, false));
+}
+
+uint32_t InstallTransaction::TemporaryNumber(const TextString& relativeDir,
+                                             bool inNewDirectory) {
+  if (inNewDirectory) return temporaryCounter++;
+  return FreeNumber(fileSystem, targetDir, relativeDir, backupName + u"-",
+                    &temporaryCounter);
+}
+
+TextString InstallTransaction::TemporaryPath(const TextString& relativeDir,
+                                             uint32_t number) const {
+  return NumberedName(relativeDir, backupName + u"-", number);
+}
+
+void InstallTransaction::NoteKeptOriginals(
+    const std::vector<JournalRecord>& plan) {
+  keptOriginals = keptOriginals ||
+                  std::any_of(plan.begin(), plan.end(),
+                              [](const JournalRecord& record) {
+                                return record.kind ==
+                                       JournalRecord::kKeptOriginal;
+                              });
+}
+
+Failure InstallTransaction::AppendPlan(
+    const std::vector<JournalRecord>& plan) {
+  NoteKeptOriginals(plan);
+  ResultCode result = journal.Append(plan);
+  if (result != RESULT_OK) return FailureAt(result, backupDir + kJournalName);
+  return Failure();
 }
 
 Failure InstallTransaction::WritePlan(
     const std::vector<JournalRecord>& plan) {
   auto start = Clock::now();
+  NoteKeptOriginals(plan);
   const TextString journalPath = backupDir + kJournalName;
   ResultCode result = journal.Write(plan);
   if (result != RESULT_OK) return FailureAt(result, journalPath);
-  records = plan;
   // The journal's name and the backup directory's are durable too.
   for (const TextString& dir : {backupDir, targetDir}) {
     result = fileSystem->SyncDirectory(dir);
@@ -508,11 +545,7 @@ Failure InstallTransaction::WriteTemporary(
   if (result == RESULT_ALREADY_EXISTS) {
     // Taken since the plan was made, by nobody but a program choosing names
     // like ours: the rollback must leave that file alone.
-    ResultCode noted =
-        journal.Write({{JournalRecord::kNotCreated, relativeTemporary}});
-    if (noted == RESULT_OK) {
-      records.push_back({JournalRecord::kNotCreated, relativeTemporary});
-    }
+    journal.Write({{JournalRecord::kNotCreated, relativeTemporary}});
     return FailureAt(result, temporary);
   }
   if (result == RESULT_OK && takeMetadata) {
@@ -586,15 +619,22 @@ ResultCode InstallTransaction::DiscardBackupsDetached(int kept) {
   return started;
 }
 
-bool InstallTransaction::KeptOriginals() const {
-  return std::any_of(records.begin(), records.end(),
-                     [](const JournalRecord& record) {
-                       return record.kind == JournalRecord::kKeptOriginal;
-                     });
-}
+bool InstallTransaction::KeptOriginals() const { return keptOriginals; }
 
 Failure InstallTransaction::Rollback() {
   if (backupDir.Empty() || committed) return Failure();
+  const TextString journalPath = backupDir + kJournalName;
+  std::string content;
+  std::vector<JournalRecord> records;
+  ResultCode read = fileSystem->ReadWholeFile(journalPath, &content);
+  if (read == RESULT_OK && !InstallJournal::Parse(content, &records)) {
+    read = RESULT_BAD_DATA;
+  }
+  if (read != RESULT_OK) {
+    journal.Close();
+    return FailureAt(read, journalPath);
+  }
+  content = std::string();
   Undoer undoer{fileSystem, targetDir, backupName, &journal};
   Failure failure = undoer.Undo(records);
   if (failure.Failed()) {
@@ -610,6 +650,8 @@ Failure InstallTransaction::Rollback() {
 }
 
 void InstallTransaction::NoteFileSystem(const TextString& fullDir) {
+  if (fullDir == lastNotedDir) return;
+  lastNotedDir = fullDir;
   if (!notedDirs.insert(PathKey(fullDir)).second) return;
   PathInfo info;
   // A planned directory that does not exist yet lies on its parent's file

@@ -168,11 +168,21 @@ class InstallTransaction {
   // that is free now (nothing there, not even a dangling link), or in a
   // directory the plan will create. Returns the relative path.
   TextString TemporaryName(const TextString& relativeDir);
+  // The same as a number for TemporaryPath; with `inNewDirectory` (the
+  // plan creates `relativeDir`, so nothing can be in it) nothing is looked
+  // at.
+  uint32_t TemporaryNumber(const TextString& relativeDir, bool inNewDirectory);
+  // The relative path of temporary number `number` in `relativeDir`.
+  TextString TemporaryPath(const TextString& relativeDir,
+                           uint32_t number) const;
 
-  // Journals the whole plan and makes it durable with the backup
-  // directory's name: after this, and only after it, the template directory
-  // may change. `records` holds kTemporary, kNewFile, kNewDirectory (outer
-  // levels first) and kKeptOriginal records.
+  // Appends part of the plan to the journal, not yet durable; the records
+  // are as for WritePlan.
+  Failure AppendPlan(const std::vector<JournalRecord>& records);
+  // Journals the rest of the plan and makes all of it durable with the
+  // backup directory's name: after this, and only after it, the template
+  // directory may change. `records` holds kTemporary, kNewFile,
+  // kNewDirectory (outer levels first) and kKeptOriginal records.
   Failure WritePlan(const std::vector<JournalRecord>& records);
 
   // One level of a planned new directory.
@@ -229,8 +239,10 @@ class InstallTransaction {
   bool KeptOriginals() const;
 
   // Undoes the transaction as described above and deletes the backup
-  // directory. Safe without a Begin; does nothing after a commit. Returns
-  // the first failure; what is not undone stays with its journal.
+  // directory. Safe without a Begin; does nothing after a commit. The
+  // records are read back from the journal, so the plan is never held in
+  // memory. Returns the first failure (a journal that cannot be read back
+  // is one); what is not undone stays with its journal.
   Failure Rollback();
 
   // Full path of the backup directory, ending with a slash; empty before
@@ -250,6 +262,7 @@ class InstallTransaction {
  private:
   // Adds the file system holding `fullDir` to those synced.
   void NoteFileSystem(const TextString& fullDir);
+  void NoteKeptOriginals(const std::vector<JournalRecord>& plan);
   Failure SyncFileSystems();
 
   InstallFileSystem* fileSystem;
@@ -257,16 +270,19 @@ class InstallTransaction {
   TextString targetDir;
   TextString backupDir;
   TextString backupName;
-  std::vector<JournalRecord> records;
   // Full paths of the directories made inside the backup tree, and of those
-  // whose file system is noted.
+  // whose file system is noted (the last one apart, as entries come
+  // grouped by directory).
   std::set<std::u16string> backupDirs;
   std::set<std::u16string> notedDirs;
+  TextString lastNotedDir;
   // Device -> a directory on it, for the syncs.
   std::map<uint64_t, TextString> fileSystems;
-  uint64_t temporaryCounter = 0;
+  uint32_t temporaryCounter = 0;
   bool committed = false;
   bool discardable = false;
+  // The plan holds a kKeptOriginal record.
+  bool keptOriginals = false;
   SyncTimes times;
 };
 

@@ -33,9 +33,36 @@ ResultCode KitArchive::Unpack(const TextString& kitPath,
                                               : KitFault::kPlatform;
     return result;
   }
-  result = UnpackKit(kit.Get(), staging.Get(), &catalogue, &entries, &report);
+  if (!UnpackInMemory(kit.Get(), &report, &result)) {
+    result = UnpackKit(kit.Get(), staging.Get(), &catalogue, &entries, &report);
+  }
   if (result != RESULT_OK) Release();
   return result;
+}
+
+// A kit that fits a quarter of the free memory is staged there, within the
+// room of the temporary directory all the same: no sync of the disk (by
+// this installation or anybody else) ever writes the staged container out.
+// A larger one, or a failure that the temporary directory might not have,
+// goes the disk's way; a damaged kit is damaged there too.
+bool KitArchive::UnpackInMemory(FileHandle kit, KitDiagnosis* report,
+                                ResultCode* result) {
+  const uint64_t budget = memoryLimit == kQuarterOfFreeMemory
+                              ? AvailableMemoryBytes() / 4
+                              : memoryLimit;
+  uint64_t room = 0;
+  ScopedFile memory;
+  if (budget == 0 || QueryFreeBytes(staging.Get(), &room) != RESULT_OK ||
+      CreateMemoryFile(memory.Receive()) != RESULT_OK) {
+    return false;
+  }
+  *result = UnpackKit(kit, memory.Get(), &catalogue, &entries, report,
+                     budget < room ? budget : room);
+  if (*result == RESULT_OK) {
+    staging = std::move(memory);
+    stagedInMemory = true;
+  }
+  return *result == RESULT_OK || *result == RESULT_BAD_DATA;
 }
 
 ResultCode KitArchive::ExtractEntry(size_t index,
@@ -59,7 +86,8 @@ ResultCode KitArchive::Extract(size_t index, const TextString& destination,
   const uint32_t size = entries.Size(index);
   uint32_t copied = 0;
   result = FileCopyRange(staging.Get(), entries.Offset(index), out.Get(), size,
-                         copyBuffer.get(), kCopyBufferSize, &copied);
+                         copyBuffer.get(), kCopyBufferSize, &copied,
+                         !stagedInMemory);
   if (result != RESULT_OK) return result;
   if (copied < size) return RESULT_BAD_DATA;
   // An older, longer file ends where the entry's data ends.
@@ -110,5 +138,6 @@ void KitArchive::DiscardStagedData() {
 
 void KitArchive::Release() {
   staging.Close();
+  stagedInMemory = false;
   entries.Clear();
 }

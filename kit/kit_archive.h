@@ -1,7 +1,8 @@
-// KitArchive: the unpacked distribution kit. It owns a staging file in the
-// temporary location holding the decompressed container, the catalogue of
-// per-language product records, the entry list and a 1 MiB copy buffer for
-// extraction.
+// KitArchive: the unpacked distribution kit. It owns a staging file holding
+// the decompressed container (in memory when it fits a quarter of the free
+// memory, else in the temporary location; the temporary location's free
+// space bounds it either way), the catalogue of per-language product
+// records, the entry list and a 1 MiB copy buffer for extraction.
 //
 // The staging file has no name in the file system (it is unlinked from the
 // start, or never named), so it vanishes with its handle however the process
@@ -99,6 +100,13 @@ class KitArchive {
   // ExtractEntry is running.
   void Release();
 
+  // At most `bytes` of the container are staged in memory; a larger one is
+  // staged in the temporary location. By default a quarter of the memory
+  // free when Unpack starts.
+  void LimitMemoryStaging(uint64_t bytes) { memoryLimit = bytes; }
+  // Whether the staging file lies in memory.
+  bool StagedInMemory() const { return stagedInMemory; }
+
   // Whether DiscardStagedData may empty the staging file: set by an owner
   // that runs a single installation from this unpacking (the program), left
   // off by one that runs several (tests). Unpack leaves it as it is.
@@ -115,12 +123,23 @@ class KitArchive {
   void DiscardStagedData();
 
  private:
+  // Unpacks into a file in memory that replaces the staging file when that
+  // succeeds. True when *result is the unpacking's outcome (success or a
+  // damaged kit); false when the disk's staging file is to be tried (the
+  // lists are then empty).
+  bool UnpackInMemory(FileHandle kit, KitDiagnosis* report,
+                      ResultCode* result);
+
   std::vector<ProductInfo> catalogue;
   KitEntryTable entries;
   ResultCode Extract(size_t index, const TextString& destination,
                      uint32_t disposition);
 
   ScopedFile staging;
+  // The staging file is in memory, on no file system of a target.
+  bool stagedInMemory = false;
+  static constexpr uint64_t kQuarterOfFreeMemory = UINT64_MAX;
+  uint64_t memoryLimit = kQuarterOfFreeMemory;
   std::unique_ptr<unsigned char[]> copyBuffer;
   bool singleInstallation = false;
 };

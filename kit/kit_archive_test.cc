@@ -356,6 +356,41 @@ class KitExtractTest : public KitArchiveTest {
   const FileTime smallTime = SecondsToFileTime(1234567890) + 4567;
 };
 
+// Staged in memory, on the disk, or on the disk after the container outgrew
+// the memory it may take: the same bytes come out, and the temporary
+// directory keeps no name either way.
+TEST_F(KitExtractTest, EveryStagingGivesTheSameBytes) {
+  struct Case {
+    const char* name;
+    uint64_t limit;
+    bool inMemory;
+  };
+  const Case cases[] = {
+      {"in memory", 64 * 1048576, true},
+      {"no memory", 0, false},
+      {"outgrown", 1048576, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    archive.LimitMemoryStaging(c.limit);
+    ASSERT_EQ(RESULT_OK, archive.Unpack(Text(kitPath), &report));
+    EXPECT_EQ(c.inMemory, archive.StagedInMemory());
+    char link[64];
+    const std::string fd =
+        "/proc/self/fd/" + std::to_string(archive.StagingFile());
+    const ssize_t length = readlink(fd.c_str(), link, sizeof link - 1);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(c.inMemory,
+              std::string(link, length).rfind("/memfd:", 0) == 0);
+    EXPECT_TRUE(TempFiles().empty());
+    ASSERT_EQ(RESULT_OK, archive.ExtractEntry(0, Text(Target("big"))));
+    ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Text(Target("small"))));
+    EXPECT_EQ(big, ReadWholeFile(Target("big")));
+    EXPECT_EQ("small", ReadWholeFile(Target("small")));
+    EXPECT_EQ(1600000000, Status(Target("big")).st_mtime);
+  }
+}
+
 TEST_F(KitExtractTest, EntriesInReverseOrderAreCopiedExactly) {
   ASSERT_EQ(RESULT_OK, archive.ExtractEntry(2, Text(Target("empty"))));
   ASSERT_EQ(RESULT_OK, archive.ExtractEntry(1, Text(Target("small"))));

@@ -340,11 +340,15 @@ class KitChecks {
     ++report->recordsChecked;
   }
 
-  // Notes an entry whose checksum is settled once its data has passed.
+  // Notes an entry of `count` whose checksum is settled once its data has
+  // passed. Room for all of them is made at the first, so that a table of a
+  // million entries is not regrown (and held twice while it is).
   void AddEntry(ContainerInput& input, const Extension& extension,
-                uint32_t fieldsCrc, uint32_t start, uint32_t index) {
+                uint32_t fieldsCrc, uint32_t start, uint32_t index,
+                uint32_t count) {
     Require(input, extension.hasChecksum, start, index);
     if (extension.hasChecksum) {
+      if (pending.empty()) pending.reserve(count - index);
       pending.push_back(EntryCheck{index, fieldsCrc, extension.checksum});
     }
   }
@@ -358,20 +362,21 @@ class KitChecks {
               [&entries](const EntryCheck& a, const EntryCheck& b) {
                 return entries.Offset(a.entry) < entries.Offset(b.entry);
               });
-    std::vector<EntryCheck> inOrder;
+    // The checks in order are moved to the front, in place.
+    size_t inOrder = 0;
     uint64_t reached = 0;
     for (const EntryCheck& check : pending) {
       const uint32_t size = entries.Size(check.entry);
       if (size == 0) {
         Settle(input, check, dataStart + entries.Offset(check.entry));
       } else if (entries.Offset(check.entry) >= reached) {
-        inOrder.push_back(check);
+        pending[inOrder++] = check;
         reached = uint64_t{entries.Offset(check.entry)} + size;
       } else {
         late.push_back(check);
       }
     }
-    pending.swap(inOrder);
+    pending.resize(inOrder);
     dataBase = dataStart;
   }
 
@@ -502,6 +507,9 @@ void ReadCatalogue(ContainerInput& input, std::vector<ProductInfo>* catalogue,
 }
 
 // Reads everything up to the data area. Entry offsets stay relative.
+// How many entries' names tell the length of all.
+constexpr uint32_t kNameSample = 1024;
+
 void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
                  KitEntryTable* entries, KitChecks& checks) {
   Extension counted;
@@ -530,9 +538,17 @@ void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
     const FileTime time = input.ReadU64(i);
     const uint32_t offset = input.ReadU32(i);
     const uint32_t size = input.ReadU32(i);
+    // Names of a kit are alike in length: room for all of them, estimated
+    // from the first ones, instead of regrowing (and holding twice while
+    // regrowing) the largest block of the table.
+    if (i == kNameSample && count > kNameSample) {
+      entries->ReserveNameUnits(static_cast<uint64_t>(entries->NameUnits()) *
+                                count / kNameSample * 9 / 8);
+    }
     entries->Add(input.Units(), nameLength, time, offset, size);
     const uint32_t crc = input.StopTap();
-    checks.AddEntry(input, ReadExtension(input, end, start, i), crc, start, i);
+    checks.AddEntry(input, ReadExtension(input, end, start, i), crc, start, i,
+                    count);
   }
 }
 
@@ -575,6 +591,10 @@ void KitEntryTable::Clear() {
 }
 
 void KitEntryTable::Reserve(size_t count) { rows.reserve(count); }
+
+void KitEntryTable::ReserveNameUnits(uint64_t units) {
+  names.reserve(units < kMaxNameUnitsTotal ? units : kMaxNameUnitsTotal);
+}
 
 void KitEntryTable::Add(const char16_t* name, uint32_t nameLength,
                         FileTime time, uint32_t offset, uint32_t size) {
@@ -626,7 +646,8 @@ const char* KitFaultText(KitFault fault) {
 
 ResultCode UnpackKit(FileHandle kit, FileHandle staging,
                      std::vector<ProductInfo>* catalogue,
-                     KitEntryTable* entries, KitDiagnosis* diagnosis) {
+                     KitEntryTable* entries, KitDiagnosis* diagnosis,
+                     uint64_t stagingRoom) {
   KitDiagnosis scratch;
   KitDiagnosis& report = diagnosis != nullptr ? *diagnosis : scratch;
   report = KitDiagnosis();
@@ -637,9 +658,10 @@ ResultCode UnpackKit(FileHandle kit, FileHandle staging,
   std::unique_ptr<InflatingSource> source;
   try {
     uint64_t kitSize = 0;
-    uint64_t room = 0;
+    uint64_t room = stagingRoom;
     if (QueryFileSize(kit, &kitSize) != RESULT_OK ||
-        QueryFreeBytes(staging, &room) != RESULT_OK) {
+        (room == kRoomOfStaging &&
+         QueryFreeBytes(staging, &room) != RESULT_OK)) {
       Raise(&report, KitFault::kPlatform,
             static_cast<ResultCode>(FileLastResult()));
     }

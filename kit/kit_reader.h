@@ -81,6 +81,8 @@ class KitEntryTable {
   void Clear();
   // Room for `count` rows (<= kMaxEntries), so that filling does not regrow.
   void Reserve(size_t count);
+  // Room for `units` units of names in all (at most kMaxNameUnitsTotal).
+  void ReserveNameUnits(uint64_t units);
   // Appends an entry. The caller keeps within the limits above.
   void Add(const char16_t* name, uint32_t nameLength, FileTime time,
            uint32_t offset, uint32_t size);
@@ -185,10 +187,14 @@ struct KitDiagnosis {
 // the container would not fit into the free space of the staging file's file
 // system or the platform reports it full, or the platform's code when a file
 // cannot be read or written; `staging` then holds part of the container.
+// `room` (kRoomOfStaging: the free space of the staging file's file system)
+// bounds the container: one that would not fit is RESULT_DISK_FULL too.
 // Memory use is bounded by the limits above, not by the kit. Fills
 // `diagnosis` when not null. One call per thread at a time.
+constexpr uint64_t kRoomOfStaging = UINT64_MAX;
 ResultCode UnpackKit(FileHandle kit, FileHandle staging,
                      std::vector<ProductInfo>* catalogue,
-                     KitEntryTable* entries, KitDiagnosis* diagnosis = nullptr);
+                     KitEntryTable* entries, KitDiagnosis* diagnosis = nullptr,
+                     uint64_t room = kRoomOfStaging);
 
 #endif  // KIT_KIT_READER_H_

@@ -11,12 +11,14 @@ start_x
 run_setup "$T/kit" usecwd
 main_window
 
-# The installer holds the unpacked kit open, a file of TMPDIR without a name.
-held=$(find "/proc/$SETUP_PID/fd" -lname "$TMPDIR/*" -printf '%l\n')
-[ -n "$held" ] || fail "no open file in TMPDIR while the wizard is shown"
+# The installer holds the unpacked kit open in a file without a name: in
+# memory (this small kit) or in TMPDIR.
+held=$(find "/proc/$SETUP_PID/fd" \( -lname "$TMPDIR/*" -o -lname "/memfd:*" \) \
+  -printf '%l\n')
+[ -n "$held" ] || fail "no open staging file while the wizard is shown"
 case $held in
   *"(deleted)") ;;
-  *) fail "the open file in TMPDIR has a name: $held" ;;
+  *) fail "the open staging file has a name: $held" ;;
 esac
 expect_eq "names in TMPDIR while the wizard is shown" "" \
   "$(find "$TMPDIR" -mindepth 1)"

@@ -19,12 +19,16 @@ into an empty directory), upgrade10k (the 10,000 files over the same names
 one day older, synced to disk first; the baselines write over the same old
 tree: tar unlinks and recreates each file, dpkg upgrades the package that
 installed the old tree), medium (100 files of 2 MiB of word-like text) and
-large (one file of 300 MiB of word-like text).
+large (one file of 300 MiB of word-like text), and limit: a kit at the
+format's entry limit (1,048,576 empty entries, 100 per directory, names of 14
+units; made by `kit_bench entries`), installed once, for its peak resident set
+against the 100 MB that kit/FORMAT.md states (no baselines).
 
 Besides times: the installer's disk bytes (write_bytes less
 cancelled_write_bytes of its process, i.e. what it left to be written to
 storage) against the bytes installed, and its peak resident set. BUILD_DIR
-must hold bin/setup, bin/setup-kit and bin/run_measured.
+must hold bin/setup, bin/setup-kit and bin/run_measured (and bin/kit_bench
+for the limit case).
 """
 import base64
 import fcntl
@@ -38,7 +42,8 @@ import sys
 
 FILE_CASES = {"fresh1k": 1000, "fresh10k": 10000, "fresh100k": 100000}
 ALL_CASES = ["fresh1k", "fresh10k", "fresh100k", "upgrade10k", "medium",
-             "large"]
+             "large", "limit"]
+LIMIT_ENTRIES = 1 << 20
 TOOLS = ["tar", "tar+sync", "dpkg", "setup"]
 OLD_TIME = 946684800  # 2000-01-01; the upgrade's old tree
 NEW_TIME = OLD_TIME + 86400
@@ -46,6 +51,8 @@ TEMPLATE_DIR = ".qrn5/Ozr/qrn5/tmplts"
 # Each case's target for its ratio to tar -xzf.
 TARGETS = {"fresh10k": 1.1, "fresh1k": 1.2, "fresh100k": 1.2,
            "upgrade10k": 0.4, "medium": 0.35, "large": 0.35}
+# Peak resident set targets, MB.
+RSS_TARGETS = {"fresh10k": 24, "limit": 100}
 
 
 def run(args, **kwargs):
@@ -269,6 +276,20 @@ class Bench:
         return {tool: statistics.median(v) if v else 0.0
                 for tool, v in costs.items()}
 
+    def limit(self):
+        """One installation of a kit at the entry limit: time and peak RSS."""
+        base = os.path.join(self.work, "limit")
+        shutil.rmtree(base, ignore_errors=True)
+        kitdir = os.path.join(base, "kit")
+        os.makedirs(kitdir)
+        run([os.path.join(self.build, "bin", "kit_bench"), "entries",
+             str(LIMIT_ENTRIES), os.path.join(kitdir, "qrn5.pkz")],
+            stdout=subprocess.DEVNULL)
+        figures = self.time_tool("setup", {"kitdir": kitdir})
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(base)
+        return figures
+
     def case(self, case, with_dpkg, fixed):
         inputs = self.prepare(case, with_dpkg)
         tools = [t for t in TOOLS if with_dpkg or t != "dpkg"]
@@ -294,7 +315,15 @@ def ratio(a, b):
     return "%.2fx" % (a / b) if b > 0 else "-"
 
 
-def report(rows, with_dpkg, fixed, runs):
+def rss_verdict(case, rss_kb):
+    target = RSS_TARGETS.get(case)
+    if target is None:
+        return ""
+    return "; RSS <%d MB %s" % (target, "met" if rss_kb / 1024 < target
+                                else "MISSED")
+
+
+def report(rows, with_dpkg, fixed, runs, limit):
     head = "%-11s %8s %9s %9s %9s %8s %7s %9s %7s %9s %9s %6s %8s %s"
     print(head % ("case", "tar ms", "tar+sync", "dpkg ms", "setup ms",
                   "net ms", "/tar", "/tar+sync", "/dpkg", "written", "installed",
@@ -316,7 +345,13 @@ def report(rows, with_dpkg, fixed, runs):
                       "%.1f MB" % (row["bytes"] / 1e6),
                       "%.2f" % (row["written"] / row["bytes"]),
                       "%.1f MB" % (row["rss_kb"] / 1024),
-                      "<=%.2f %s" % (target, verdict)))
+                      "<=%.2f %s%s" % (target, verdict,
+                                       rss_verdict(case, row["rss_kb"]))))
+    if limit is not None:
+        print("limit: %d entries installed in %.0f ms, peak RSS %.1f MB%s"
+              " (one run)" % (LIMIT_ENTRIES, limit["wall_ms"],
+                              limit["maxrss_kb"] / 1024,
+                              rss_verdict("limit", limit["maxrss_kb"])))
     print("(%d runs each, medians; net = setup less its one-entry run, %.0f ms;"
           " dpkg's one-file install takes %.0f ms and is not subtracted;"
           " written = the installer's write_bytes less cancelled_write_bytes;"
@@ -341,10 +376,14 @@ def main():
     try:
         fixed = bench.fixed_costs(with_dpkg)
         rows = []
+        limit = None
         for case in cases:
-            rows.append((case, bench.case(case, with_dpkg, fixed)))
+            if case == "limit":
+                limit = bench.limit()
+            else:
+                rows.append((case, bench.case(case, with_dpkg, fixed)))
             print("done %s" % case, file=sys.stderr)
-        report(rows, with_dpkg, fixed, runs)
+        report(rows, with_dpkg, fixed, runs, limit)
     finally:
         bench.wait_for_template_lock()
         if not keep:

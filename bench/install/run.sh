@@ -7,7 +7,8 @@
 #
 # --process times the whole installer process instead, against tar, tar +
 # sync and dpkg, with bytes written and peak RSS (see process_bench.py; it
-# needs the targets setup, setup-kit and run_measured).
+# needs the targets setup, setup-kit, run_measured and, for the case at the
+# entry limit, kit_bench).
 #
 # RUNS (default 5) repetitions of each case. BUILD_DIR must hold
 # bin/install_bench and bin/setup-kit (build the targets install_bench and

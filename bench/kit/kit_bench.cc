@@ -8,6 +8,13 @@
 //                                  three quarters of the bytes random; and
 //                                  beside it KIT.nocrc, the same kit without
 //                                  checksums
+//   kit_bench entries COUNT KIT    writes a kit of COUNT empty entries,
+//                                  100 per directory, with names of 14
+//                                  units ("d0000\\f000.txt"): at the
+//                                  format's entry limit (1048576) their
+//                                  units stay within its limit on all
+//                                  names together (the installer's memory
+//                                  at that limit, process_bench.py)
 //   kit_bench tree MEGABYTES DIR [text|mixed]
 //                                  writes the same files as a directory tree
 //                                  (for the pack benchmark, pack.sh)
@@ -157,6 +164,27 @@ static int Make(uint64_t megabytes, const char* path, bool mixed) {
          path, layout.files.size(), ContainerSize(layout) / 1e6,
          kitBytes / 1e6, plainBytes / 1e6);
   return ok ? 0 : 1;
+}
+
+static int Entries(uint32_t count, const char* path) {
+  KitLayout layout;
+  ProductInfo product;
+  product.language = TextString(u"en");
+  product.productName = TextString(u"Benchmark");
+  product.vendorName = TextString(u"Bench");
+  layout.catalogue.push_back(product);
+  layout.files.resize(count);
+  char name[32];
+  for (uint32_t i = 0; i < count; ++i) {
+    snprintf(name, sizeof name, "d%04u\\f%03u.txt", i / 100, i % 100);
+    layout.files[i].name = FromNarrow(NarrowString(name));
+    layout.files[i].time = 130000000000000000ULL;
+    layout.files[i].crc = KitCrc32(0, "", 0);
+  }
+  uint64_t kitBytes = 0;
+  if (!WriteBenchKit(layout, path, false, &kitBytes)) return 1;
+  printf("made %s: %u entries, kit %.1f MB\n", path, count, kitBytes / 1e6);
+  return 0;
 }
 
 static int Tree(uint64_t megabytes, const std::string& root, bool mixed) {
@@ -364,6 +392,10 @@ int main(int argc, char** argv) {
     return Make(strtoull(argv[2], nullptr, 10), argv[3],
                 argc == 5 && strcmp(argv[4], "mixed") == 0);
   }
+  if (argc == 4 && strcmp(argv[1], "entries") == 0) {
+    return Entries(static_cast<uint32_t>(strtoul(argv[2], nullptr, 10)),
+                   argv[3]);
+  }
   if ((argc == 4 || argc == 5) && strcmp(argv[1], "tree") == 0) {
     return Tree(strtoull(argv[2], nullptr, 10), argv[3],
                 argc == 5 && strcmp(argv[4], "mixed") == 0);
@@ -371,7 +403,9 @@ int main(int argc, char** argv) {
   if ((argc == 3 || argc == 4) && strcmp(argv[1], "unpack") == 0) {
     return Unpack(argv[2], argc == 4 ? atoi(argv[3]) : 7);
   }
-  fprintf(stderr, "usage: kit_bench make MEGABYTES KIT [text|mixed] | tree MEGABYTES DIR "
+  fprintf(stderr,
+          "usage: kit_bench make MEGABYTES KIT [text|mixed] | entries COUNT "
+          "KIT | tree MEGABYTES DIR "
           "[text|mixed] | unpack KIT [ROUNDS]\n");
   return 2;
 }
