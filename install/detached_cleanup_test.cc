@@ -89,7 +89,7 @@ class DetachedCleanupTest : public ::testing::Test {
 // it held by another, and whether backups were still there when it got it.
 class LockWatcher : public RealInstallFileSystem {
  public:
-  explicit LockWatcher(std::string target) : target(std::move(target)) {}
+  explicit LockWatcher(std::string watched) : target(std::move(watched)) {}
   ResultCode TryLockDirectory(const TextString& path, DirectoryLock* lock,
                               bool* busy) override {
     const ResultCode result =

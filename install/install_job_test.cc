@@ -483,8 +483,8 @@ TEST(InstallJobTest, CancelBeforeAnEntryRollsBackAndPostsCancelled) {
 // Asks the channel to cancel while an entry is being written.
 class CancellingFileSystem : public FaultInjectingFileSystem {
  public:
-  CancellingFileSystem(InstallFileSystem* real, ProgressChannel* channel)
-      : FaultInjectingFileSystem(real), channel(channel) {}
+  CancellingFileSystem(InstallFileSystem* inner, ProgressChannel* job)
+      : FaultInjectingFileSystem(inner), channel(job) {}
   ResultCode ExtractEntry(KitArchive* archive, size_t index,
                           const TextString& path) override {
     channel->RequestCancel();

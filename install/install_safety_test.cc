@@ -71,8 +71,8 @@ struct Rig {
 
 // Records the decisions, and how many changes had been made at each.
 struct DecisionRecorder : InstallObserver {
-  explicit DecisionRecorder(FaultInjectingFileSystem* watched)
-      : watched(watched) {}
+  explicit DecisionRecorder(FaultInjectingFileSystem* counting)
+      : watched(counting) {}
   void OnEntryPlanned(const TextString& path, EntryDecision decision) override {
     decisions.emplace_back(Narrow(path), decision);
     changesBefore.push_back(watched->ChangeCount());

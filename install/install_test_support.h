@@ -107,9 +107,9 @@ class StatusRecorder {
 // to delete.
 class BackupDeletionWatcher : public FaultInjectingFileSystem {
  public:
-  BackupDeletionWatcher(InstallFileSystem* real,
-                        std::function<void(const std::string&)> before)
-      : FaultInjectingFileSystem(real), before(std::move(before)) {}
+  BackupDeletionWatcher(InstallFileSystem* inner,
+                        std::function<void(const std::string&)> onDeletion)
+      : FaultInjectingFileSystem(inner), before(std::move(onDeletion)) {}
   ResultCode RemoveTree(const TextString& path) override;
 
  private:
@@ -127,8 +127,8 @@ bool WaitUntilUnlocked(const std::string& dir);
 // goes is killed.
 class HeldProcess {
  public:
-  explicit HeldProcess(std::string idFile)
-      : idFile(std::move(idFile)), creator(getpid()) {}
+  explicit HeldProcess(std::string pidFile)
+      : idFile(std::move(pidFile)), creator(getpid()) {}
   ~HeldProcess() { Kill(); }
   HeldProcess(const HeldProcess&) = delete;
   HeldProcess& operator=(const HeldProcess&) = delete;
@@ -155,7 +155,8 @@ class HeldProcess {
 // A small tmpfs mounted for one test; needs root.
 class SmallFileSystem {
  public:
-  SmallFileSystem(const std::string& dir, const char* size) : dir(dir) {
+  SmallFileSystem(const std::string& mountPoint, const char* size)
+      : dir(mountPoint) {
     MakeDirAt(dir, 0755);
     std::string options = std::string("size=") + size;
     mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;

@@ -33,12 +33,12 @@ struct KitReadError {
 // written to the staging file before the parser sees it.
 class InflatingSource {
  public:
-  InflatingSource(FileHandle kit, FileHandle staging, uint64_t room,
-                  KitDiagnosis* report)
-      : kit(kit),
-        staging(staging),
-        room(room),
-        report(report),
+  InflatingSource(FileHandle kitFile, FileHandle stagingFile,
+                  uint64_t stagingRoom, KitDiagnosis* diagnosis)
+      : kit(kitFile),
+        staging(stagingFile),
+        room(stagingRoom),
+        report(diagnosis),
         input(new unsigned char[kKitBlockSize]),
         output(new unsigned char[kContainerPieceSize]) {}
 
@@ -53,11 +53,11 @@ class InflatingSource {
     // A whole piece per write wherever the stream allows it.
     while (filled < kContainerPieceSize && status == RawInflater::Status::kMore) {
       if (inflater.InputLeft() == 0 && !kitDone) ReadKitBlock();
-      uint32_t produced = 0;
+      uint32_t made = 0;
       status = inflater.Inflate(output.get() + filled,
-                                kContainerPieceSize - filled, &produced);
-      filled += produced;
-      if (produced == 0 && inflater.InputLeft() == 0 && kitDone) break;
+                                kContainerPieceSize - filled, &made);
+      filled += made;
+      if (made == 0 && inflater.InputLeft() == 0 && kitDone) break;
     }
     if (status == RawInflater::Status::kBadData) {
       Raise(report, KitFault::kBadDeflate, RESULT_BAD_DATA);
@@ -130,8 +130,8 @@ class InflatingSource {
 // satisfy fails when the container ends.
 class ContainerInput {
  public:
-  ContainerInput(InflatingSource* source, KitDiagnosis* report)
-      : source(source), report(report) {}
+  ContainerInput(InflatingSource* inflating, KitDiagnosis* diagnosis)
+      : source(inflating), report(diagnosis) {}
   ContainerInput(const ContainerInput&) = delete;
   ContainerInput& operator=(const ContainerInput&) = delete;
 
@@ -175,18 +175,17 @@ class ContainerInput {
   }
 
   uint16_t ReadU16(uint32_t index) {
-    unsigned char bytes[2];
-    ReadExact(bytes, 2, index, KitFault::kTruncated, position);
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    unsigned char le[2];
+    ReadExact(le, 2, index, KitFault::kTruncated, position);
+    return static_cast<uint16_t>(le[0] | le[1] << 8);
   }
 
   uint32_t ReadU32(uint32_t index) {
-    unsigned char bytes[4];
-    ReadExact(bytes, 4, index, KitFault::kTruncated, position);
-    return static_cast<uint32_t>(bytes[0]) |
-           static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 |
-           static_cast<uint32_t>(bytes[3]) << 24;
+    unsigned char le[4];
+    ReadExact(le, 4, index, KitFault::kTruncated, position);
+    return static_cast<uint32_t>(le[0]) | static_cast<uint32_t>(le[1]) << 8 |
+           static_cast<uint32_t>(le[2]) << 16 |
+           static_cast<uint32_t>(le[3]) << 24;
   }
 
   uint64_t ReadU64(uint32_t index) {
@@ -321,7 +320,7 @@ Extension ReadExtension(ContainerInput& input, uint64_t end, uint32_t start,
 // records' checked at once, the entries' settled as the data area passes.
 class KitChecks {
  public:
-  explicit KitChecks(KitDiagnosis* report) : report(report) {}
+  explicit KitChecks(KitDiagnosis* diagnosis) : report(diagnosis) {}
   KitChecks(const KitChecks&) = delete;
   KitChecks& operator=(const KitChecks&) = delete;
 
