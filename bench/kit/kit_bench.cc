@@ -130,13 +130,19 @@ static bool WriteBenchKit(const KitLayout& layout, const std::string& path,
   return fclose(out) == 0 && ok;
 }
 
-static int Make(uint64_t megabytes, const char* path, bool mixed) {
+// A layout with the benchmark's one product and no entries yet.
+static KitLayout BenchLayout() {
   KitLayout layout;
   ProductInfo product;
   product.language = TextString(u"en");
   product.productName = TextString(u"Benchmark");
   product.vendorName = TextString(u"Bench");
   layout.catalogue.push_back(product);
+  return layout;
+}
+
+static int Make(uint64_t megabytes, const char* path, bool mixed) {
+  KitLayout layout = BenchLayout();
   uint64_t total = 0;
   for (uint32_t i = 0; total < megabytes * 1048576; ++i) {
     KitSourceFile file;
@@ -167,12 +173,7 @@ static int Make(uint64_t megabytes, const char* path, bool mixed) {
 }
 
 static int Entries(uint32_t count, const char* path) {
-  KitLayout layout;
-  ProductInfo product;
-  product.language = TextString(u"en");
-  product.productName = TextString(u"Benchmark");
-  product.vendorName = TextString(u"Bench");
-  layout.catalogue.push_back(product);
+  KitLayout layout = BenchLayout();
   layout.files.resize(count);
   char name[32];
   for (uint32_t i = 0; i < count; ++i) {
