@@ -55,13 +55,19 @@ class Ext4Image {
                     " 2>/dev/null") == 0;
     return mounted;
   }
-  void Unmount() {
-    if (!mounted) return;
-    for (int tries = 0; tries < 100 && umount2(mountPoint.c_str(), 0) != 0;
-         ++tries) {
+  // False when the file system stayed mounted: the image must then not be
+  // replaced underneath it. A loaded machine can keep it busy for a while
+  // after the job's process ended.
+  bool Unmount() {
+    if (!mounted) return true;
+    for (int tries = 0; tries < 1000; ++tries) {
+      if (umount2(mountPoint.c_str(), 0) == 0) {
+        mounted = false;
+        return true;
+      }
       usleep(20000);
     }
-    mounted = false;
+    return false;
   }
   // Copies the (unmounted) image to `path`, or `path` over the image.
   void SaveTo(const std::string& path) const {
@@ -166,7 +172,7 @@ void CutAtEveryChange(bool upgrade, CutCounts* counts) {
   if (upgrade) MakeOldTree(target);
   sync();
   const TreeSnapshot original = SnapshotTree(target);
-  disk.Unmount();
+  ASSERT_TRUE(disk.Unmount());
   const std::string base = scratch.Path() + "/base.img";
   const std::string cut = scratch.Path() + "/cut.img";
   disk.SaveTo(base);
@@ -179,7 +185,7 @@ void CutAtEveryChange(bool upgrade, CutCounts* counts) {
   ASSERT_EQ(RunJob(&counting, &archive, target), RESULT_OK);
   const TreeSnapshot installed = SnapshotTree(target);
   const int changes = counting.ChangeCount();
-  disk.Unmount();
+  ASSERT_TRUE(disk.Unmount());
 
   for (int n = 1; n <= changes; ++n) {
     SCOPED_TRACE("power cut after change " + std::to_string(n) + ": " +
@@ -198,12 +204,12 @@ void CutAtEveryChange(bool upgrade, CutCounts* counts) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    disk.Unmount();
+    ASSERT_TRUE(disk.Unmount());
     ASSERT_TRUE(disk.Mount(disk.image));
     ++counts->cuts;
     // (i) Before any rerun.
     EXPECT_EQ(TornFiles(original, installed, SnapshotTree(target)), "");
-    disk.Unmount();
+    ASSERT_TRUE(disk.Unmount());
     disk.SaveTo(cut);
 
     // (ii) A rerun with the kit completes the installation exactly.
@@ -211,7 +217,7 @@ void CutAtEveryChange(bool upgrade, CutCounts* counts) {
     EXPECT_EQ(RunJob(&real, &archive, target), RESULT_OK);
     EXPECT_EQ(DescribeDifference(installed, SnapshotTree(target)), "");
     EXPECT_FALSE(BackupsLeft(target));
-    disk.Unmount();
+    ASSERT_TRUE(disk.Unmount());
 
     // (iii) A run without the kit gives back the original tree or
     // completes the installation.
@@ -225,7 +231,7 @@ void CutAtEveryChange(bool upgrade, CutCounts* counts) {
       ++counts->toInstalled;
     }
     EXPECT_FALSE(BackupsLeft(target));
-    disk.Unmount();
+    ASSERT_TRUE(disk.Unmount());
   }
 }
 
