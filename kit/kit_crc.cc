@@ -14,8 +14,10 @@ namespace {
 // Folding constants of the reflected gzip polynomial: to move a 16-byte lane
 // forward by D bits, x^(D+32) mod P for its low half and x^(D-32) mod P for
 // its high half, bit-reflected and shifted left by one as the reflected CRC
-// needs. D = 2048 for sixteen lanes in four 64-byte registers, 512 for four
-// lanes, 128 for one lane into the next.
+// needs. D = 4096 for thirty-two lanes in eight 64-byte registers, 2048 for
+// sixteen lanes in four, 512 for four lanes, 128 for one lane into the next.
+constexpr long long kFold32Low = 0x01072db28LL;
+constexpr long long kFold32High = 0x1d741f35cLL;
 constexpr long long kFold16Low = 0x11542778aLL;
 constexpr long long kFold16High = 0x1322d1430LL;
 constexpr long long kFold4Low = 0x154442bd4LL;
@@ -64,32 +66,44 @@ __attribute__((target("pclmul,sse2"))) uint32_t FoldedCrc(
   return static_cast<uint32_t>(crc32_z(0xFFFFFFFFul, remainder, 16));
 }
 
-// The same with 64-byte registers, 256 bytes per step, for `length` (a
-// multiple of 256, at least 256) bytes. The four registers left at the end
-// are congruent to the run; they go through FoldedCrc with a register of
-// zero.
+// Moves each of the 64-byte registers `from` forward by `fold` and adds it
+// into the one `into`.
+__attribute__((target("avx512f,avx512vl,vpclmulqdq"))) inline __m512i
+WideFold(__m512i from, __m512i fold, __m512i into) {
+  const __m512i low = _mm512_clmulepi64_epi128(from, fold, 0x00);
+  const __m512i high = _mm512_clmulepi64_epi128(from, fold, 0x11);
+  return _mm512_ternarylogic_epi64(low, high, into, 0x96);
+}
+
+// The same with 64-byte registers, 512 bytes per step, for `length` (a
+// multiple of 512, at least 512) bytes. Eight registers rather than four keep
+// the carry-less multiplier busy: each fold waits for the one before it in
+// the same register. The eight are folded into four, which are congruent to
+// the run and go through FoldedCrc with a register of zero.
 __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul"))) uint32_t
 WideFoldedCrc(uint32_t crc, const unsigned char* data, size_t length) {
   const __m512i seed = _mm512_inserti32x4(
       _mm512_setzero_si512(), _mm_cvtsi32_si128(static_cast<int>(~crc)), 0);
-  __m512i x[4];
-  for (int i = 0; i < 4; ++i) x[i] = _mm512_loadu_si512(data + 64 * i);
+  __m512i x[8];
+  for (int i = 0; i < 8; ++i) x[i] = _mm512_loadu_si512(data + 64 * i);
   x[0] = _mm512_xor_si512(x[0], seed);
-  data += 256;
-  length -= 256;
+  data += 512;
+  length -= 512;
+  const __m512i fold32 =
+      _mm512_set_epi64(kFold32High, kFold32Low, kFold32High, kFold32Low,
+                       kFold32High, kFold32Low, kFold32High, kFold32Low);
+  for (; length >= 512; length -= 512, data += 512) {
+    for (int i = 0; i < 8; ++i) {
+      x[i] = WideFold(x[i], fold32, _mm512_loadu_si512(data + 64 * i));
+    }
+  }
   const __m512i fold16 =
       _mm512_set_epi64(kFold16High, kFold16Low, kFold16High, kFold16Low,
                        kFold16High, kFold16Low, kFold16High, kFold16Low);
-  for (; length >= 256; length -= 256, data += 256) {
-    for (int i = 0; i < 4; ++i) {
-      const __m512i low = _mm512_clmulepi64_epi128(x[i], fold16, 0x00);
-      const __m512i high = _mm512_clmulepi64_epi128(x[i], fold16, 0x11);
-      x[i] = _mm512_ternarylogic_epi64(
-          low, high, _mm512_loadu_si512(data + 64 * i), 0x96);
-    }
-  }
   unsigned char remainder[256];
-  for (int i = 0; i < 4; ++i) _mm512_storeu_si512(remainder + 64 * i, x[i]);
+  for (int i = 0; i < 4; ++i) {
+    _mm512_storeu_si512(remainder + 64 * i, WideFold(x[i], fold16, x[i + 4]));
+  }
   return FoldedCrc(0xFFFFFFFFu, remainder, sizeof(remainder));
 }
 
@@ -114,7 +128,7 @@ uint32_t KitCrc32(uint32_t crc, const void* data, size_t length) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
 #if KIT_CRC_FOLDING
   if (length >= 1024 && CanFoldWide()) {
-    const size_t folded = length & ~size_t{255};
+    const size_t folded = length & ~size_t{511};
     crc = WideFoldedCrc(crc, bytes, folded);
     bytes += folded;
     length -= folded;

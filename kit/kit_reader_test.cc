@@ -174,6 +174,56 @@ TEST_F(KitReaderTest, AnyChangeToACheckedRecordOrItsDataIsRefused) {
   }
 }
 
+// A data area of many inflater pieces, checked on the way: it unpacks when
+// whole; a damaged entry is named with the position of its data, whether it
+// lies at the start or at the very end; and damage near the start stops the
+// unpack there instead of inflating the rest of the container.
+TEST_F(KitReaderTest, ChecksumsOfALargeDataAreaAreCheckedOnTheWay) {
+  std::vector<KitTestFile> files;
+  uint32_t state = 99;
+  for (int i = 0; i < 24; ++i) {
+    std::string data(700001 + i, ' ');
+    for (char& c : data) {
+      state = state * 1103515245u + 12345u;
+      c = "etaoin shrdlu\n"[(state >> 24) % 14];
+    }
+    files.push_back({u"f" + std::u16string(1, u'a' + i), 1, data});
+  }
+  const std::string good = CheckedContainer(u"P", u"V", files);
+  ASSERT_GT(good.size(), 16u * 1048576u);
+  ASSERT_EQ(RESULT_OK, UnpackBytes(RawDeflate(good, 1)))
+      << KitFaultText(report.fault);
+  EXPECT_EQ(25u, report.recordsChecked);
+  EXPECT_EQ(good, ReadWholeFile(stagingPath));
+  const uint32_t second = entries.Entry(1).offset;
+  const uint32_t last = entries.Entry(23).offset;
+
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t entry;
+    uint32_t dataAt;
+    // The container bytes the unpack may reach: the damaged second entry
+    // ends near 1.4 MB, and the check follows the inflater piece by piece.
+    size_t reachedAtMost;
+  } cases[] = {
+      {"the second entry's middle", second + 350000, 1, second, 3u * 1048576u},
+      {"the last byte", good.size() - 1, 23, last, good.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = good;
+    damaged[c.at] ^= 0x20;
+    EXPECT_EQ(RESULT_BAD_DATA, UnpackBytes(RawDeflate(damaged, 1)));
+    EXPECT_EQ(KitFault::kChecksumMismatch, report.fault)
+        << KitFaultText(report.fault);
+    EXPECT_EQ(c.entry, report.index);
+    EXPECT_EQ(c.dataAt, report.position);
+    EXPECT_LE(report.containerSize, c.reachedAtMost);
+    EXPECT_EQ(0u, entries.Count());
+  }
+}
+
 TEST_F(KitReaderTest, CatalogueFormReadsEveryRecordInOrder) {
   ContainerBytes container;
   container.U32(1).U32(2);

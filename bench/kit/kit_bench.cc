@@ -309,8 +309,27 @@ static double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Unpacks the kit at `path` once and appends the time it took to `times`;
+// writes the reader's report and the entry count. False, with a message,
+// when the unpack fails. The unpacked kit is given back before it returns,
+// so that every timed run starts with the same memory free.
+static bool UnpackOnce(const std::string& path, std::vector<double>* times,
+                       KitDiagnosis* report, size_t* entryCount) {
+  KitArchive archive;
+  const auto start = std::chrono::steady_clock::now();
+  const ResultCode result =
+      archive.Unpack(FromNarrow(NarrowString(path.c_str())), report);
+  times->push_back(Seconds(start));
+  if (result != RESULT_OK) {
+    fprintf(stderr, "unpack of %s failed: %u (%s)\n", path.c_str(),
+            static_cast<unsigned>(result), KitFaultText(report->fault));
+    return false;
+  }
+  *entryCount = archive.EntryCount();
+  return true;
+}
+
 static int Unpack(const char* kitPath, int rounds) {
-  TextString kit = FromNarrow(NarrowString(kitPath));
   TextString tempDirectory;
   GetTempDirectory(&tempDirectory);
   const std::string baselineOut =
@@ -333,30 +352,24 @@ static int Unpack(const char* kitPath, int rounds) {
     igzipTimes.push_back(Seconds(start));
     remove(baselineOut.c_str());
 
-    if (plainKit) {
-      KitArchive plain;
-      start = std::chrono::steady_clock::now();
-      if (plain.Unpack(FromNarrow(NarrowString(plainPath.c_str()))) !=
-          RESULT_OK) {
-        fprintf(stderr, "unpack of %s failed\n", plainPath.c_str());
-        return 1;
-      }
-      plainTimes.push_back(Seconds(start));
+    // The kit without checksums runs before the kit with them in even
+    // rounds and after it in odd ones: whichever runs second finds the
+    // memory the first one has just given back, which alone moves a run by
+    // a few per cent.
+    const bool plainFirst = round % 2 == 0;
+    KitDiagnosis report, plainReport;
+    size_t plainEntries = 0;
+    if (plainKit && plainFirst &&
+        !UnpackOnce(plainPath, &plainTimes, &plainReport, &plainEntries)) {
+      return 1;
     }
-
-    KitArchive archive;
-    KitDiagnosis report;
-    start = std::chrono::steady_clock::now();
-    ResultCode result = archive.Unpack(kit, &report);
-    unpackTimes.push_back(Seconds(start));
-    if (result != RESULT_OK) {
-      fprintf(stderr, "unpack failed: %u (%s)\n", static_cast<unsigned>(result),
-              KitFaultText(report.fault));
+    if (!UnpackOnce(kitPath, &unpackTimes, &report, &entryCount)) return 1;
+    if (plainKit && !plainFirst &&
+        !UnpackOnce(plainPath, &plainTimes, &plainReport, &plainEntries)) {
       return 1;
     }
     containerBytes = report.containerSize;
     checked = report.recordsChecked;
-    entryCount = archive.EntryCount();
     if (zlibBytes != containerBytes || igzipBytes != containerBytes) {
       fprintf(stderr, "a baseline produced %llu / %llu bytes, unpack %llu\n",
               static_cast<unsigned long long>(zlibBytes),
