@@ -309,6 +309,24 @@ static double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Drops the file at `path` from the page cache and reads it back in blocks
+// of kBlock. How a file was written (block sizes, memory free at the time)
+// decides how its cached pages are laid out, and that alone moved the read of
+// one of two kits of the same size by 10 %; read back the same way, the
+// kits are cached alike. False when the file cannot be read.
+static bool RecacheKit(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  std::vector<unsigned char> block(kBlock);
+  ssize_t got;
+  while ((got = read(fd, block.data(), block.size())) > 0) {
+  }
+  close(fd);
+  return got == 0;
+}
+
 // Unpacks the kit at `path` once and appends the time it took to `times`;
 // writes the reader's report and the entry count. False, with a message,
 // when the unpack fails. The unpacked kit is given back before it returns,
@@ -337,6 +355,10 @@ static int Unpack(const char* kitPath, int rounds) {
 
   const std::string plainPath = std::string(kitPath) + ".nocrc";
   const bool plainKit = access(plainPath.c_str(), R_OK) == 0;
+  if (!RecacheKit(kitPath) || (plainKit && !RecacheKit(plainPath))) {
+    fprintf(stderr, "cannot read %s\n", kitPath);
+    return 1;
+  }
   std::vector<double> unpackTimes, plainTimes, igzipTimes, zlibTimes;
   uint64_t containerBytes = 0;
   size_t entryCount = 0;
