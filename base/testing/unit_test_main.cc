@@ -22,8 +22,15 @@ constexpr int kDefaultLimitSeconds = 300;
 // build.
 class HangWatchdog : public ::testing::EmptyTestEventListener {
  public:
+  // Returns once the watching thread waits. Tests fork, and a child that
+  // allocates deadlocks if the fork caught another thread holding an
+  // allocator lock; a starting thread can (1 run in 150 of the first test
+  // under AddressSanitizer), a waiting one does not.
   explicit HangWatchdog(std::chrono::seconds perTest)
-      : limit(perTest), thread([this] { Watch(); }) {}
+      : limit(perTest), thread([this] { Watch(); }) {
+    std::unique_lock<std::mutex> hold(mutex);
+    changed.wait(hold, [this] { return watching; });
+  }
   ~HangWatchdog() override {
     {
       std::lock_guard<std::mutex> hold(mutex);
@@ -50,6 +57,8 @@ class HangWatchdog : public ::testing::EmptyTestEventListener {
 
   void Watch() {
     std::unique_lock<std::mutex> hold(mutex);
+    watching = true;
+    changed.notify_all();
     while (!stopping) {
       changed.wait_for(hold, std::chrono::seconds(1));
       if (stopping || running.empty() || Clock::now() < deadline) continue;
@@ -65,6 +74,7 @@ class HangWatchdog : public ::testing::EmptyTestEventListener {
   const std::chrono::seconds limit;
   std::mutex mutex;
   std::condition_variable changed;
+  bool watching = false;
   bool stopping = false;
   std::string running;
   Clock::time_point deadline;
