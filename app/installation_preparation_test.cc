@@ -73,7 +73,8 @@ class PreparationTest : public ::testing::Test {
                FreeSpaceQuery query = FakeFreeSpace) {
     const std::optional<CatalogKey> error =
         PrepareInstallationWith(&plan, query);
-    EXPECT_EQ(key ? key->Name() : "(none)", error ? error->Name() : "(none)");
+    EXPECT_STREQ(key ? key->Name() : "(none)",
+                 error ? error->Name() : "(none)");
     return !error;
   }
 
@@ -189,7 +190,7 @@ TEST_F(PreparationTest, UnusableDirectoryUsedWithoutAskingIsRefused) {
   silent.silent = true;
   silent.requestedDir = Text(file);
   ASSERT_TRUE(PrepareInstallationWith(&silent, FakeFreeSpace));
-  EXPECT_EQ(IDS_TARGET_NOTDIR.Name(), silent.failure.error->Name());
+  EXPECT_STREQ(IDS_TARGET_NOTDIR.Name(), silent.failure.error->Name());
 }
 
 TEST_F(PreparationTest, DetailOfTheKitAndOfTheTemporarySpace) {
