@@ -355,9 +355,11 @@ static int Unpack(const char* kitPath, int rounds) {
 
   const std::string plainPath = std::string(kitPath) + ".nocrc";
   const bool plainKit = access(plainPath.c_str(), R_OK) == 0;
-  if (!RecacheKit(kitPath) || (plainKit && !RecacheKit(plainPath))) {
-    fprintf(stderr, "cannot read %s\n", kitPath);
-    return 1;
+  for (const std::string& path : {std::string(kitPath), plainPath}) {
+    if ((path == kitPath || plainKit) && !RecacheKit(path)) {
+      fprintf(stderr, "cannot read %s\n", path.c_str());
+      return 1;
+    }
   }
   std::vector<double> unpackTimes, plainTimes, igzipTimes, zlibTimes;
   uint64_t containerBytes = 0;
