@@ -1,29 +1,87 @@
 #include "config/config_file.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/file_io.h"
 #include "base/multibyte_codec.h"
+#include "base/path_status.h"
 #include "base/result_codes.h"
+#include "base/scoped_file.h"
 
 namespace {
 
-struct StreamCloser {
-  void operator()(FILE* stream) const { fclose(stream); }
-};
-typedef std::unique_ptr<FILE, StreamCloser> StreamPtr;
-
-void WriteOrThrow(AtomicFileWriter* file, const char* bytes, size_t count) {
-  if (file->Write(bytes, count) != RESULT_OK) throw kConfigCannotWrite;
+[[noreturn]] void Throw(int kind, const TextString& path, ResultCode code) {
+  ConfigFileError error;
+  error.kind = kind;
+  error.path = path;
+  error.code = code;
+  throw error;
 }
 
-void WriteOrThrow(AtomicFileWriter* file, const NarrowString& text) {
-  WriteOrThrow(file, text.CStr(), text.Length());
+// Writes to one file on behalf of WriteConfigFile, which names it in what
+// it throws.
+struct ConfigWriter {
+  AtomicFileWriter file;
+  TextString path;
+
+  void Write(const char* bytes, size_t count) {
+    const ResultCode written = file.Write(bytes, count);
+    if (written != RESULT_OK) Throw(kConfigCannotWrite, path, written);
+  }
+  void Write(const NarrowString& text) { Write(text.CStr(), text.Length()); }
+};
+
+// The whole content of the regular file at `path`, at most kConfigMaxBytes.
+ConfigReadResult ReadWhole(const TextString& path, std::string* bytes) {
+  ConfigReadResult result;
+  ScopedFile file;
+  const ResultCode opened = FileOpenRegular(path, file.Receive());
+  // A level of the path that is a file, or a directory that cannot be
+  // searched, hides the file as well as a missing name does.
+  if (opened == RESULT_NOT_FOUND ||
+      (opened != RESULT_OK && QueryPathKind(path) == PathKind::kMissing)) {
+    result.absent = true;
+    return result;
+  }
+  if (opened != RESULT_OK) {
+    result.code = opened;
+    return result;
+  }
+  const ResultCode sized = QueryFileSize(file.Get(), &result.size);
+  if (sized != RESULT_OK) {
+    result.code = sized;
+    return result;
+  }
+  if (result.size > kConfigMaxBytes) {
+    result.code = RESULT_BAD_DATA;
+    return result;
+  }
+  // The size is only what the file held a moment ago: reading stops one
+  // block past the bound, whatever it grew to since.
+  std::vector<char> block(kConfigReadBlockBytes);
+  for (;;) {
+    uint32_t count = 0;
+    const ResultCode read = FileRead(file.Get(), block.data(),
+                                     static_cast<uint32_t>(block.size()),
+                                     &count);
+    if (read != RESULT_OK) {
+      result.code = read;
+      return result;
+    }
+    bytes->append(block.data(), count);
+    if (bytes->size() > kConfigMaxBytes) {
+      result.size = bytes->size();
+      result.code = RESULT_BAD_DATA;
+      return result;
+    }
+    if (count < block.size()) break;
+  }
+  result.size = bytes->size();
+  return result;
 }
 
 }  // namespace
@@ -119,13 +177,11 @@ void SetValues(ConfigEntryList* list, const TextString& key,
   list->entries[position].values = values;
 }
 
-void ReadConfigFile(const TextString& path, ConfigEntryList* list) {
-  // The C library takes neither mode as a request for a character-set
-  // conversion (a blank stands between the comma and "ccs="), so either open
-  // gives the file's plain bytes; the second is a retry of the first.
-  StreamPtr stream(OpenStream(path, u"rt, ccs=UNICODE"));
-  if (!stream) stream.reset(OpenStream(path, u"rt, ccs=UTF-8"));
-  if (!stream) return;
+ConfigReadResult ReadConfigFile(const TextString& path,
+                                ConfigEntryList* list) {
+  std::string content;
+  const ConfigReadResult result = ReadWhole(path, &content);
+  if (result.Failed() || result.absent) return result;
 
   MultibyteDecoder decoder;
   std::vector<char16_t> units;
@@ -169,45 +225,43 @@ void ReadConfigFile(const TextString& path, ConfigEntryList* list) {
     line.clear();
   };
 
-  char block[kConfigReadBlockBytes];
-  for (;;) {
-    const size_t count = fread(block, 1, sizeof(block), stream.get());
-    if (count == 0) break;
-    const char* next = block;
-    const char* end = block + count;
-    while (next != end) {
-      const char* feed = static_cast<const char*>(
-          memchr(next, '\n', static_cast<size_t>(end - next)));
-      if (feed == nullptr) {
-        line.append(next, end);
-        break;
-      }
-      line.append(next, feed);
-      takeLine(ConfigEntryList::Line::kLineFeed);
-      next = feed + 1;
+  const char* next = content.data();
+  const char* end = next + content.size();
+  while (next != end) {
+    const char* feed = static_cast<const char*>(
+        memchr(next, '\n', static_cast<size_t>(end - next)));
+    if (feed == nullptr) {
+      line.append(next, end);
+      break;
     }
+    line.append(next, feed);
+    takeLine(ConfigEntryList::Line::kLineFeed);
+    next = feed + 1;
   }
   // A last line without a line feed still counts.
   if (!line.empty()) takeLine(ConfigEntryList::Line::kNone);
+  return result;
 }
 
 void WriteConfigFile(const TextString& path, const ConfigEntryList& list) {
-  AtomicFileWriter file;
-  if (file.Begin(path) != RESULT_OK) throw kConfigCannotCreate;
+  ConfigWriter writer;
+  writer.path = path;
+  const ResultCode begun = writer.file.Begin(path);
+  if (begun != RESULT_OK) Throw(kConfigCannotCreate, path, begun);
   const char* newLine = list.crlf ? "\r\n" : "\n";
   const size_t newLineLength = list.crlf ? 2 : 1;
   // Set when the last thing written is a line without its line ending.
   bool open = false;
   auto writeEntry = [&](const ConfigEntry& entry) {
     if (entry.values.empty()) return;
-    if (open) WriteOrThrow(&file, newLine, newLineLength);
+    if (open) writer.Write(newLine, newLineLength);
     open = false;
     NarrowString key = ToNarrow(entry.key);
     for (const TextString& value : entry.values) {
-      WriteOrThrow(&file, key);
-      WriteOrThrow(&file, "=", 1);
-      WriteOrThrow(&file, ToNarrow(value));
-      WriteOrThrow(&file, newLine, newLineLength);
+      writer.Write(key);
+      writer.Write("=", 1);
+      writer.Write(ToNarrow(value));
+      writer.Write(newLine, newLineLength);
     }
   };
 
@@ -228,18 +282,18 @@ void WriteConfigFile(const TextString& path, const ConfigEntryList& list) {
       }
       written[position] = true;
     }
-    if (open) WriteOrThrow(&file, newLine, newLineLength);
-    WriteOrThrow(&file, list.lineBytes.data() + line.offset, line.length);
+    if (open) writer.Write(newLine, newLineLength);
+    writer.Write(list.lineBytes.data() + line.offset, line.length);
     switch (line.ending) {
       case ConfigEntryList::Line::kNone:
         open = true;
         break;
       case ConfigEntryList::Line::kLineFeed:
-        WriteOrThrow(&file, "\n", 1);
+        writer.Write("\n", 1);
         open = false;
         break;
       case ConfigEntryList::Line::kCarriageReturnLineFeed:
-        WriteOrThrow(&file, "\r\n", 2);
+        writer.Write("\r\n", 2);
         open = false;
         break;
     }
@@ -247,6 +301,8 @@ void WriteConfigFile(const TextString& path, const ConfigEntryList& list) {
   for (size_t i = 0; i < list.entries.size(); ++i) {
     if (!written[i]) writeEntry(list.entries[i]);
   }
-  if (file.Flush() != RESULT_OK) throw kConfigCannotWrite;
-  if (file.Commit() != RESULT_OK) throw kConfigCannotCreate;
+  const ResultCode flushed = writer.file.Flush();
+  if (flushed != RESULT_OK) Throw(kConfigCannotWrite, path, flushed);
+  const ResultCode committed = writer.file.Commit();
+  if (committed != RESULT_OK) Throw(kConfigCannotCreate, path, committed);
 }

@@ -34,6 +34,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/result_codes.h"
 #include "base/text_string.h"
 
 // One key with its values in the order in which they were first met.
@@ -41,6 +42,8 @@ struct ConfigEntry {
   TextString key;
   std::vector<TextString> values;
 };
+
+struct ConfigReadResult;
 
 // The content of one file, entries in the order in which each key was first
 // met. No two entries have keys equal under CompareNoCase. Changed only
@@ -104,7 +107,7 @@ class ConfigEntryList {
   friend bool AddValue(ConfigEntryList*, const TextString&, const TextString&);
   friend void SetValues(ConfigEntryList*, const TextString&,
                         const std::vector<TextString>&);
-  friend void ReadConfigFile(const TextString&, ConfigEntryList*);
+  friend ConfigReadResult ReadConfigFile(const TextString&, ConfigEntryList*);
   friend void WriteConfigFile(const TextString&, const ConfigEntryList&);
 
   std::vector<ConfigEntry> entries;
@@ -124,15 +127,50 @@ class ConfigEntryList {
   uint32_t nextId = 0;
 };
 
-// The integers that WriteConfigFile throws.
+// What went wrong with a configuration file, in the `kind` that
+// WriteConfigFile and LauncherConfig::Save throw.
 // The file (the temporary file beside it, or the rename over it) could not be
 // made.
 constexpr int kConfigCannotCreate = 1;
 // Writing the content failed.
 constexpr int kConfigCannotWrite = 2;
+// The file could not be read whole, so it is not rewritten: what it holds
+// would be lost.
+constexpr int kConfigCannotRead = 3;
+
+// A launcher configuration is a few lines; a file larger than this is not
+// one to read into memory, and is refused whole rather than cut.
+constexpr uint64_t kConfigMaxBytes = 8u << 20;
+
+// What is thrown when a configuration file cannot be written (or, for
+// kConfigCannotRead, must not be).
+struct ConfigFileError {
+  int kind = kConfigCannotCreate;
+  // The file concerned.
+  TextString path;
+  // The system's reason; RESULT_BAD_DATA for a file over kConfigMaxBytes.
+  ResultCode code = RESULT_OK;
+  // The file's size, known when it was read; above kConfigMaxBytes it was
+  // refused for that.
+  uint64_t size = 0;
+};
+
+// How reading one configuration file went.
+struct ConfigReadResult {
+  // RESULT_OK when the file was read whole, or when there is none
+  // (`absent`). Otherwise why it could not be: the open's or the read's
+  // mapped errno, RESULT_BAD_FILE_TYPE for anything but a regular file (a
+  // named pipe, a device, a directory, through a link or not), or
+  // RESULT_BAD_DATA for a file over kConfigMaxBytes (`size` then says how
+  // large).
+  ResultCode code = RESULT_OK;
+  bool absent = false;
+  uint64_t size = 0;
+  bool Failed() const { return code != RESULT_OK; }
+};
 
 // Reading works on blocks of this many bytes.
-constexpr size_t kConfigReadBlockBytes = 1024;
+constexpr size_t kConfigReadBlockBytes = 64 * 1024;
 
 // The values of the first entry whose key equals `key` under CompareNoCase;
 // null when there is none. The pointer is valid until `list` changes.
@@ -161,10 +199,14 @@ void SetValues(ConfigEntryList* list, const TextString& key,
 // for WriteConfigFile. Each line is decoded on its own (FromNarrow's rules: a
 // byte that does not decode becomes an escape unit, a zero byte a zero unit),
 // so nothing of a line is lost; a value equal under CompareNoCase to one its
-// key already holds is not added, but its line is kept. A file that cannot be
-// opened leaves *list unchanged and is not reported. Reading stops at a read
-// error, keeping what was read. std::bad_alloc passes to the caller.
-void ReadConfigFile(const TextString& path, ConfigEntryList* list);
+// key already holds is not added, but its line is kept. Only a regular file
+// is read (a link to one is followed), opened without waiting, so that a
+// named pipe or a device in its place is refused at once; the whole file is
+// read before anything is added, so a file that cannot be read whole (a read
+// error, more than kConfigMaxBytes) leaves *list unchanged. A missing file
+// leaves it unchanged too, and is not a failure. std::bad_alloc passes to
+// the caller.
+ConfigReadResult ReadConfigFile(const TextString& path, ConfigEntryList* list);
 
 // Replaces the file at `path` with the content of `list`: the lines read into
 // it, those of unchanged entries byte for byte and those of changed entries
@@ -175,7 +217,8 @@ void ReadConfigFile(const TextString& path, ConfigEntryList* list);
 // The content goes to a temporary file in the same directory, which is
 // flushed to disk, given the permission bits of the file it replaces (a new
 // file gets 0666 less the umask) and renamed over it; a symbolic link at
-// `path` is followed, so the file it points to is replaced. Throws
+// `path` is followed, so the file it points to is replaced. Throws a
+// ConfigFileError with `path`, the system's reason and the kind
 // kConfigCannotCreate (1) when the file at `path` exists but may not be
 // written, when the temporary file cannot be created or the rename fails,
 // kConfigCannotWrite (2) when writing or flushing fails. On any failure the

@@ -216,6 +216,56 @@ TEST_F(ConfigFileTest, MissingFileLeavesTheListAlone) {
   EXPECT_EQ(Entries(list), (std::vector<Entry>{{"a", {"1"}}}));
 }
 
+// What stands in the configuration's place instead of a file it can read:
+// each is refused at once, without waiting on it or reading it without end,
+// and adds nothing to the list.
+TEST_F(ConfigFileTest, WhatIsNoReadableFileIsRefusedAtOnce) {
+  const std::string fifo = PathOf("fifo.cfg");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = PathOf("zero.cfg");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string directory = PathOf("dir.cfg");
+  std::filesystem::create_directory(directory);
+  // Sparse: the bound is checked before a byte is read.
+  const std::string large = PathOf("large.cfg");
+  WriteBytes(large, "a=1\n");
+  std::filesystem::resize_file(large, kConfigMaxBytes + 1);
+  const std::string atBound = PathOf("bound.cfg");
+  WriteBytes(atBound, "a=1\n");
+  std::filesystem::resize_file(atBound, kConfigMaxBytes);
+
+  struct Case {
+    std::string path;
+    ResultCode code;
+    uint64_t size;
+  } cases[] = {
+      {fifo, RESULT_BAD_FILE_TYPE, 0},
+      {zero, RESULT_BAD_FILE_TYPE, 0},
+      {directory, RESULT_BAD_FILE_TYPE, 0},
+      {large, RESULT_BAD_DATA, kConfigMaxBytes + 1},
+  };
+  for (const Case& test : cases) {
+    ConfigEntryList list = List({{"k", {"v"}}});
+    const ConfigReadResult read = ReadConfigFile(Text(test.path), &list);
+    EXPECT_EQ(read.code, test.code) << test.path;
+    EXPECT_FALSE(read.absent) << test.path;
+    EXPECT_EQ(read.size, test.size) << test.path;
+    EXPECT_EQ(Entries(list), (std::vector<Entry>{{"k", {"v"}}})) << test.path;
+  }
+
+  ConfigEntryList list;
+  const ConfigReadResult read = ReadConfigFile(Text(atBound), &list);
+  EXPECT_FALSE(read.Failed());
+  EXPECT_EQ(read.size, kConfigMaxBytes);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(Bytes(list[0].key), "a");
+
+  const ConfigReadResult missing =
+      ReadConfigFile(Text(PathOf("absent.cfg")), &list);
+  EXPECT_FALSE(missing.Failed());
+  EXPECT_TRUE(missing.absent);
+}
+
 TEST_F(ConfigFileTest, ReadingAppendsToWhatTheListHolds) {
   std::string path = PathOf("more.cfg");
   WriteBytes(path, "A=2\nb=3\na=X\n");

@@ -9,6 +9,7 @@
 
 #include "base/scratch_test_util.h"
 #include "base/text_string.h"
+#include "config/config_file.h"
 
 // A directory of its own for each test, which HOME names while the test
 // runs.
@@ -32,13 +33,14 @@ class HomeDirTest : public ::testing::Test {
   bool hadHome = false;
 };
 
-// The integer that `action` throws, or -1 when it throws none.
+// The kind of the ConfigFileError that `action` throws, or -1 when it
+// throws none.
 template <typename Action>
 int ThrownInteger(Action action) {
   try {
     action();
-  } catch (int code) {
-    return code;
+  } catch (const ConfigFileError& error) {
+    return error.kind;
   }
   return -1;
 }

@@ -110,20 +110,20 @@ TextString LauncherConfig::SecondaryPath() const {
 }
 
 void LauncherConfig::Load() {
-  // A file that cannot be read in full must not keep the other one from
-  // being read.
-  try {
-    ReadConfigFile(SecondaryPath(), &secondary);
-  } catch (...) {
-  }
-  try {
-    ReadConfigFile(PrimaryPath(), &primary);
-  } catch (...) {
-  }
+  ReadConfigFile(SecondaryPath(), &secondary);
+  primaryRead = ReadConfigFile(PrimaryPath(), &primary);
 }
 
 void LauncherConfig::Save() {
   TextString path = PrimaryPath();
+  if (primaryRead.Failed()) {
+    ConfigFileError error;
+    error.kind = kConfigCannotRead;
+    error.path = path;
+    error.code = primaryRead.code;
+    error.size = primaryRead.size;
+    throw error;
+  }
   if (!PathExists(path)) MakeDirectories(DirectoryOf(path));
   try {
     WriteConfigFile(path, primary);
@@ -208,9 +208,14 @@ void SaveTemplateDirs(const std::vector<TextString>& list, bool alternate) {
   for (const TextString& dir : list) {
     if (IsLocationCandidate(dir)) dirs.push_back(dir);
   }
-  LauncherConfig::RemoveDuplicateDirs(&dirs);
   const std::vector<TextString>* current =
       FindValues(*config.Primary(), kTemplatesLocationKey);
+  if (current) {
+    for (const TextString& value : *current) {
+      if (IsLocationCandidate(value)) dirs.push_back(value);
+    }
+  }
+  LauncherConfig::RemoveDuplicateDirs(&dirs);
   // A reinstall into the directory the launcher already looks in first
   // leaves the file as it is: same content, inode and time.
   if (!dirs.empty() && RecordedFirst(current, dirs.front()) &&

@@ -54,15 +54,19 @@ class LauncherConfig {
   explicit LauncherConfig(bool alternate);
 
   // Reads the secondary file into the secondary list, then the primary file
-  // into the primary list. An exception from either read is dropped and the
-  // other read still happens.
+  // into the primary list (ReadConfigFile). A file that cannot be read adds
+  // nothing and does not keep the other one from being read; how the
+  // primary read went is kept for Save.
   void Load();
 
-  // Writes the primary list to the primary file. When nothing exists at that
-  // path, its directory (the path up to its last "/" or "\") is created first,
-  // the outcome ignored. When the write throws, the directory is created with
-  // its parents and the write is tried once more; an exception of that second
-  // attempt (the integers of WriteConfigFile) passes to the caller.
+  // Writes the primary list to the primary file. A primary file that Load
+  // could not read whole is not written: a ConfigFileError of the kind
+  // kConfigCannotRead (with the read's reason and the file's size) is
+  // thrown instead, since the rewrite would drop what the file holds. When
+  // nothing exists at that path, its directory (the path up to its last "/"
+  // or "\") is created first, the outcome ignored. When the write throws,
+  // the directory is created with its parents and the write is tried once
+  // more; the ConfigFileError of that second attempt passes to the caller.
   void Save();
 
   // The values of `key` in the primary list, then in the secondary list,
@@ -87,6 +91,7 @@ class LauncherConfig {
  private:
   ConfigEntryList primary;
   ConfigEntryList secondary;
+  ConfigReadResult primaryRead;
   const bool alternate;
 };
 
@@ -110,17 +115,19 @@ bool IsLocationCandidate(const TextString& location);
 void GetTemplateDirs(std::vector<TextString>* list, bool alternate);
 
 // Reads both files afresh and makes the location candidates of `list`
-// (IsLocationCandidate), less their duplicates (RemoveDuplicateDirs),
-// followed by the primary file's values that are no candidates, exactly as
-// read, the values of kTemplatesLocationKey in the primary file, then saves it
+// (IsLocationCandidate), then the primary file's candidates that `list`
+// lacks (a location is never dropped because an earlier read missed it),
+// less their duplicates (RemoveDuplicateDirs), followed by the primary
+// file's values that are no candidates, exactly as read, the values of
+// kTemplatesLocationKey in the primary file, then saves it
 // (LauncherConfig::Save); when that leaves no value the key goes out of the
 // file. Every other line of the primary file is written back byte for byte;
 // nothing of the secondary file is copied but its candidates in `list`.
 // When the primary file exists and its first directory value already is
 // the first candidate of `list` (the same path once backslashes are slashes
 // and trailing separators are dropped), nothing is written: the file keeps
-// its content, inode and times. Throws the integers of WriteConfigFile (1
-// or 2) when the file cannot be written.
+// its content, inode and times. Throws the ConfigFileError of Save when the
+// file cannot be read whole or cannot be written.
 void SaveTemplateDirs(const std::vector<TextString>& list, bool alternate);
 
 #endif  // CONFIG_TEMPLATE_LOCATIONS_H_

@@ -176,10 +176,11 @@ TEST_F(TemplateLocationsTest, NormalSaveKeepsOtherKeysAndCopiesNothingElse) {
                              "CommonCfgLocation=y\ninstallcomponents=z\n");
   WriteBytes(ProductFile(), secondary);
   // The caller puts the directory just used first: /a/ into a list of /b, /a.
+  // The file's own /old, which the list lacks, stays after them.
   SaveTemplateDirs(Texts({"/a", "/b", "/a/", "/B"}), kNormalMode);
   EXPECT_EQ(ReadBytes(UserFile()),
-            "InstallComponents=x\n" + kKey + "=/a\n" + kKey +
-                "=/b\nCommonCfgLocation=y\ninstallcomponents=z\n");
+            "InstallComponents=x\n" + kKey + "=/a\n" + kKey + "=/b\n" + kKey +
+                "=/old\nCommonCfgLocation=y\ninstallcomponents=z\n");
   EXPECT_EQ(ReadBytes(ProductFile()), secondary);
 }
 
@@ -256,10 +257,16 @@ TEST(LocationCandidateTest, OnlyAbsolutePathsCount) {
   }
 }
 
-TEST_F(TemplateLocationsTest, SavingAnEmptyListTakesTheKeyOut) {
-  WriteBytes(UserFile(), "a=1\n" + kKey + "=/old\nb=2\n");
+TEST_F(TemplateLocationsTest, LocationsTheListLacksAreKept) {
+  // What an earlier read missed (it failed, or the file changed since) is
+  // not dropped: the file's own directories follow the list's.
+  WriteBytes(UserFile(), "a=1\n" + kKey + "=/old\n" + kKey + "=/other\nb=2\n");
+  SaveTemplateDirs(Texts({"/new", "/other/"}), kNormalMode);
+  EXPECT_EQ(ReadBytes(UserFile()), "a=1\n" + kKey + "=/new\n" + kKey +
+                                       "=/other/\n" + kKey + "=/old\nb=2\n");
   SaveTemplateDirs({}, kNormalMode);
-  EXPECT_EQ(ReadBytes(UserFile()), "a=1\nb=2\n");
+  EXPECT_EQ(ReadBytes(UserFile()), "a=1\n" + kKey + "=/new\n" + kKey +
+                                       "=/other/\n" + kKey + "=/old\nb=2\n");
 }
 
 TEST_F(TemplateLocationsTest, AlternateModeReadsAndWritesTheAlternateFile) {
@@ -287,10 +294,60 @@ TEST_F(TemplateLocationsTest, UnwritableLocationThrowsAfterTheSecondAttempt) {
   EXPECT_EQ(ReadBytes(blocked), "");
 }
 
+// A primary file that cannot be read whole is never rewritten: the rewrite
+// would replace what it holds with the installer's few lines.
+TEST_F(TemplateLocationsTest, UnreadablePrimaryIsNotRewritten) {
+  std::filesystem::create_directories(home() + "/.Ozr/orvelkin");
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+    ResultCode code;
+    uint64_t size;
+  } cases[] = {
+      {"named pipe",
+       [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       RESULT_BAD_FILE_TYPE, 0},
+      {"link to /dev/zero",
+       [](const std::string& path) {
+         std::filesystem::create_symlink("/dev/zero", path);
+       },
+       RESULT_BAD_FILE_TYPE, 0},
+      {"over the bound",
+       [](const std::string& path) {
+         WriteBytes(path, kKey + "=/mine\n");
+         std::filesystem::resize_file(path, kConfigMaxBytes + 10);
+       },
+       RESULT_BAD_DATA, kConfigMaxBytes + 10},
+  };
+  for (const Case& test : cases) {
+    std::filesystem::remove(UserFile());
+    test.make(UserFile());
+    const auto before = std::filesystem::symlink_status(UserFile()).type();
+    ConfigFileError thrown;
+    bool threw = false;
+    try {
+      SaveTemplateDirs(Texts({"/new"}), kNormalMode);
+    } catch (const ConfigFileError& error) {
+      thrown = error;
+      threw = true;
+    }
+    ASSERT_TRUE(threw) << test.name;
+    EXPECT_EQ(thrown.kind, kConfigCannotRead) << test.name;
+    EXPECT_EQ(thrown.code, test.code) << test.name;
+    EXPECT_EQ(thrown.size, test.size) << test.name;
+    EXPECT_EQ(Narrow(thrown.path), UserFile()) << test.name;
+    EXPECT_EQ(std::filesystem::symlink_status(UserFile()).type(), before)
+        << test.name;
+  }
+  std::error_code ignored;
+  EXPECT_EQ(std::filesystem::file_size(UserFile(), ignored),
+            kConfigMaxBytes + 10);
+}
+
 TEST_F(TemplateLocationsTest, DirectoryInThePlaceOfTheFileThrows) {
   std::filesystem::create_directories(UserFile());
   EXPECT_EQ(ThrownInteger([] { SaveTemplateDirs(Texts({"/a"}), kNormalMode); }),
-            kConfigCannotCreate);
+            kConfigCannotRead);
   EXPECT_TRUE(std::filesystem::is_directory(UserFile()));
 }
 
