@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "i18n/message_catalog.h"
@@ -22,6 +23,16 @@ void ReadLongOption(const char* arg, StartOptions* options) {
   } else if (std::strncmp(arg, "--log", 5) == 0 &&
              (arg[5] == '\0' || arg[5] == '=')) {
     options->usageError = NarrowString("--log needs a file: --log=FILE");
+  } else if (std::strncmp(arg, "--wait", 6) == 0 &&
+             (arg[6] == '\0' || arg[6] == '=')) {
+    const char* digits = arg[6] == '=' ? arg + 7 : arg + 6;
+    const size_t count = std::strspn(digits, "0123456789");
+    if (count == 0 || count > 9 || digits[count] != '\0') {
+      options->usageError =
+          NarrowString("--wait needs a number of seconds: --wait=SECONDS");
+    } else {
+      options->waitSeconds = std::atoi(digits);
+    }
   } else {
     options->usageError =
         NarrowString("unknown option ") + NarrowString(arg);
@@ -97,6 +108,7 @@ const char* UsageText() {
   return
       "Usage: setup [usecwd] [-S] [-D<dir>] [-L<code>] [--dry-run] "
       "[--log=FILE]\n"
+      "             [--wait=SECONDS]\n"
       "       setup --help | --version\n"
       "\n"
       "Installs the templates of the kit qrn5.pkz, found beside the program\n"
@@ -116,18 +128,25 @@ const char* UsageText() {
       "                    what it would write, keep and leave unchanged, and\n"
       "                    change nothing; runs without a window\n"
       "  --log=FILE        append a time-stamped line per file and the\n"
-      "                    outcome to FILE\n"
+      "                    outcome to FILE (a regular file; as root, one\n"
+      "                    that root owns, or a new one)\n"
+      "  --wait=SECONDS    wait at most this long for another installation\n"
+      "                    into the same template directory to end\n"
       "  --help            this text\n"
       "  --version         the version\n"
       "\n"
       "A silent run and a dry run end with a line on standard error:\n"
-      "  summary: written N, kept K, unchanged U\n"
+      "  summary: written N, kept K, unchanged U[, not recorded]\n"
+      "Names in the output and the log are escaped: \\\\ \\n \\r \\t, other\n"
+      "control characters as \\xHH (\\u00HH from U+0080 to U+009F), bytes\n"
+      "the locale cannot decode as \\xHH.\n"
       "\n"
       "Exit status:\n"
       "  0      installed, or nothing to do\n"
       "  1      the installation failed and was rolled back\n"
       "  2      usage error: an unknown long option (--...) or an option\n"
-      "         value that cannot be used (an empty -D)\n"
+      "         value that cannot be used (an empty -D, a log file that\n"
+      "         cannot be opened, --wait without a number)\n"
       "  3      kit not found\n"
       "  4      kit damaged\n"
       "  5      not enough space (temporary location or template directory)\n"
@@ -136,5 +155,10 @@ const char* UsageText() {
       "         writable, another user's while running as root)\n"
       "  8      a window is needed but cannot be shown (no display without\n"
       "         -S, or the toolkit is missing)\n"
+      "  9      installed, but the template directory could not be recorded\n"
+      "         in the launcher configuration (the file, the reason and what\n"
+      "         to do follow the message)\n"
+      "  10     another installation held the template directory longer\n"
+      "         than --wait allowed; nothing was changed\n"
       "  128+N  ended by signal N\n";
 }

@@ -22,6 +22,9 @@ struct StartOptions {
   bool dryRun = false;
   // --log=FILE: FILE as typed (not empty); empty without the option.
   NarrowString logPath;
+  // --wait=SECONDS: how long to wait for another installation that holds
+  // the template directory; -1 (no option) waits as long as it takes.
+  int waitSeconds = -1;
   // --help and --version: answer and end, before anything else.
   bool showHelp = false;
   bool showVersion = false;
@@ -38,9 +41,9 @@ using LocaleQuery = const char* (*)();
 // - "usecwd" as argv[1], compared byte for byte, sets useCurrentDir; the
 //   option scan then starts at argv[2], else at argv[1];
 // - an argument starting with "--" is a long option, examined wherever it
-//   stands: --help, --version, --dry-run and --log=FILE; any other (also
-//   "--" alone, --log without "=FILE" or with an empty FILE) sets
-//   usageError;
+//   stands: --help, --version, --dry-run, --log=FILE and --wait=SECONDS
+//   (decimal digits, at most 9); any other (also "--" alone, --log without
+//   "=FILE" or with an empty FILE, --wait without digits) sets usageError;
 // - any other argument starting with '-' or '/' is an option, its second
 //   byte the letter with only ASCII case folded: S sets silent, L followed
 //   by a code picks the language when the catalog knows the code exactly,

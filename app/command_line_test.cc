@@ -157,11 +157,39 @@ TEST(ParseCommandLineTest, DeploymentOptionsTable) {
   }
 }
 
+TEST(ParseCommandLineTest, WaitTakesWholeSeconds) {
+  const struct {
+    const char* arg;
+    int seconds;
+    const char* usageError;
+  } cases[] = {
+      {"--wait=0", 0, ""},
+      {"--wait=30", 30, ""},
+      {"--wait=999999999", 999999999, ""},
+      {"--wait", -1, "--wait needs a number of seconds: --wait=SECONDS"},
+      {"--wait=", -1, "--wait needs a number of seconds: --wait=SECONDS"},
+      {"--wait=-1", -1, "--wait needs a number of seconds: --wait=SECONDS"},
+      {"--wait=1s", -1, "--wait needs a number of seconds: --wait=SECONDS"},
+      {"--wait=1000000000", -1,
+       "--wait needs a number of seconds: --wait=SECONDS"},
+      {"--waiting", -1, "unknown option --waiting"},
+  };
+  g_localeName = "C";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const char* argv[] = {"setup", "-S", c.arg, nullptr};
+    const StartOptions options = ParseCommandLine(3, argv, FakeLocale);
+    EXPECT_EQ(c.seconds, options.waitSeconds);
+    EXPECT_STREQ(c.usageError, options.usageError.CStr());
+    EXPECT_TRUE(options.silent);
+  }
+}
+
 TEST(UsageTextTest, ListsEveryExitStatus) {
   const std::string text = UsageText();
   for (const char* status :
        {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ",
-        "\n  6 ", "\n  7 ", "\n  8 ", "\n  128+N "}) {
+        "\n  6 ", "\n  7 ", "\n  8 ", "\n  9 ", "\n  10 ", "\n  128+N "}) {
     EXPECT_NE(std::string::npos, text.find(status)) << status;
   }
 }

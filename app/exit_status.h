@@ -21,6 +21,12 @@ enum ExitStatus : int {
   // A window is needed but cannot be shown: no display without a silent
   // run, or the toolkit is missing.
   kExitNoWindow = 8,
+  // The templates are installed, but the template directory could not be
+  // recorded in the launcher configuration.
+  kExitNotRecorded = 9,
+  // Another installation held the template directory for longer than
+  // --wait allowed; nothing was changed.
+  kExitWaitTimedOut = 10,
 };
 
 // A run ended by signal N exits with 128 + N, as shells report it.

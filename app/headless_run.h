@@ -27,6 +27,9 @@ struct HeadlessReporting {
   RunLog* log = nullptr;
   // Decide every file, write and record nothing.
   bool dryRun = false;
+  // How long the job waits for another installation's lock (--wait); -1:
+  // as long as it takes.
+  int waitSeconds = -1;
   // The silent run to repeat as another user, for the command that a
   // refusal to install into that user's directory proposes.
   NarrowString program = NarrowString("setup -S");
@@ -48,18 +51,24 @@ struct JobResult {
 
 // Ends any run: works out its exit status - the preparation's
 // (ExitStatusForPreparation) when plan.failure names an error, 6 when no
-// job ran (the wizard was closed first), else the job's (ExitStatusForJob)
-// - and reports it:
+// job ran (the wizard was closed first), 10 when the job gave up waiting
+// for another installation's lock (decisions.WaitGaveUp), 9 when it
+// installed but plan.recordFailure says the launcher configuration was not
+// written, else the job's (ExitStatusForJob) - and reports it:
 // - with `writeMessages` (a silent or dry run), to reporting.messages: the
 //   preparation's error text and its detail line (PreparationDetailLine),
-//   or the job's failure text, or (an installation, not a dry run) the
-//   success text, a space and the template directory; then the summary
-//   line in every case (SummaryLine; a dry run counts what it would write);
+//   or the job's failure text (or, for a wait given up, a line saying so),
+//   or (an installation, not a dry run) the success text, a space and the
+//   template directory, then for a directory not recorded
+//   IDS_CONFIG_NOTRECORDED and NotRecordedLine; then the summary line in
+//   every case (SummaryLine; a dry run counts what it would write);
 // - a dry run lists every decision to reporting.listing, "write PATH",
 //   "keep PATH" or "unchanged PATH" (DecisionWord);
 // - to reporting.log, when open: a line per decision ("write PATH", or
 //   "dry-run write PATH" in a dry run) and a line with the outcome and the
 //   exit status.
+// Every path is written as EscapeForLine makes it, so that each record is
+// one line; so is the job's failure text, line by line.
 // Returns the exit status. Main thread, after the worker has ended.
 int ReportRun(const InstallationPlan& plan, const JobResult& job,
               const DecisionRecorder& decisions,
@@ -77,8 +86,11 @@ int ReportRun(const InstallationPlan& plan, const JobResult& job,
 // (InstallJob::SetDetachedCleanup) that may still run when this returns.
 // `plan` carries the command line's choices (useCurrentDir, languageCode,
 // requestedDir); it owns the unpacked kit until its kitArchive is
-// released. Main thread; uses no toolkit, and
-// returns only after the worker thread has ended.
+// released. When the job finds another installation holding the template
+// directory, a line says so on reporting.messages at once (WaitingLine),
+// and the wait ends after reporting.waitSeconds when that is not -1.
+// Main thread; uses no toolkit, and returns only after the worker thread
+// has ended.
 int RunWithoutDisplay(InstallationPlan* plan, PlanPreparation prepare,
                       const HeadlessReporting& reporting);
 

@@ -1,14 +1,19 @@
 #include "app/headless_run.h"
 
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/installation_preparation.h"
+#include "base/fs_calls.h"
+#include "config/config_file.h"
 #include "i18n/catalog_test_util.h"
 #include "i18n/message_catalog.h"
 #include "install/install_file_system.h"
@@ -61,6 +66,7 @@ class HeadlessRunTest : public ::testing::Test {
     reporting.dryRun = dryRun;
     reporting.log = log;
     reporting.fileSystem = fileSystem;
+    reporting.waitSeconds = waitSeconds;
     const int status = RunWithoutDisplay(&plan, PrepareInstallation, reporting);
     targetDir = Narrow(plan.templateDir);
     plan.kitArchive.Release();
@@ -90,6 +96,7 @@ class HeadlessRunTest : public ::testing::Test {
   ScratchDirectory kitDir;
   std::string oldDir;
   TextString languageCode = Text("en");
+  int waitSeconds = -1;
   std::string messages;
   std::string listing;
   std::string targetDir;
@@ -299,6 +306,119 @@ TEST_F(HeadlessRunTest, RequestedDirectoryInPlaceOfAFileIsRefused) {
   EXPECT_EQ("x", ReadWholeFile(file));
   EXPECT_TRUE(ListNames(home.Home()).empty());
   EXPECT_TRUE(ListNames(home.Temp()).empty());
+}
+
+// Templates installed but the launcher configuration not written: the run
+// says which file, why and what to do, exits with its own status, and the
+// file (whatever stands there) is left as it was.
+TEST_F(HeadlessRunTest, DirectoryNotRecordedIsReportedWithItsOwnStatus) {
+  WriteSimpleKit(KitPath(), "Product", "Vendor", "", {{"a.txt", "a"}});
+  const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts/";
+  const std::string recorded = dir.substr(0, dir.size() - 1);
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* reason;
+  } cases[] = {
+      {"named pipe",
+       [](const std::string& path) { ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); },
+       "not a regular file"},
+      {"link to /dev/zero",
+       [](const std::string& path) {
+         std::filesystem::create_symlink("/dev/zero", path);
+       },
+       "not a regular file"},
+      {"directory",
+       [](const std::string& path) {
+         std::filesystem::create_directory(path);
+       },
+       "not a regular file"},
+      {"too large",
+       [](const std::string& path) {
+         WriteFileCreatingDirs(path, "ConfigurationTemplatesLocation=/mine\n");
+         std::filesystem::resize_file(path, kConfigMaxBytes + 1);
+       },
+       "larger than 8388608 bytes (8388609 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home.Home() + "/.Ozr");
+    std::filesystem::remove_all(home.Home() + "/.qrn5");
+    std::filesystem::create_directories(home.Home() + "/.Ozr/orvelkin");
+    c.make(LauncherFile());
+    const auto kind = std::filesystem::symlink_status(LauncherFile()).type();
+    EXPECT_EQ(9, Run());
+    EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH) + " " + dir + "\n" +
+                  CatalogText(IDS_CONFIG_NOTRECORDED) + "\n" + LauncherFile() +
+                  ": " + c.reason + "; the templates are in " + recorded +
+                  "; once that file can be written, run the installation "
+                  "again, or add the line ConfigurationTemplatesLocation=" +
+                  recorded + " to it\n" +
+                  "summary: written 1, kept 0, unchanged 0, not recorded\n",
+              messages);
+    EXPECT_EQ("a", ReadWholeFile(dir + "a.txt"));
+    EXPECT_EQ(kind, std::filesystem::symlink_status(LauncherFile()).type());
+  }
+  std::error_code ignored;
+  EXPECT_EQ(kConfigMaxBytes + 1,
+            std::filesystem::file_size(LauncherFile(), ignored));
+}
+
+// Names that hold line feeds, carriage returns, tabs and escape sequences
+// stay on one line each, in the listing and in the log.
+TEST_F(HeadlessRunTest, NamesAreEscapedInTheListingAndTheLog) {
+  WriteSimpleKit(KitPath(), "Product", "Vendor", "",
+                 {{"plain.txt", "p"},
+                  {"two\nlines.txt", "l"},
+                  {"cr\rtab\t.txt", "c"},
+                  {"\x1b[2Jred.txt", "e"}});
+  const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts/";
+  EXPECT_EQ(0, Run(/*dryRun=*/true));
+  EXPECT_EQ("write " + dir + "plain.txt\nwrite " + dir +
+                "two\\nlines.txt\nwrite " + dir + "cr\\rtab\\t.txt\nwrite " +
+                dir + "\\x1b[2Jred.txt\n",
+            listing);
+
+  const std::string logPath = kitDir.Path("names.log");
+  RunLog log;
+  ASSERT_EQ(RESULT_OK, log.Open(NarrowString(logPath.c_str())));
+  ASSERT_EQ(0, Run(false, "", &log));
+  const std::string text = ReadWholeFile(logPath);
+  // Four entries and the outcome: five lines, no control byte but their
+  // line feeds.
+  EXPECT_EQ(5, std::count(text.begin(), text.end(), '\n')) << text;
+  for (unsigned char byte : text) {
+    EXPECT_TRUE(byte == '\n' || byte >= 0x20) << int(byte);
+  }
+  EXPECT_NE(std::string::npos, text.find("write " + dir + "two\\nlines.txt\n"));
+  EXPECT_EQ("l", ReadWholeFile(dir + "two\nlines.txt"));
+}
+
+// A run that finds the template directory held by another installation
+// says so at once, with the holder, and --wait ends the wait with its own
+// status, nothing changed.
+TEST_F(HeadlessRunTest, WaitForAnotherInstallationIsAnnouncedAndBounded) {
+  WriteSimpleKit(KitPath(), "Product", "Vendor", "", {{"a.txt", "a"}});
+  const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts/";
+  std::filesystem::create_directories(dir);
+  DirectoryLock held;
+  bool busy = true;
+  ASSERT_EQ(RESULT_OK, held.TryLock(Text(dir), &busy));
+  ASSERT_FALSE(busy);
+  waitSeconds = 1;
+  EXPECT_EQ(10, Run());
+  EXPECT_EQ("setup: waiting for another installation into " + dir +
+                " to end (process " + std::to_string(getpid()) + ")\n" +
+                "setup: gave up after waiting 1 s for another installation "
+                "into " + dir + "; nothing was changed\n" +
+                "summary: written 0, kept 0, unchanged 0\n",
+            messages);
+  EXPECT_TRUE(ListNames(dir).empty());
+  EXPECT_FALSE(PathExists(LauncherFile()));
+
+  held.Unlock();
+  EXPECT_EQ(0, Run());
+  EXPECT_EQ("a", ReadWholeFile(dir + "a.txt"));
 }
 
 }  // namespace

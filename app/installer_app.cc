@@ -11,6 +11,7 @@
 #include "app/run_report.h"
 #include "app/window_loader.h"
 #include "base/process_environment.h"
+#include "base/run_log.h"
 #include "base/result_text.h"
 #include "base/target_dir.h"
 #include "config/template_locations.h"
@@ -81,6 +82,7 @@ int CInstallerApp::Run() {
   HeadlessReporting reporting;
   reporting.log = &log;
   reporting.dryRun = options.dryRun;
+  reporting.waitSeconds = options.waitSeconds;
   reporting.program = ProgramCommand(argv[0], options, plan.requestedDir);
   // A dry run only lists, and a silent run without a display never loads
   // the window module.
@@ -128,6 +130,13 @@ std::optional<int> CInstallerApp::RunWindow(
   const NarrowString requested = ToNarrow(requestedDir);
   WindowReport report;
   report.decisions.KeepPaths(LogsDecisions(reporting));
+  // The wizard's progress page says that it waits; the log hears it too.
+  RunLog* log = reporting.log;
+  report.decisions.WatchLockWait(
+      [log](const TextString& dir, int holder) {
+        if (log != nullptr) log->Write(WaitingLine(dir, holder));
+      },
+      options.waitSeconds);
   report.reporting = &reporting;
   report.silent = options.silent;
   WindowRunRequest request = {};

@@ -2,10 +2,15 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/exit_status.h"
+#include "base/line_escape.h"
+#include "base/lock_holder.h"
+#include "base/path.h"
 #include "base/result_text.h"
 #include "base/user_name.h"
+#include "config/template_locations.h"
 
 namespace {
 
@@ -49,7 +54,7 @@ NarrowString PreparationDetailLine(const PreparationDetail& detail,
         kitMissing ? "the directory to look for the kit in cannot be found"
                    : "no template directory");
   } else {
-    line = ToNarrow(detail.path).CStr();
+    line = EscapeForLine(detail.path).CStr();
   }
   if (detail.otherUser) {
     const NarrowString owner = UserNameOf(detail.ownerUid);
@@ -69,10 +74,30 @@ NarrowString PreparationDetailLine(const PreparationDetail& detail,
   return NarrowString(line.c_str());
 }
 
-NarrowString SummaryLine(const InstallSummary& summary) {
-  const std::string line = "summary: written " + Number(summary.written) +
-                           ", kept " + Number(summary.kept) + ", unchanged " +
-                           Number(summary.unchanged);
+NarrowString SummaryLine(const InstallSummary& summary, bool notRecorded) {
+  std::string line = "summary: written " + Number(summary.written) +
+                     ", kept " + Number(summary.kept) + ", unchanged " +
+                     Number(summary.unchanged);
+  if (notRecorded) line += ", not recorded";
+  return NarrowString(line.c_str());
+}
+
+NarrowString NotRecordedLine(const ConfigFileError& error,
+                             const TextString& templateDir) {
+  const NarrowString dir = EscapeForLine(WithoutTrailingSlashes(templateDir));
+  std::string line = DescribeConfigFileError(error).CStr();
+  line += std::string("; the templates are in ") + dir.CStr() +
+          "; once that file can be written, run the installation again, or "
+          "add the line " +
+          ToNarrow(TextString(kTemplatesLocationKey)).CStr() + "=" +
+          dir.CStr() + " to it";
+  return NarrowString(line.c_str());
+}
+
+NarrowString WaitingLine(const TextString& dir, int holder) {
+  std::string line = std::string("waiting for another installation into ") +
+                     EscapeForLine(dir).CStr() + " to end";
+  if (holder > 0) line += " (process " + Number(holder) + ")";
   return NarrowString(line.c_str());
 }
 
@@ -92,6 +117,28 @@ size_t TakeLength(const std::u16string& in, size_t* at) {
 }
 
 }  // namespace
+
+bool DecisionRecorder::OnLockBusy(const TextString& dir) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!waitStarted) {
+    waitStarted = true;
+    waitBegan = now;
+    if (lockWatcher) lockWatcher(dir, LockHolderProcess(dir));
+  }
+  if (waitLimitSeconds >= 0 &&
+      now - waitBegan >= std::chrono::seconds(waitLimitSeconds)) {
+    gaveUp = true;
+    return false;
+  }
+  return true;
+}
+
+void DecisionRecorder::WatchLockWait(
+    std::function<void(const TextString& dir, int holder)> watcher,
+    int limitSeconds) {
+  lockWatcher = std::move(watcher);
+  waitLimitSeconds = limitSeconds;
+}
 
 void DecisionRecorder::OnEntryPlanned(const TextString& path,
                                       EntryDecision decision) {

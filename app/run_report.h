@@ -6,12 +6,15 @@
 #ifndef APP_RUN_REPORT_H_
 #define APP_RUN_REPORT_H_
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/result_codes.h"
 #include "base/text_string.h"
+#include "config/config_file.h"
 #include "i18n/catalog_keys.h"
 #include "install/install_observer.h"
 #include "install/installation_plan.h"
@@ -35,14 +38,30 @@ int ExitStatusForJob(ResultCode code);
 NarrowString PreparationDetailLine(const PreparationDetail& detail,
                                    const NarrowString& command);
 
-// "summary: written N, kept K, unchanged U".
-NarrowString SummaryLine(const InstallSummary& summary);
+// "summary: written N, kept K, unchanged U"; with `notRecorded` (the
+// templates are installed but the launcher configuration could not be
+// written) followed by ", not recorded".
+NarrowString SummaryLine(const InstallSummary& summary,
+                         bool notRecorded = false);
+
+// The line that follows the message of a launcher configuration that was
+// not written: the file and the reason (DescribeConfigFileError), where the
+// templates are and what to do. Without a line feed.
+NarrowString NotRecordedLine(const ConfigFileError& error,
+                             const TextString& templateDir);
+
+// "waiting for another installation into DIR to end (process PID)", the
+// process left out when `holder` is 0; DIR is escaped (EscapeForLine).
+NarrowString WaitingLine(const TextString& dir, int holder);
 
 // Gathers the job's decisions, in the kit's order. The worker thread adds;
 // the owner reads only after the worker has ended.
 class DecisionRecorder : public InstallObserver {
  public:
   void OnEntryPlanned(const TextString& path, EntryDecision decision) override;
+  // Calls the wait watcher at the first busy answer of a job, and gives the
+  // wait up once it has lasted the wait limit.
+  bool OnLockBusy(const TextString& dir) override;
 
   // Whether the paths are kept for ForEach (a log or a dry run's listing
   // needs them); without, only the counts are, so a kit of a million
@@ -56,6 +75,17 @@ class DecisionRecorder : public InstallObserver {
   // committed, or a dry run reports what it would write).
   InstallSummary Summary(bool applied) const;
 
+  // While a job waits for another installation's lock: `watcher` is called
+  // once, on the worker thread, when the wait begins, with the directory
+  // and the holder's process id (LockHolderProcess, 0 when unknown); after
+  // `limitSeconds` of waiting (negative: no limit) the job is told to give
+  // up. Set before the job runs.
+  void WatchLockWait(
+      std::function<void(const TextString& dir, int holder)> watcher,
+      int limitSeconds);
+  // Whether the job gave the wait up at the limit. Any thread.
+  bool WaitGaveUp() const { return gaveUp.load(); }
+
  private:
   bool keepPaths = true;
   InstallSummary counts;
@@ -66,6 +96,11 @@ class DecisionRecorder : public InstallObserver {
   // together, so a path takes a few units.
   std::u16string paths;
   TextString last;
+  std::function<void(const TextString&, int)> lockWatcher;
+  int waitLimitSeconds = -1;
+  std::chrono::steady_clock::time_point waitBegan;
+  bool waitStarted = false;
+  std::atomic<bool> gaveUp{false};
 };
 
 // A decision as a dry run's listing and the log name it: "write", "keep"

@@ -3,13 +3,16 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "base/atomic_file.h"
 #include "base/file_io.h"
+#include "base/line_escape.h"
 #include "base/multibyte_codec.h"
 #include "base/path_status.h"
 #include "base/result_codes.h"
+#include "base/result_text.h"
 #include "base/scoped_file.h"
 
 namespace {
@@ -85,6 +88,23 @@ ConfigReadResult ReadWhole(const TextString& path, std::string* bytes) {
 }
 
 }  // namespace
+
+NarrowString DescribeConfigFileError(const ConfigFileError& error) {
+  std::string reason;
+  if (error.kind == kConfigCannotRead && error.code == RESULT_BAD_FILE_TYPE) {
+    reason = "not a regular file";
+  } else if (error.kind == kConfigCannotRead && error.size > kConfigMaxBytes) {
+    reason = "larger than " + std::to_string(kConfigMaxBytes) + " bytes (" +
+             std::to_string(error.size) + " bytes)";
+  } else {
+    reason = error.kind == kConfigCannotRead     ? "cannot be read: "
+             : error.kind == kConfigCannotCreate ? "cannot be replaced: "
+                                                 : "cannot be written: ";
+    reason += ResultCodeText(error.code);
+  }
+  return EscapeForLine(error.path) + NarrowString(": ") +
+         NarrowString(reason.c_str());
+}
 
 size_t ConfigEntryList::Position(const TextString& key) const {
   return Position(FoldCase(key));

@@ -155,6 +155,12 @@ struct ConfigFileError {
   uint64_t size = 0;
 };
 
+// "PATH: REASON" in fixed English, without a line feed, for the line that
+// follows the message of a configuration that was not written: "not a
+// regular file", "larger than 8388608 bytes (N bytes)", "cannot be read:
+// ...", "cannot be replaced: ..." or "cannot be written: ...".
+NarrowString DescribeConfigFileError(const ConfigFileError& error);
+
 // How reading one configuration file went.
 struct ConfigReadResult {
   // RESULT_OK when the file was read whole, or when there is none

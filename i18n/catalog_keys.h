@@ -70,6 +70,9 @@ inline constexpr CatalogKey IDS_TARGET_UNUSABLE{"IDS_TARGET_UNUSABLE"};
 inline constexpr CatalogKey IDS_ERROR_NOTOOLKIT{"IDS_ERROR_NOTOOLKIT"};
 // The progress page while another installation into the same folder runs.
 inline constexpr CatalogKey IDS_PROGRESS_WAITING{"IDS_PROGRESS_WAITING"};
+// The templates are installed, but the launcher configuration could not be
+// written.
+inline constexpr CatalogKey IDS_CONFIG_NOTRECORDED{"IDS_CONFIG_NOTRECORDED"};
 
 // Every key above; each language table holds a text for each of them.
 inline constexpr CatalogKey kAllCatalogKeys[] = {
@@ -91,6 +94,7 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_TARGET_NOSPACE,   IDS_TARGET_OTHERUSER,    IDS_TARGET_UNUSABLE,
     IDS_ERROR_NOTOOLKIT,
     IDS_PROGRESS_WAITING,
+    IDS_CONFIG_NOTRECORDED,
 };
 inline constexpr size_t kCatalogKeyCount =
     sizeof(kAllCatalogKeys) / sizeof(kAllCatalogKeys[0]);

@@ -70,6 +70,8 @@ const CatalogEntry kEntries[] = {
      "və openSUSE-də gtk2. Səssiz quraşdırma (-S) üçün pəncərə "
      "lazım deyil."},
     {"IDS_PROGRESS_WAITING", "Bu qovluğa başqa quraşdırmanın bitməsi gözlənilir..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Şablonlar quraşdırıldı, lakin başladıcının konfiqurasiyasını yeniləmək mümkün olmadı: başladıcı onları tapmaya bilər."},
 };
 
 }  // namespace

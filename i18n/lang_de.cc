@@ -76,6 +76,8 @@ const CatalogEntry kEntries[] = {
      "gtk2 unter Fedora und openSUSE. Eine stille Installation (-S) "
      "benötigt kein Fenster."},
     {"IDS_PROGRESS_WAITING", "Warten auf das Ende einer anderen Installation in diesen Ordner..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Die Vorlagen wurden installiert, aber die Konfiguration des Startprogramms konnte nicht aktualisiert werden: Das Startprogramm findet sie möglicherweise nicht."},
 };
 
 }  // namespace

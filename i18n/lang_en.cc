@@ -70,6 +70,8 @@ const CatalogEntry kEntries[] = {
      "Debian and Ubuntu, gtk2 on Fedora and openSUSE. A silent "
      "installation (-S) needs no window."},
     {"IDS_PROGRESS_WAITING", "Waiting for another installation into this folder to finish..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "The templates were installed, but the launcher configuration could not be updated: the launcher may not find them."},
 };
 
 }  // namespace

@@ -74,6 +74,8 @@ const CatalogEntry kEntries[] = {
      "en Debian y Ubuntu, gtk2 en Fedora y openSUSE. Una instalación "
      "silenciosa (-S) no necesita ventana."},
     {"IDS_PROGRESS_WAITING", "Esperando a que termine otra instalación en esta carpeta..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Las plantillas se instalaron, pero no se pudo actualizar la configuración del iniciador: es posible que el iniciador no las encuentre."},
 };
 
 }  // namespace

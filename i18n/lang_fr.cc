@@ -77,6 +77,8 @@ const CatalogEntry kEntries[] = {
      "openSUSE. Une installation silencieuse (-S) n'a pas besoin de "
      "fenêtre."},
     {"IDS_PROGRESS_WAITING", "Attente de la fin d'une autre installation dans ce dossier..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Les modèles ont été installés, mais la configuration du lanceur n'a pas pu être mise à jour : le lanceur risque de ne pas les trouver."},
 };
 
 }  // namespace

@@ -70,6 +70,8 @@ const CatalogEntry kEntries[] = {
      "Debianon és Ubuntun libgtk2.0-0, Fedorán és openSUSE-n gtk2. A "
      "csendes telepítéshez (-S) nem kell ablak."},
     {"IDS_PROGRESS_WAITING", "Várakozás egy másik, ebbe a mappába folyó telepítés befejezésére..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "A sablonok telepítése megtörtént, de az indítóprogram beállításait nem sikerült frissíteni: lehet, hogy nem találja meg őket."},
 };
 
 }  // namespace

@@ -75,6 +75,8 @@ const CatalogEntry kEntries[] = {
      "openSUSE. Un'installazione silenziosa (-S) non ha bisogno di una "
      "finestra."},
     {"IDS_PROGRESS_WAITING", "In attesa che termini un'altra installazione in questa cartella..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "I modelli sono stati installati, ma non è stato possibile aggiornare la configurazione del programma di avvio, che potrebbe non trovarli."},
 };
 
 }  // namespace

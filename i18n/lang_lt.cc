@@ -68,6 +68,8 @@ const CatalogEntry kEntries[] = {
      "Debian ir Ubuntu sistemose, gtk2 Fedora ir openSUSE sistemose. "
      "Tyliam diegimui (-S) langas nereikalingas."},
     {"IDS_PROGRESS_WAITING", "Laukiama, kol baigsis kitas diegimas į šį aplanką..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Šablonai įdiegti, tačiau nepavyko atnaujinti paleidimo programos konfigūracijos: ji gali jų nerasti."},
 };
 
 }  // namespace

@@ -71,6 +71,8 @@ const CatalogEntry kEntries[] = {
      "Fedora un openSUSE. Klusajai instalēšanai (-S) logs nav "
      "vajadzīgs."},
     {"IDS_PROGRESS_WAITING", "Gaida, līdz beigsies cita instalēšana šajā mapē..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Veidnes ir instalētas, taču palaidēja konfigurāciju neizdevās atjaunināt: palaidējs tās var neatrast."},
 };
 
 }  // namespace

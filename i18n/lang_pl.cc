@@ -70,6 +70,8 @@ const CatalogEntry kEntries[] = {
      "dostarcza: libgtk2.0-0 w Debianie i Ubuntu, gtk2 w Fedorze i "
      "openSUSE. Instalacja cicha (-S) nie potrzebuje okna."},
     {"IDS_PROGRESS_WAITING", "Oczekiwanie na zakończenie innej instalacji w tym folderze..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Szablony zostały zainstalowane, ale nie udało się zaktualizować konfiguracji programu uruchamiającego: może on ich nie znaleźć."},
 };
 
 }  // namespace

@@ -72,6 +72,8 @@ const CatalogEntry kEntries[] = {
      "openSUSE. O instalare silențioasă (-S) nu are nevoie de "
      "fereastră."},
     {"IDS_PROGRESS_WAITING", "Se așteaptă încheierea altei instalări în acest dosar..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Șabloanele au fost instalate, dar configurația programului de lansare nu a putut fi actualizată: este posibil să nu le găsească."},
 };
 
 }  // namespace

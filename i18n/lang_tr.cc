@@ -69,6 +69,8 @@ const CatalogEntry kEntries[] = {
      "Ubuntu'da libgtk2.0-0, Fedora ve openSUSE'de gtk2. Sessiz kurulum "
      "(-S) pencere gerektirmez."},
     {"IDS_PROGRESS_WAITING", "Bu klasöre yapılan başka bir kurulumun bitmesi bekleniyor..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Şablonlar kuruldu, ancak başlatıcının yapılandırması güncellenemedi: başlatıcı onları bulamayabilir."},
 };
 
 }  // namespace

@@ -68,6 +68,8 @@ const CatalogEntry kEntries[] = {
      "cấp nó: libgtk2.0-0 trên Debian và Ubuntu, gtk2 trên Fedora "
      "và openSUSE. Cài đặt im lặng (-S) không cần cửa sổ."},
     {"IDS_PROGRESS_WAITING", "Đang chờ một lượt cài đặt khác vào thư mục này kết thúc..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "Các mẫu đã được cài đặt, nhưng không thể cập nhật cấu hình của trình khởi chạy: trình khởi chạy có thể không tìm thấy chúng."},
 };
 
 }  // namespace

@@ -63,6 +63,8 @@ const CatalogEntry kEntries[] = {
      "libgtk2.0-0，Fedora 和 openSUSE 上为 "
      "gtk2。静默安装（-S）不需要窗口。"},
     {"IDS_PROGRESS_WAITING", "正在等待另一个安装到此文件夹的过程完成..."},
+    {"IDS_CONFIG_NOTRECORDED",
+     "模板已安装，但无法更新启动器的配置：启动器可能找不到这些模板。"},
 };
 
 }  // namespace

@@ -161,6 +161,7 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
   table = &archive->Entries();
   CheckNames(archive);
   CreatedLevels created(fileSystem);
+  lockObserver = options.observer;
   Failure failure = PrepareTarget(archive, options.dryRun, &created, lock);
   if (failure.Failed()) return Fail(failure, 0);
   if (!options.dryRun) {
@@ -300,7 +301,10 @@ Failure InstallJob::LockTarget(DirectoryLock* lock) {
     ResultCode result = fileSystem->TryLockDirectory(workDir, lock, &busy);
     if (result != RESULT_OK) return FailureAt(result, targetDir);
     if (!busy) return Failure();
-    if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
+    if (StopRequested() ||
+        (lockObserver != nullptr && !lockObserver->OnLockBusy(targetDir))) {
+      return FailureAt(RESULT_CANCELLED, {});
+    }
     std::this_thread::sleep_for(
         std::chrono::milliseconds(kLockRetryMilliseconds));
   }

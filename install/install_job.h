@@ -235,6 +235,8 @@ class InstallJob {
   std::vector<Failure> leftovers;
   InstallTransaction::SyncTimes syncTimes;
   double cleanupMilliseconds = 0;
+  // Told while the run waits for the template directory's lock; not owned.
+  InstallObserver* lockObserver = nullptr;
 };
 
 #endif  // INSTALL_INSTALL_JOB_H_

@@ -37,6 +37,13 @@ class InstallObserver {
   // target's full path.
   virtual void OnEntryPlanned(const TextString& path,
                               EntryDecision decision) = 0;
+  // Each time the job finds the template directory `dir` locked by another
+  // installation, at once and then at every retry while it waits. Returning
+  // false gives up the wait: the job ends as cancelled. The default waits.
+  virtual bool OnLockBusy(const TextString& dir) {
+    (void)dir;
+    return true;
+  }
 };
 
 // How a submitted job runs besides its kit and target.

@@ -10,6 +10,7 @@
 
 #include "base/result_codes.h"
 #include "base/text_string.h"
+#include "config/config_file.h"
 #include "i18n/catalog_keys.h"
 #include "install/install_observer.h"
 #include "kit/kit_archive.h"
@@ -76,16 +77,22 @@ struct InstallationPlan {
   KitArchive kitArchive;
   // Filled by a failed preparation.
   PreparationDetail failure;
+  // Filled by RecordTemplateDir when a launcher file could not be written
+  // (the first such failure): the templates are installed, but the launcher
+  // may not find them.
+  std::optional<ConfigFileError> recordFailure;
 };
 
 // After a successful installation: puts `templateDir`, less one final slash
 // or backslash, at the front of plan->templateLocations and writes the list
 // to the user's launcher file (unless the list came from the alternate one)
 // and then, when it exists, to the alternate launcher file. A file that
-// cannot be written is ignored and skips the writes after it; the list in
-// the plan keeps the new front entry either way. Then, when the job held a
+// cannot be read whole or written (SaveTemplateDirs) does not keep the other
+// from being written; the first such failure goes to plan->recordFailure,
+// and the result is false. The list in the plan keeps the new front entry
+// either way. Then, when the job held a
 // termination signal that came after its commit, the process ends by that
 // signal (TerminationSignalCatcher::ReleaseHold) and this does not return.
-void RecordTemplateDir(InstallationPlan* plan);
+bool RecordTemplateDir(InstallationPlan* plan);
 
 #endif  // INSTALL_INSTALLATION_PLAN_H_
