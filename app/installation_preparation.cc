@@ -21,9 +21,17 @@ bool Exists(const TextString& path) {
   return finder.FindFirst(path);
 }
 
+// Whether root may act on what lies at `path`: as root, only where no
+// level belongs to another user, whose journal or leftovers could otherwise
+// have root move and delete files for them.
+bool OwnedEnoughToRepair(const TextString& path) {
+  return CheckRootOwnedPath(path).problem != TargetProblem::kOtherUser;
+}
+
 // Finishes what a crash or a power cut left in the template directories the
 // launcher configuration names and in the default one, kit or no kit, and
-// beside the launcher configuration files.
+// beside the launcher configuration files; as root, in root's own
+// directories only.
 void RepairTemplateDirs() {
   std::vector<TextString> dirs;
   GetTemplateDirs(&dirs, kNormalMode);
@@ -33,14 +41,14 @@ void RepairTemplateDirs() {
   for (TextString dir : dirs) {
     if (!IsLocationCandidate(dir)) continue;
     NormaliseTemplateDir(&dir);
-    candidates.push_back(dir);
+    if (OwnedEnoughToRepair(dir)) candidates.push_back(dir);
   }
   RealInstallFileSystem fileSystem;
   ReportInstallLeftovers(RepairAbandonedInstallations(&fileSystem, candidates));
   // A configuration write cut short leaves its temporary beside the file.
   for (const TextString& config :
        {LauncherConfigPath(), AlternateLauncherConfigPath()}) {
-    RemoveAbandonedTemporaries(config);
+    if (OwnedEnoughToRepair(config)) RemoveAbandonedTemporaries(config);
   }
 }
 

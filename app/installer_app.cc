@@ -84,10 +84,22 @@ int CInstallerApp::Run() {
   reporting.dryRun = options.dryRun;
   reporting.waitSeconds = options.waitSeconds;
   reporting.program = ProgramCommand(argv[0], options, plan.requestedDir);
+  // Root whose home is another user's does not start the toolkit: it reads
+  // the home's resource files, themes and icons, which could name a module
+  // for it to load, and no environment setting closes all of those. A
+  // silent run goes on without a window (and is refused there unless it
+  // installs into root's own directories); the wizard is refused.
+  const TargetCheck home = CheckRootOwnedPath(HomeDir());
+  const bool foreignHome = home.problem == TargetProblem::kOtherUser;
+  if (foreignHome && !options.silent && !options.dryRun) {
+    RefuseForeignHome(home, options);
+    return kExitTargetUnusable;
+  }
   // A dry run only lists, and a silent run without a display never loads
   // the window module.
   std::optional<int> windowStatus;
-  if (!options.dryRun && (!options.silent || DisplayNamed())) {
+  if (!options.dryRun && !foreignHome &&
+      (!options.silent || DisplayNamed())) {
     windowStatus = RunWindow(options, plan.requestedDir, reporting);
   }
   if (windowStatus) return *windowStatus;
@@ -95,6 +107,22 @@ int CInstallerApp::Run() {
   plan.silent = true;
   plan.languageCode = options.languageCode;
   return RunWithoutDisplay(&plan, PrepareInstallation, reporting);
+}
+
+void CInstallerApp::RefuseForeignHome(const TargetCheck& home,
+                                      const StartOptions& options) {
+  PreparationDetail detail;
+  detail.path = home.path;
+  detail.otherUser = true;
+  detail.ownerUid = home.ownerUid;
+  const NarrowString command =
+      NarrowString(argv[0]) +
+      NarrowString(options.useCurrentDir ? " usecwd" : "");
+  std::fprintf(stderr,
+               "setup: the wizard does not open as root with another user's "
+               "home directory, whose toolkit settings it would load\n%s\n%s\n",
+               ToNarrow(MessageCatalog::GetText(IDS_TARGET_OTHERUSER)).CStr(),
+               PreparationDetailLine(detail, command).CStr());
 }
 
 int CInstallerApp::ReadDeploymentOptions(const StartOptions& options,
@@ -116,6 +144,11 @@ int CInstallerApp::ReadDeploymentOptions(const StartOptions& options,
     if (opened != RESULT_OK) {
       problem = NarrowString("--log=") + options.logPath +
                 NarrowString(": ") + NarrowString(ResultCodeText(opened));
+      if (opened == RESULT_ACCESS_DENIED && RunsAsRoot()) {
+        problem = problem + NarrowString(
+                                " (as root, a new file or one that root "
+                                "owns)");
+      }
     }
   }
   if (problem.Empty()) return kExitSuccess;

@@ -8,6 +8,7 @@
 
 class RunLog;
 struct HeadlessReporting;
+struct TargetCheck;
 struct InstallationPlan;
 
 // The application: reads the command line, chooses the language, looks up
@@ -31,6 +32,10 @@ class CInstallerApp {
   //   app/headless_run.h);
   // - without -S, a run that cannot show its window says why and returns
   //   kExitNoWindow;
+  // - running as root with a home directory that is another user's
+  //   (CheckRootOwnedPath), the toolkit is never started: a silent run goes
+  //   on without a window, any other says why and returns
+  //   kExitTargetUnusable;
   // - otherwise the wizard runs, and its outcome gives the status
   //   (ReportRun).
   // Sets the message catalog's language and, unless an -L option named a
@@ -42,6 +47,11 @@ class CInstallerApp {
   // writes the problem to standard error and returns 2.
   int ReadDeploymentOptions(const StartOptions& options,
                             InstallationPlan* plan, RunLog* log);
+  // Says on standard error why root's wizard does not open with the home
+  // directory `home` (CheckRootOwnedPath found another user's level there):
+  // a fixed English line, IDS_TARGET_OTHERUSER, and the owner with the
+  // command to run as that user (PreparationDetailLine).
+  void RefuseForeignHome(const TargetCheck& home, const StartOptions& options);
   // Runs the window module (app/window_loader.h) with `requestedDir` as the
   // proposed template directory and returns the run's exit status
   // (ReportRun). When it shows no window (no display, or the toolkit

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,9 +13,28 @@ RunLog::~RunLog() {
 }
 
 ResultCode RunLog::Open(const NarrowString& path) {
-  const int fd =
-      open(path.CStr(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return PosixError(errno);
+  const int fd = open(path.CStr(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
+                          O_NOCTTY | O_CLOEXEC,
+                      0644);
+  if (fd < 0) {
+    // ELOOP: a symbolic link; ENXIO: a named pipe nobody reads.
+    if (errno == ELOOP || errno == ENXIO) return RESULT_BAD_FILE_TYPE;
+    return PosixError(errno);
+  }
+  struct stat status;
+  ResultCode refused = RESULT_OK;
+  if (fstat(fd, &status) != 0) {
+    refused = PosixError(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    refused = RESULT_BAD_FILE_TYPE;
+  } else if (geteuid() == 0 && status.st_uid != 0) {
+    refused = RESULT_ACCESS_DENIED;
+  }
+  if (refused != RESULT_OK) {
+    close(fd);
+    return refused;
+  }
   if (handle != kNoFile) close(handle);
   handle = fd;
   return RESULT_OK;

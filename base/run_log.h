@@ -15,7 +15,13 @@ class RunLog {
   RunLog& operator=(const RunLog&) = delete;
 
   // Opens `path` for appending, creating it (mode 0644 less the umask) when
-  // missing. RESULT_OK, or the mapped errno with nothing open.
+  // missing. Only a regular file is taken, and never through a symbolic
+  // link: a link, a named pipe (opened without waiting for a reader), a
+  // device or a directory give RESULT_BAD_FILE_TYPE and nothing is
+  // written. Running as root, an existing file that root does not own
+  // gives RESULT_ACCESS_DENIED: it is another user's, who could have put
+  // it there for root to write into. RESULT_OK, or the mapped errno with
+  // nothing open.
   ResultCode Open(const NarrowString& path);
   bool IsOpen() const { return handle != kNoFile; }
 

@@ -97,6 +97,62 @@ int FindNearestExisting(const TextString& dir, TextString* path,
 
 }  // namespace
 
+bool RunsAsRoot() { return geteuid() == 0; }
+
+TargetCheck CheckRootOwnedPath(const TextString& path) {
+  TargetCheck check;
+  if (!RunsAsRoot()) return check;
+  const TextString tidied = Tidied(path);
+  int current = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (current < 0) return check;
+  struct stat status;
+  TextString reached(u"/");
+  bool isDirectory = true;
+  if (fstat(current, &status) == 0 && status.st_uid != 0) {
+    check.problem = TargetProblem::kOtherUser;
+    check.ownerUid = status.st_uid;
+  }
+  size_t i = 1;
+  while (check.problem == TargetProblem::kNone && isDirectory &&
+         i < tidied.Length()) {
+    size_t end = i;
+    while (end < tidied.Length() && tidied[end] != u'/') ++end;
+    const TextString component(tidied.CStr() + i, end - i);
+    i = end + 1;
+    const NarrowString name = ToNarrow(component);
+    int next = openat(current, name.CStr(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) break;
+    const TextString level = reached.Length() > 1
+                                 ? reached + u"/" + component
+                                 : reached + component;
+    if (fstat(next, &status) != 0) {
+      close(next);
+      break;
+    }
+    if (S_ISLNK(status.st_mode) && status.st_uid == 0) {
+      // Root's own link: what it leads to is judged in its place.
+      close(next);
+      next = openat(current, name.CStr(), O_PATH | O_CLOEXEC);
+      if (next < 0) break;
+      if (fstat(next, &status) != 0) {
+        close(next);
+        break;
+      }
+    }
+    close(current);
+    current = next;
+    reached = level;
+    if (status.st_uid != 0) {
+      check.problem = TargetProblem::kOtherUser;
+      check.ownerUid = status.st_uid;
+    }
+    isDirectory = S_ISDIR(status.st_mode);
+  }
+  close(current);
+  check.path = reached;
+  return check;
+}
+
 TextString ResolveTargetDir(const TextString& typed,
                             const TextString& currentDir,
                             const TextString& home) {
@@ -138,10 +194,10 @@ TargetCheck CheckTargetDir(const TextString& dir, uint64_t neededBytes) {
     return check;
   }
   // 2. Root writing into another user's tree would leave files that user
-  // can no longer change.
-  if (geteuid() == 0 && status.st_uid != 0) {
-    check.problem = TargetProblem::kOtherUser;
-    return check;
+  // can no longer change, and a link of theirs could lead root anywhere.
+  if (RunsAsRoot()) {
+    const TargetCheck owned = CheckRootOwnedPath(check.path);
+    if (owned.problem == TargetProblem::kOtherUser) return owned;
   }
   // 3. A new file can be made there.
   const NarrowString narrow = ToNarrow(check.path);

@@ -57,11 +57,28 @@ struct TargetCheck {
   uint32_t ownerUid = 0;
 };
 
+// Whether this process runs as root (effective user id 0), which obeys no
+// permission bits and must therefore obey nothing another user owns.
+bool RunsAsRoot();
+
+// Running as root: whether every level of the absolute path `path` that
+// exists belongs to root, each looked at through a descriptor opened
+// without following links (O_PATH | O_NOFOLLOW, fstat), so that a name
+// another user can redirect is never taken for root's. A symbolic link is
+// followed only when root owns it, and then what it leads to must be
+// root's too. Returns kOtherUser with `path` naming the first level (a
+// directory, a file or a link) that belongs to another user and
+// `ownerUid` that user; otherwise kNone with `path` the deepest existing
+// level. Levels below a missing one, or below a file, are not looked at.
+// Not running as root, always kNone. Any thread.
+TargetCheck CheckRootOwnedPath(const TextString& path);
+
 // Checks that `dir` (an absolute path, as ResolveTargetDir makes it) can be
 // the template directory of an installation writing `neededBytes`: it is a
 // directory, or it is missing and its nearest existing parent is one; a new
 // file can be made there by this process; the file system has
-// `neededBytes` available; and, for root, it is not another user's.
+// `neededBytes` available; and, for root, no level of it is another
+// user's (CheckRootOwnedPath).
 // Changes nothing: the writability test makes a file without a name
 // (O_TMPFILE), which leaves no entry and no change of the directory's time,
 // and falls back to an access check where the file system cannot make one.

@@ -138,4 +138,53 @@ TEST(CheckTargetDirTest, OwnershipAndPermission) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// As root, a level another user owns is refused whether it is the
+// directory, a directory above it or a link of theirs that leads into
+// root's own tree; root's own link is looked through.
+TEST(CheckTargetDirTest, RootObeysNoLinkOrLevelOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to change owners";
+  ScratchDirectory scratch;
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(scratch.Path("roots").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(scratch.Path("home").c_str(), 0755), 0);
+  ASSERT_EQ(chown(scratch.Path("home").c_str(), 1234, 1234), 0);
+  ASSERT_EQ(mkdir(scratch.Path("home/own").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(scratch.Path("roots").c_str(),
+                    scratch.Path("users-link").c_str()),
+            0);
+  ASSERT_EQ(lchown(scratch.Path("users-link").c_str(), 1234, 1234), 0);
+  ASSERT_EQ(symlink(scratch.Path("roots").c_str(),
+                    scratch.Path("roots-link").c_str()),
+            0);
+  ASSERT_EQ(symlink(scratch.Path("home").c_str(),
+                    scratch.Path("root-link-to-user").c_str()),
+            0);
+
+  const struct {
+    std::string dir;
+    TargetProblem problem;
+    std::string path;
+  } cases[] = {
+      {scratch.Path("users-link/.Ozr/orvelkin"), TargetProblem::kOtherUser,
+       scratch.Path("users-link")},
+      {scratch.Path("home/own/tmplts/"), TargetProblem::kOtherUser,
+       scratch.Path("home")},
+      {scratch.Path("root-link-to-user/t/"), TargetProblem::kOtherUser,
+       scratch.Path("root-link-to-user")},
+      {scratch.Path("roots-link/t/"), TargetProblem::kNone,
+       scratch.Path("roots-link")},
+      {scratch.Path("roots/t/"), TargetProblem::kNone, scratch.Path("roots")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    const TargetCheck owned = CheckRootOwnedPath(Text(c.dir));
+    EXPECT_EQ(owned.problem, c.problem);
+    EXPECT_EQ(Narrow(owned.path), c.path);
+    if (c.problem == TargetProblem::kOtherUser) {
+      EXPECT_EQ(owned.ownerUid, 1234u);
+      EXPECT_EQ(CheckTargetDir(Text(c.dir), 1).problem, c.problem);
+    }
+  }
+}
+
 }  // namespace
