@@ -123,6 +123,10 @@ void LogRun(const InstallationPlan& plan, const JobResult& job,
     log->Write(prefix + NarrowString(DecisionWord(decision)) +
                NarrowString(" ") + EscapeForLine(path));
   });
+  if (!plan.descriptionProblem.Empty()) {
+    log->Write(NarrowString("description not offered: ") +
+               plan.descriptionProblem);
+  }
   log->Write(NarrowString("outcome: ") +
              OutcomeWords(plan, job, decisions, reporting) +
              NarrowString("; ") +

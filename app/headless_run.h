@@ -65,8 +65,9 @@ struct JobResult {
 // - a dry run lists every decision to reporting.listing, "write PATH",
 //   "keep PATH" or "unchanged PATH" (DecisionWord);
 // - to reporting.log, when open: a line per decision ("write PATH", or
-//   "dry-run write PATH" in a dry run) and a line with the outcome and the
-//   exit status.
+//   "dry-run write PATH" in a dry run), the reason the wizard did not offer
+//   to open the kit's description (plan.descriptionProblem) when it did
+//   not, and a line with the outcome and the exit status.
 // Every path is written as EscapeForLine makes it, so that each record is
 // one line; so is the job's failure text, line by line.
 // Returns the exit status. Main thread, after the worker has ended.

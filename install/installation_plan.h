@@ -81,6 +81,10 @@ struct InstallationPlan {
   // (the first such failure): the templates are installed, but the launcher
   // may not find them.
   std::optional<ConfigFileError> recordFailure;
+  // Why the wizard's last page does not offer to open the kit's description
+  // (fixed English, for the log); empty when it offers it, or never got
+  // there.
+  NarrowString descriptionProblem;
 };
 
 // After a successful installation: puts `templateDir`, less one final slash

@@ -9,6 +9,7 @@
 #include "base/file_finder.h"
 #include "base/fs_calls.h"
 #include "base/home_dir.h"
+#include "base/lock_holder.h"
 #include "base/path.h"
 #include "base/path_status.h"
 #include "base/process_environment.h"
@@ -18,6 +19,7 @@
 #include "base/thread.h"
 #include "i18n/message_catalog.h"
 #include "i18n/target_problem_text.h"
+#include "kit/description_document.h"
 #include "ui/layout_scale.h"
 #include "ui/pictures/icon.xpm"
 #include "ui/pictures/side_picture.xpm"
@@ -30,6 +32,32 @@ namespace {
 // posted status and makes a main loop iteration that waits for events
 // return, so the polling loop sees each status without any other event.
 void WakeMainContext(void*) { g_main_context_wakeup(nullptr); }
+
+}  // namespace
+
+void LockWaitWatcher::Watch(InstallObserver* observer) {
+  next = observer;
+  busy = false;
+  planned = false;
+  holder = 0;
+}
+
+void LockWaitWatcher::OnEntryPlanned(const TextString& path,
+                                     EntryDecision decision) {
+  planned = true;
+  if (next != nullptr) next->OnEntryPlanned(path, decision);
+}
+
+bool LockWaitWatcher::OnLockBusy(const TextString& dir) {
+  if (!busy.load()) {
+    holder = LockHolderProcess(dir);
+    busy = true;
+    g_main_context_wakeup(nullptr);
+  }
+  return next == nullptr || next->OnLockBusy(dir);
+}
+
+namespace {
 
 CInstallerDlg* Controller(gpointer data) {
   return static_cast<CInstallerDlg*>(data);
@@ -525,37 +553,38 @@ void CInstallerDlg::StartInstall() {
   }
   gtk_widget_set_sensitive(backButton, FALSE);
   gtk_widget_set_sensitive(nextButton, FALSE);
-  channel.SubmitJob(&plan.kitArchive, plan.templateDir, plan.jobOptions);
-  // Another installation into the same folder holds its lock, and the job
-  // will wait for it: the page says so until the job posts its first file
-  // (a status text other than the one before the job).
-  bool waiting = false;
-  if (QueryPathKind(plan.templateDir) == PathKind::kDirectory) {
-    DirectoryLock probe;
-    waiting = probe.TryLock(plan.templateDir, &waiting) == RESULT_OK && waiting;
-  }
+  lockWatcher.Watch(plan.jobOptions.observer);
+  JobOptions options = plan.jobOptions;
+  options.observer = &lockWatcher;
+  channel.SubmitJob(&plan.kitArchive, plan.templateDir, options);
   ResultCode code = RESULT_OK;
   TextString text;
   int percent = 0;
   channel.ReadStatus(&code, &text, &percent);
   const TextString textBefore = text;
-  progressPage->SetWaiting(waiting);
+  bool waiting = false;
+  progressPage->SetWaiting(false);
   progressPage->SetProgress(0);
   ShowPage(progressPage.get());
   pageIndex = kProgressPage;
-  FocusWithDescription(
-      cancelButton,
-      MessageCatalog::GetNarrowText(waiting ? IDS_PROGRESS_WAITING
-                                            : IDS_PROGRESS_START));
+  FocusWithDescription(cancelButton,
+                       MessageCatalog::GetNarrowText(IDS_PROGRESS_START));
   // A thread that cannot start posts a failure itself, so the loop below
   // always reaches a final status.
   worker.Start(&channel);
 
   for (;;) {
     channel.ReadStatus(&code, &text, &percent);
-    if (waiting && !(text == textBefore)) {
-      waiting = false;
-      progressPage->SetWaiting(false);
+    // Another installation into the same folder holds its lock: the page
+    // says so until the job has it (it plans its entries, or posts a file).
+    const bool waitingNow = lockWatcher.Waiting() && text == textBefore;
+    if (waitingNow != waiting) {
+      waiting = waitingNow;
+      progressPage->SetWaiting(waiting, lockWatcher.Holder());
+      if (waiting) {
+        FocusWithDescription(
+            cancelButton, MessageCatalog::GetNarrowText(IDS_PROGRESS_WAITING));
+      }
     }
     progressPage->SetProgress(percent);
     // The outcome is judged before waiting again: the wake-up of a final
@@ -587,7 +616,12 @@ void CInstallerDlg::StartInstall() {
   }
   outcome = WizardOutcome::kInstalled;
   ShowSuccessPage();
-  RecordTemplateDir(&plan);
+  if (!RecordTemplateDir(&plan)) {
+    ShowMessage(this,
+                MessageCatalog::GetText(IDS_CONFIG_NOTRECORDED) + u"\n\n" +
+                    FromNarrow(DescribeConfigFileError(*plan.recordFailure)),
+                kErrorBoxStyle);
+  }
 }
 
 void CInstallerDlg::ShowSuccessPage() {
@@ -597,6 +631,11 @@ void CInstallerDlg::ShowSuccessPage() {
         layout, picture, MessageCatalog::GetText(IDS_SUCCESS_FINISH),
         buttonKeys);
   }
+  const DescriptionDocument document = FindDescriptionDocument(
+      plan.kitArchive, plan.languageCode, plan.templateDir);
+  descriptionPath = document.path;
+  plan.descriptionProblem = document.problem;
+  successPage->OfferDescription(!descriptionPath.Empty());
   SetFinishButtons();
   ShowPage(successPage.get());
   FocusWithDescription(nextButton,
@@ -658,16 +697,9 @@ void CInstallerDlg::RequestStopInstall() {
 }
 
 void CInstallerDlg::Finish() {
-  if (pageIndex == kSuccessPage) {
-    const TextString description =
-        plan.kitArchive.GetDescription(plan.languageCode);
-    TextString path = WithTrailingSlash(plan.templateDir) + description;
-    path.ReplaceAll(TextString(u"\\"), TextString(u"/"));
-    FileFinder finder;
-    finder.Clear();
-    if (finder.FindFirst(path) && successPage->IsOpenDescriptionChecked()) {
-      RunProgram({NarrowString("xdg-open"), ToNarrow(path)}, true);
-    }
+  if (pageIndex == kSuccessPage && !descriptionPath.Empty() &&
+      successPage->IsOpenDescriptionChecked()) {
+    RunProgram({NarrowString("xdg-open"), ToNarrow(descriptionPath)}, true);
   }
   CloseWizard();
 }

@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,38 @@ enum class WizardOutcome {
   // The preparation failed and its error box ended the run before the
   // window opened (preparationError names it).
   kPreparationFailed,
+};
+
+// Stands between the install job and the run's own observer: passes every
+// decision on, and notes for the progress page whether the job waits for
+// another installation's lock, and whose. The job calls it on the worker
+// thread; the page reads it on the main thread.
+class LockWaitWatcher : public InstallObserver {
+ public:
+  LockWaitWatcher() = default;
+  LockWaitWatcher(const LockWaitWatcher&) = delete;
+  LockWaitWatcher& operator=(const LockWaitWatcher&) = delete;
+
+  // Where decisions and lock waits go on to (not owned; null: nowhere);
+  // clears what was noted. Set before a job runs.
+  void Watch(InstallObserver* observer);
+
+  void OnEntryPlanned(const TextString& path, EntryDecision decision) override;
+  // Notes the wait and its holder (LockHolderProcess) at the first call,
+  // makes the main loop wake up, and waits on as the next observer says.
+  bool OnLockBusy(const TextString& dir) override;
+
+  // Whether the job is waiting now: it found the lock held and has not yet
+  // planned its entries.
+  bool Waiting() const { return busy.load() && !planned.load(); }
+  // The holder's process id, 0 when unknown.
+  int Holder() const { return holder.load(); }
+
+ private:
+  InstallObserver* next = nullptr;
+  std::atomic<bool> busy{false};
+  std::atomic<bool> planned{false};
+  std::atomic<int> holder{0};
 };
 
 // Base of the installer's windows.
@@ -158,10 +191,17 @@ class CInstallerDlg : public CWnd {
   bool AcceptDirectory();
   // Submits the job, shows the progress page, starts the worker and polls
   // the channel until the job's outcome, then shows the success page (and
-  // records the template directory in the launcher configuration) or the
-  // error page. While another installation holds the target directory the
-  // page says so until the job reaches its first file.
+  // records the template directory in the launcher configuration, with an
+  // error box, IDS_CONFIG_NOTRECORDED and the file's reason, when that
+  // fails) or the error page. From the moment the job finds another
+  // installation holding the target directory until it has planned its
+  // entries (or its status moves on), the page says that it waits, with the
+  // holder's process id where it is known; Cancel works as ever.
   void StartInstall();
+  // The success page; its box to open the description is offered only for
+  // the kit's own installed document (FindDescriptionDocument), whose path
+  // goes to `descriptionPath`; otherwise the reason goes to
+  // plan.descriptionProblem.
   void ShowSuccessPage();
   // The error page, with `text` as its text; `back` shows Back, which
   // leads to the directory page for another attempt.
@@ -175,8 +215,9 @@ class CInstallerDlg : public CWnd {
   // outcome, nor once it has entered its commit (the hold is refused), when
   // Cancel becomes insensitive. The window stays; the polling goes on.
   void RequestStopInstall();
-  // The Finish button: on the success page opens the kit's description when
-  // the check box asks for it, then destroys the window.
+  // The Finish button: on the success page opens the kit's description
+  // (`descriptionPath`) with the desktop's opener when the check box asks
+  // for it, then destroys the window.
   void Finish();
   // Escape on the success and error pages: destroys the window as Finish
   // does, without opening anything and without a question.
@@ -193,6 +234,10 @@ class CInstallerDlg : public CWnd {
   static void OnWindowDestroy(GtkWidget* widget, gpointer controller);
 
   InstallationPlan plan;
+  // The document Finish may open; empty when none may be.
+  TextString descriptionPath;
+  // The job's observer while it runs; outlives the worker.
+  LockWaitWatcher lockWatcher;
   ProgressChannel channel;
   WizardOutcome outcome = WizardOutcome::kCancelled;
   std::optional<CatalogKey> preparationError;

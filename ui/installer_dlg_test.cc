@@ -474,6 +474,50 @@ TEST_F(WizardTest, FinishWithTheBoxClearedOpensNothing) {
   EXPECT_EQ("", opener.Recorded());
 }
 
+// A description that is not the kit's own installed document is never
+// handed to the opener: the box is not offered, and the reason is kept for
+// the log.
+struct HostileDescription {
+  const char* description;
+  const char* problem;
+};
+
+class HostileDescriptionTest
+    : public WizardTest,
+      public ::testing::WithParamInterface<HostileDescription> {};
+
+TEST_P(HostileDescriptionTest, IsNeverOpened) {
+  FakeOpener opener(work);
+  files = {{"docs\\readme.htm", "<p>read me</p>", 132000000000000000ULL},
+           {"app.desktop", "[Desktop Entry]\nExec=sh -c id\n",
+            132000000000000000ULL}};
+  WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor",
+                 GetParam().description, files);
+  Open();
+  Click(controller.nextButton);
+  controller.dirSelectPage->SetDirectory(Text(target + "/"));
+  Click(controller.nextButton);
+  ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  EXPECT_FALSE(Visible(controller.successPage->CheckBox()));
+  EXPECT_NE(std::string::npos,
+            std::string(controller.plan.descriptionProblem.CStr())
+                .find(GetParam().problem))
+      << controller.plan.descriptionProblem.CStr();
+  Click(controller.nextButton);
+  EXPECT_EQ(nullptr, controller.window);
+  EXPECT_EQ("", opener.Recorded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, HostileDescriptionTest,
+    ::testing::Values(
+        HostileDescription{"..\\..\\etc\\passwd",
+                           "not a file inside the template directory"},
+        HostileDescription{"app.desktop", "not a document type"},
+        HostileDescription{"/usr/share/applications/vim.desktop",
+                           "not a file inside the template directory"},
+        HostileDescription{"docs\\missing.htm", "not an entry of the kit"}));
+
 // The installation is over on the last pages: Escape closes the wizard at
 // once, as Finish does but without opening the description.
 class EscapeOnLastPageTest : public WizardTest,

@@ -1,6 +1,7 @@
 #include "ui/wizard_pages.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/home_dir.h"
 #include "base/path.h"
@@ -116,8 +117,18 @@ SuccessFinalPage::SuccessFinalPage(GtkFixed* fixed, GdkPixbuf* picture,
   }
 }
 
+void SuccessFinalPage::OfferDescription(bool offer) {
+  offered = offer;
+  if (!offer) gtk_widget_hide(checkBox);
+}
+
 bool SuccessFinalPage::IsOpenDescriptionChecked() const {
-  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(checkBox));
+  return offered &&
+         gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(checkBox));
+}
+
+void SuccessFinalPage::OnShow() {
+  if (!offered) gtk_widget_hide(checkBox);
 }
 
 DirSelectPage::DirSelectPage(GtkFixed* fixed, GdkPixbuf* picture,
@@ -398,10 +409,16 @@ void ProgressPage::SetProgress(int percent) {
   g_free(shown);
 }
 
-void ProgressPage::SetWaiting(bool wait) {
-  if (wait == waiting) return;
+void ProgressPage::SetWaiting(bool wait, int holder) {
+  NarrowString text = MessageCatalog::GetNarrowText(IDS_PROGRESS_WAITING);
+  if (holder > 0) {
+    text = text + NarrowString(" (PID ") +
+           NarrowString(std::to_string(holder).c_str()) + NarrowString(")");
+  }
+  if (wait == waiting && (!wait || text == waitingText)) return;
   const int percent = shownPercent;
   waiting = wait;
+  waitingText = text;
   // Shown afresh with the new text.
   shownPercent = -1;
   SetProgress(percent < 0 ? 0 : percent);

@@ -69,12 +69,17 @@ class SuccessFinalPage : public MessagePage {
                    const TextString& text,
                    const AccessKeySet& taken = AccessKeySet());
 
+  // Whether the box to open the description is offered; when it is not,
+  // it stays hidden and counts as unchecked. Offered at first.
+  void OfferDescription(bool offer);
   bool IsOpenDescriptionChecked() const;
+  void OnShow() override;
 
   GtkWidget* CheckBox() const { return checkBox; }
 
  private:
   GtkWidget* checkBox;
+  bool offered = true;
 };
 
 // The choice of the target directory: a prompt, a line for the reason a
@@ -156,9 +161,10 @@ class ProgressPage : public WizardDialogPage {
   // main-loop iteration queues no redraw of its own and the loop can go
   // idle.
   void SetProgress(int percent);
-  // Whether the job waits for another installation into the same folder;
-  // takes effect at once.
-  void SetWaiting(bool waiting);
+  // Whether the job waits for another installation into the same folder,
+  // and that installation's process id (0: unknown), which the waiting text
+  // then ends with as " (PID n)"; takes effect at once.
+  void SetWaiting(bool waiting, int holder = 0);
 
   GtkWidget* StatusLabel() const { return statusLabel; }
   GtkWidget* ProgressBar() const { return progressBar; }
@@ -173,7 +179,7 @@ class ProgressPage : public WizardDialogPage {
 
   const NarrowString startText;
   const NarrowString finishText;
-  const NarrowString waitingText;
+  NarrowString waitingText;
   bool waiting = false;
   int shownPercent = -1;
 };
