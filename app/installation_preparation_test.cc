@@ -16,6 +16,7 @@
 #include "base/testing/scoped_tmpfs.h"
 #include "config/template_locations.h"
 #include "i18n/message_catalog.h"
+#include "install/install_transaction.h"
 #include "kit/testing/kit_encoder.h"
 #include "ui/plan_test_support.h"
 
@@ -109,8 +110,12 @@ TEST_F(PreparationTest, AbandonedInstallationsAreRepairedWithoutTheKit) {
   const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts/";
   WriteFileCreatingDirs(dir + "a.txt", "new");
   WriteFileCreatingDirs(dir + ".k7stp0/b/a.txt", "old");
-  WriteFileCreatingDirs(dir + ".k7stp0/journal",
-                        std::string("k7stp journal 2\0Ka.txt\0", 23));
+  WriteFileCreatingDirs(
+      dir + ".k7stp0/journal",
+      InstallJournal::Header() +
+          InstallJournal::Encode({JournalRecord::kKeptOriginal, Text("a.txt")}));
+  ASSERT_EQ(chmod((dir + ".k7stp0").c_str(), 0700), 0);
+  ASSERT_EQ(chmod((dir + ".k7stp0/journal").c_str(), 0600), 0);
   EXPECT_FALSE(Prepare(IDS_ERROR_NOSOURCE));
   EXPECT_EQ("old", ReadWholeFile(dir + "a.txt"));
   EXPECT_EQ(std::vector<std::string>{"a.txt"}, ListNames(dir));

@@ -46,6 +46,30 @@ ResultCode PosixError(int err) {
       return RESULT_DISK_FULL;
     case EEXIST:
       return RESULT_ALREADY_EXISTS;
+    case EMFILE:
+    case ENFILE:
+      return RESULT_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+      return RESULT_NOT_ENOUGH_MEMORY;
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+    case ENOSYS:
+      return RESULT_NOT_SUPPORTED;
+    case ENOTEMPTY:
+      return RESULT_DIR_NOT_EMPTY;
+    case EBUSY:
+    case ETXTBSY:
+      return RESULT_BUSY;
+    case ENAMETOOLONG:
+      return RESULT_NAME_TOO_LONG;
+    case ENOTDIR:
+      return RESULT_NOT_A_DIRECTORY;
+    case EIO:
+      return RESULT_IO_ERROR;
+    case ELOOP:
+      return RESULT_LINK_LOOP;
     default:
       return RESULT_BAD_PARAMETER;
   }
@@ -320,4 +344,10 @@ ResultCode FileCreateForSharing(const TextString& path, FileHandle* handle) {
   if (fd < 0) return Fail(PosixError(errno));
   *handle = fd;
   return RESULT_OK;
+}
+
+ResultCode TruncateFileAt(FileHandle handle, uint64_t length) {
+  return ftruncate64(handle, static_cast<off64_t>(length)) == 0
+             ? RESULT_OK
+             : PosixError(errno);
 }

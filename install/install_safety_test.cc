@@ -141,7 +141,7 @@ TEST(InstallOptionsTest, ADryRunCreatesAndRecoversNothing) {
   Rig abandoned;
   MakeDirAt(abandoned.target + ".k7stp0", 0700);
   WriteFileAt(abandoned.target + ".k7stp0/journal",
-              std::string("k7stp journal 2\0Fx.txt\0", 23), 0600, 0);
+              JournalText({{'F', "x.txt"}}), 0600, 0);
   WriteFileAt(abandoned.target + "x.txt", "half", 0644, kSomeSeconds);
   const TreeSnapshot before = SnapshotTree(abandoned.target);
   ASSERT_EQ(abandoned.Run(DecisionKit(), {true, nullptr}), RESULT_OK);
@@ -310,7 +310,7 @@ TEST(InstallImmutableTest, AnImmutableFileFailsCleanlyAndBlocksNothing) {
   MakeDirAt(rig.target + ".k7stp0/b", 0700);
   WriteFileAt(rig.target + ".k7stp0/b/a.txt", "kept", 0644, 0);
   WriteFileAt(rig.target + ".k7stp0/journal",
-              std::string("k7stp journal 2\0Ka.txt\0C\0", 25), 0600, 0);
+              JournalText({{'K', "a.txt"}, {'C', ""}}), 0600, 0);
   ASSERT_TRUE(SetImmutable(rig.target + ".k7stp0/b/a.txt", true));
   EXPECT_EQ(rig.Run(kit), RESULT_OK);
   EXPECT_EQ(ReadWholeFile(rig.target + "a.txt"), "new a");
