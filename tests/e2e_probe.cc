@@ -6,8 +6,9 @@
 // Files, in the directory named by E2E_PROBE_DIR:
 //   dialogs  one line per dialog run: "run", the dialog's class, title,
 //            message type and text; then "response" and the response id
-//   shown    one line per label that the program shows, with its text, in
-//            the order of the calls; written at once, so a test can wait for
+//   shown    one line per label that the program shows, or gives a new
+//            text while shown, with its text, in the order of the calls;
+//            written at once, so a test can wait for
 //            a page without waking the program up
 //   state    rewritten on each SIGUSR1 (renamed into place when complete):
 //            one line per mapped widget of every mapped top-level window,
@@ -231,6 +232,18 @@ extern "C" void gtk_widget_show(GtkWidget* widget) {
     AppendLine("shown", std::string("show\tGtkLabel\ttext=") +
                             Escaped(gtk_label_get_text(GTK_LABEL(widget))) +
                             "\n");
+  }
+}
+
+// A label already on the screen that gets a new text is shown anew.
+extern "C" void gtk_label_set_text(GtkLabel* label, const gchar* text) {
+  using Real = void (*)(GtkLabel*, const gchar*);
+  static Real real =
+      reinterpret_cast<Real>(dlsym(RTLD_NEXT, "gtk_label_set_text"));
+  real(label, text);
+  if (gtk_widget_get_visible(GTK_WIDGET(label))) {
+    AppendLine("shown", std::string("show\tGtkLabel\ttext=") +
+                            Escaped(gtk_label_get_text(label)) + "\n");
   }
 }
 
