@@ -5,8 +5,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
 
-"$KIT_WRITER" "$T/kit/qrn5.pkz" -s "Product" "Vendor" "" \
-  -f 'a.tpl' "$T2021" 'a'
+"$KIT_WRITER" "$T/kit/qrn5.pkz" -s "Product" "Vendor" "readme.txt" \
+  -f 'a.tpl' "$T2021" 'a' -f 'readme.txt' "$T2021" 'read me'
 
 # Debian's interpreter, which has the accessibility bindings (an earlier
 # python3 on PATH may not).
