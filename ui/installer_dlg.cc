@@ -6,12 +6,8 @@
 #include <atomic>
 #include <cmath>
 
-#include "base/file_finder.h"
-#include "base/fs_calls.h"
 #include "base/home_dir.h"
 #include "base/lock_holder.h"
-#include "base/path.h"
-#include "base/path_status.h"
 #include "base/process_environment.h"
 #include "base/result_codes.h"
 #include "base/shell_ops.h"
@@ -699,7 +695,12 @@ void CInstallerDlg::RequestStopInstall() {
 void CInstallerDlg::Finish() {
   if (pageIndex == kSuccessPage && !descriptionPath.Empty() &&
       successPage->IsOpenDescriptionChecked()) {
-    RunProgram({NarrowString("xdg-open"), ToNarrow(descriptionPath)}, true);
+    // Looked at again: the page may have stood open for a long time.
+    const DescriptionDocument document = FindDescriptionDocument(
+        plan.kitArchive, plan.languageCode, plan.templateDir);
+    if (document.path == descriptionPath) {
+      RunProgram({NarrowString("xdg-open"), ToNarrow(descriptionPath)}, true);
+    }
   }
   CloseWizard();
 }
