@@ -24,9 +24,6 @@ const char kJournalMagic[] = "k7stp journal 3";
 // Names the engine keeps to itself: its backup directories and temporaries,
 // and the launcher configuration's temporaries.
 const char* const kReservedPrefixes[] = {".k7stp", ".stp-"};
-// The file system's limits on one name and on a whole path.
-constexpr size_t kNameLimit = 255;
-constexpr size_t kPathLimit = 4096;
 // Hex digits of a record's checksum, after its kind.
 constexpr size_t kChecksumDigits = 8;
 const char16_t kJournalName[] = u"journal";
@@ -120,7 +117,7 @@ bool IsOwnTemporary(const std::string& name, const std::string& backupName) {
 // of this transaction's.
 bool SafeRecordPath(char kind, const std::string& path,
                     const std::string& backupName) {
-  if (path.empty() || path.size() > kPathLimit) return false;
+  if (path.empty()) return false;
   const bool temporary =
       kind == JournalRecord::kTemporary || kind == JournalRecord::kNotCreated;
   size_t start = 0;
@@ -129,8 +126,7 @@ bool SafeRecordPath(char kind, const std::string& path,
     const bool last = end == std::string::npos;
     if (last) end = path.size();
     const std::string component = path.substr(start, end - start);
-    if (component.empty() || component == "." || component == ".." ||
-        component.size() > kNameLimit) {
+    if (component.empty() || component == "." || component == "..") {
       return false;
     }
     if (last && temporary) return IsOwnTemporary(component, backupName);
@@ -557,7 +553,13 @@ Failure InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
   if (listed != RESULT_OK) return FailureAt(listed, targetDir);
   Failure first;
   for (const DirectoryEntry& entry : entries) {
-    if (!entry.isDirectory || !IsBackupDirName(entry.name)) continue;
+    if (!IsBackupDirName(entry.name)) continue;
+    // A link or file under a backup directory's name is nobody's to obey
+    // or to delete.
+    if (!entry.isDirectory) {
+      leftovers->push_back(FailureAt(RESULT_NOT_OWNED, targetDir + entry.name));
+      continue;
+    }
     Failure failure = RecoverOne(fileSystem, targetDir, entry.name, leftovers);
     if (failure.Failed() && !first.Failed()) first = failure;
   }
