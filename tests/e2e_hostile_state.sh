@@ -50,13 +50,13 @@ end_helpers() {
   if [ -n "$STRACE_PID" ]; then kill -KILL "$STRACE_PID" 2>/dev/null || true; fi
   if [ -n "$LOOP_PID" ]; then kill -KILL "$LOOP_PID" 2>/dev/null || true; fi
 }
-trap 'status=$?; end_helpers; remove_users; (exit "$status"); cleanup' EXIT
+trap 'status=$?; end_helpers; remove_users; set +e; (exit "$status"); cleanup' EXIT
 useradd -M -U -s /usr/sbin/nologin "$A"
 useradd -M -U -s /usr/sbin/nologin "$B"
 GA=$(id -gn "$A")
 GB=$(id -gn "$B")
 
-# Everything the users run must be theirs to reach.
+# The users must reach the installer and the cases' directories.
 chmod 0755 "$T"
 mkdir -p "$T/bin" "$T/kits" "$T/c" "$T/logs"
 LOGS=$T/logs
@@ -76,7 +76,9 @@ as() {
 }
 
 # The journal's format: a header record, then records of one kind letter
-# and a path relative to T, each ending in a NUL byte.
+# and a path relative to T, each ending in a NUL byte. It must follow the
+# format the engine writes, checksums and all; otherwise every journal case
+# only shows that a journal in an unknown format is left alone.
 journal_bytes() {
   printf 'k7stp journal 2\0'
   local record
