@@ -763,7 +763,9 @@ end_case
 # new_modes_case WHO TMODE: under umask 000, new files and directories get
 # no group or other write that T (mode TMODE) does not grant.
 new_modes_case() {
-  begin_case "new-modes-$1-$2" "$1"
+  local who=user
+  [ "$1" != root ] || who=root
+  begin_case "new-modes-$who-in-$2" "$1"
   chmod "$2" "$TGT"
   "$KIT_WRITER" "$KIT/qrn5.pkz" -s "Product" "Vendor" "" \
     -f 'top.tpl' "$T2021" 'top' -f 'newdir\deeper\n.tpl' "$T2021" 'new'
