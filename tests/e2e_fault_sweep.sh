@@ -152,7 +152,7 @@ run_installer() {
   shift
   home=$(worker_home "$w")
   local -a cmd=("$SETUP" usecwd -S "-D$home/tmpl")
-  [ $# -eq 0 ] || cmd=(strace -f -qq -s 4096 -o "$T/w$w/trace" "$@" -- "${cmd[@]}")
+  [ $# -eq 0 ] || cmd=(strace -f --quiet=all -s 4096 -o "$T/w$w/trace" "$@" -- "${cmd[@]}")
   STATUS=0
   (cd "$T/kit" && HOME=$home TMPDIR=$T/w$w/tmp exec timeout 60 "${cmd[@]}" \
     >"$T/w$w/out" 2>"$T/w$w/err") || STATUS=$?
@@ -166,7 +166,12 @@ make_before "$T/state/before"
 snap "$T/state/before" "$T/before.snap"
 
 # first_difference A B: the first difference of two descriptions.
-first_difference() { state diff "$1" "$2" | tr '\t' ' ' || true; }
+# (Not in a pipeline: bash closes a coprocess's descriptors there.)
+first_difference() {
+  local text
+  text=$(state diff "$1" "$2") || true
+  printf '%s\n' "${text//$'\t'/ }"
+}
 
 # prepare_worker W: the worker's references, made by clean runs in its own
 # home (the launcher configuration and the journal name it): complete.snap,
