@@ -58,8 +58,8 @@ state() {
     return
   fi
   local IFS=$'\t' status text
-  printf '%s\n' "$*" >&"${STATE_IO[1]}"
-  read -r status text <&"${STATE_IO[0]}"
+  printf '%s\n' "$*" >&"$STATE_TO"
+  read -r status text <&"$STATE_FROM"
   [ -z "$text" ] || printf '%s\n' "$text"
   return "$status"
 }
@@ -166,7 +166,6 @@ make_before "$T/state/before"
 snap "$T/state/before" "$T/before.snap"
 
 # first_difference A B: the first difference of two descriptions.
-# (Not in a pipeline: bash closes a coprocess's descriptors there.)
 first_difference() {
   local text
   text=$(state diff "$1" "$2") || true
@@ -304,6 +303,9 @@ sweep_run() {
     -e inject="$call:error=$errno:when=$n"
   local status=$STATUS injected outcome="" detail=""
   injected=$(grep -c 'INJECTED' "$T/w$w/trace" || true)
+  # The first call that failed, with the names relative to the home.
+  local failed
+  failed=$(grep -m 1 'INJECTED' "$T/w$w/trace" | sed "s|$home/||g" | cut -c 1-200 || true)
   snap "$home" "$after"
   local leftovers
   leftovers=$(state leftovers "$after")
@@ -338,7 +340,7 @@ sweep_run() {
     detail+="not as before: $(first_difference "$T/before.snap" "$after")"
   fi
   local said
-  said=$(head -n 3 "$T/w$w/err" | tr '\n' '|')
+  said=$(head -n 3 "$T/w$w/err" | sed "s|$home/||g" | tr '\n' '|')
   # The rerun, without faults.
   local problem=""
   run_installer "$w"
@@ -353,17 +355,24 @@ sweep_run() {
     if [ "$outcome" = violation ]; then detail+="; $problem"; else detail=$problem; fi
     outcome=violation
   fi
-  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$outcome" "$tag" "$status" "$injected" \
-    "$detail" "$said"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$outcome" "$tag" "$status" "$injected" \
+    "$detail" "${said//$'\t'/ }" "${failed//$'\t'/ }"
 }
 
 sweep_worker() { # WORKER JOBFILE
   local phase filter call errno n
-  coproc STATE_IO { exec /usr/bin/python3 "$STATE" serve; }
-  STATE_PID=$STATE_IO_PID
+  # Through named pipes rather than a coprocess: bash closes a
+  # coprocess's descriptors in pipelines, and its waits for children can
+  # hang on one.
+  mkfifo "$T/w$1/to-state" "$T/w$1/from-state"
+  /usr/bin/python3 "$STATE" serve <"$T/w$1/to-state" >"$T/w$1/from-state" &
+  STATE_PID=$!
+  exec {STATE_TO}>"$T/w$1/to-state" {STATE_FROM}<"$T/w$1/from-state"
   while read -r phase filter call errno n; do
     sweep_run "$1" "$phase" "$filter" "$call" "$errno" "$n"
   done <"$2" >"$T/w$1/results"
+  exec {STATE_TO}>&-
+  wait "$STATE_PID"
 }
 
 log "$(wc -l <"$T/jobs") injected runs ($SWEEP sweep) on $JOBS workers"
@@ -380,7 +389,7 @@ cat "$T"/w[1-9]*/results >"$T/results"
 total=$(wc -l <"$T/results")
 expect_eq "runs done" "$(wc -l <"$T/jobs")" "$total"
 awk -F '\t' '$1 == "violation" {
-  printf "VIOLATION %s: exit %s, %s injected; %s; installer said: %s\n", $2, $3, $4, $5, $6 }' \
+  printf "VIOLATION %s: exit %s, %s injected, first: %s; %s; installer said: %s\n", $2, $3, $4, $7, $5, $6 }' \
   "$T/results" | LC_ALL=C sort -V >&2
 awk -F '\t' '$1 == "leftover" {
   printf "accepted leftover %s: %s\n", $2, $5 }' "$T/results" | LC_ALL=C sort -V >&2
