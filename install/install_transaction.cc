@@ -456,14 +456,19 @@ ResultCode InstallJournal::Append(const std::vector<JournalRecord>& records) {
   NarrowString bytes;
   if (torn) bytes.Append(NarrowString(kRecordCloser, sizeof(kRecordCloser)));
   for (const JournalRecord& record : records) bytes.Append(EncodeRecord(record));
+  lastAppendWritten = false;
+  // Nothing is written without knowing where TakeBackLast would cut.
   ResultCode result = fileSystem->JournalLength(handle, &lengthBefore);
-  if (result == RESULT_OK) result = fileSystem->AppendJournal(handle, bytes);
+  if (result != RESULT_OK) return result;
+  lastAppendWritten = true;
+  result = fileSystem->AppendJournal(handle, bytes);
   torn = result != RESULT_OK;
   return result;
 }
 
 ResultCode InstallJournal::TakeBackLast() {
   if (handle == kNoFile) return RESULT_BAD_HANDLE;
+  if (!lastAppendWritten) return RESULT_OK;
   ResultCode result = fileSystem->TruncateJournal(handle, lengthBefore);
   if (result == RESULT_OK) result = fileSystem->SyncJournal(handle);
   if (result == RESULT_OK) torn = false;
@@ -569,6 +574,8 @@ Failure InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
 Failure InstallTransaction::Begin(const TextString& target,
                                   const std::set<std::u16string>& reserved) {
   targetDir = target;
+  Failure noted = NoteFileSystem(targetDir);
+  if (noted.Failed()) return noted;
   for (int32_t n = 0; n < INT32_MAX; ++n) {
     TextString name = TextString(kBackupDirPrefix) + IntToText(n);
     if (reserved.count(PathKey(name)) != 0) continue;
@@ -592,7 +599,7 @@ Failure InstallTransaction::Begin(const TextString& target,
     backupDir = dir;
     backupName = name;
     backupDirs.insert(PathKey(WithoutTrailingSlashes(dir + kBackupTreeName)));
-    return NoteFileSystem(targetDir);
+    return Failure();
   }
   return FailureAt(RESULT_CANNOT_WRITE, targetDir);
 }

@@ -8,11 +8,12 @@
 # ("after-kill"). After each run:
 #   - exit 0: the home is exactly the one a clean run makes; or that with the
 #     launcher configuration as before (a configuration that cannot be
-#     written does not undo an installation); or, when the failed call was
-#     a removal, that plus the backup directory, which the deletion that
-#     runs after the installer could not remove: accepted as a leftover
-#     (and listed) only because the rerun must remove it. Any other name of
-#     the engine's left behind is a violation;
+#     written does not undo an installation); or that plus the backup
+#     directory, which the deletion that runs after the installer (in a
+#     process of its own, once the installation is durable) could not
+#     remove because a call of its failed: accepted as a leftover (and
+#     listed) only because the rerun must remove it. Any other name of the
+#     engine's left behind is a violation;
 #   - any other status: the home is exactly as before the run (fresh), or as
 #     before the killed run; after a kill also a path-by-path mix of the
 #     killed state and that, with the backup directory and its journal still
@@ -316,7 +317,7 @@ sweep_run() {
       outcome=ok
     elif cmp -s "$T/w$w/complete-oldcfg.snap" "$after"; then
       outcome=ok-config-not-recorded
-    elif [[ $call =~ ^(unlink|unlinkat|rmdir)$ ]] && [ -n "$leftovers" ] &&
+    elif [ -n "$leftovers" ] &&
       [ -z "$(grep -v '\.k7stp[0-9]*$' <<<"${leftovers// /$'\n'}")" ] &&
       state outside "$T/w$w/complete.snap" "$after" >/dev/null; then
       outcome=leftover detail="left $leftovers"
