@@ -149,7 +149,7 @@ WAYLAND_DISPLAY=wayland-0 headless wayland good.pkz -Lde
 expect_eq "wayland: exit status" 8 "$STATUS"
 expect_eq "wayland: standard error" "$NO_X11_DE
 cannot open display: " "$ERR"
-XDG_SESSION_TYPE=wayland headless wayland-session good.pkz -Lde -S
+XDG_SESSION_TYPE=wayland headless wayland-session good.pkz -S -Lde
 expect_eq "wayland, silent: exit status" 0 "$STATUS"
 expect_eq "wayland, silent: no word of X11" "" "$(grep -F X11 <<<"$ERR" || true)"
 echo "PASS"

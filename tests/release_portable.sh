@@ -86,7 +86,7 @@ for name in setup setup-kit; do
   if grep -qE ' \.(symtab|debug_[a-z]+) ' <<<"$sections"; then
     fail "$name is not stripped"
   fi
-  grep -qE '\.debug_info ' <(readelf -SW "$OUT/$name.debug") ||
+  grep -qE '\.debug_info ' <(readelf -SW "$OUT/$name.debug" 2>/dev/null) ||
     fail "$name.debug holds no debug information"
   objcopy --dump-section .gnu_debuglink="$T/$name.link" "$OUT/$name" 2>/dev/null ||
     { fail "$name has no .gnu_debuglink"; continue; }
