@@ -3,6 +3,9 @@
 // descriptors, and what the engine refuses to trust on disk.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+// Before linux/fs.h: the sys/mount.h of glibc before 2.36 declares as
+// enumerators the names that linux/fs.h defines as macros.
+#include <sys/mount.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
