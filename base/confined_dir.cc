@@ -57,6 +57,14 @@ std::string Key(const std::vector<std::string>& components, size_t count) {
 
 ConfinedDir::~ConfinedDir() { Release(); }
 
+bool ConfinedDir::MayFollow(const std::string& name,
+                            const struct stat& link) const {
+  if (!unfollowed.empty() && name.compare(0, unfollowed.size(), unfollowed) == 0) {
+    return false;
+  }
+  return link.st_uid == geteuid();
+}
+
 ResultCode ConfinedDir::Attach(int rootFd) {
   Release();
   struct stat status;
@@ -91,7 +99,7 @@ ResultCode ConfinedDir::OpenBy(int parent, const std::string& leaf, int flags,
     return PosixError(errno);
   }
   if (!S_ISLNK(link.st_mode)) return PosixError(err);
-  if (link.st_uid != geteuid()) return RESULT_FOREIGN_LINK;
+  if (!MayFollow(leaf, link)) return RESULT_FOREIGN_LINK;
   *fd = openat(parent, leaf.c_str(), flags | O_CLOEXEC);
   return *fd >= 0 ? RESULT_OK : PosixError(errno);
 }
@@ -172,7 +180,7 @@ ResultCode ConfinedDir::Query(const TextString& relative, bool followLinks,
       return PosixError(errno);
     }
     if (followLinks && S_ISLNK(status.st_mode)) {
-      if (status.st_uid != geteuid()) return RESULT_FOREIGN_LINK;
+      if (!MayFollow(components.back(), status)) return RESULT_FOREIGN_LINK;
       if (fstatat(parent, leaf, &status, 0) != 0) return PosixError(errno);
     }
   }

@@ -41,6 +41,10 @@ class ConfinedDir {
   ResultCode Attach(int rootFd);
   // Closes what it opened and works beneath nothing.
   void Release();
+  // Links whose names begin with `prefix` are never followed, whoever owns
+  // them: names the caller keeps for its own state, which a link must not
+  // redirect. Stays set across Attach and Release.
+  void NeverFollow(const std::string& prefix) { unfollowed = prefix; }
   // After a fork that closed every descriptor but the root's: the ones it
   // had opened are forgotten without closing (their numbers may be reused).
   void ForgetOpenedDescriptors();
@@ -102,11 +106,14 @@ class ConfinedDir {
   ResultCode OpenBy(int parent, const std::string& leaf, int flags, int* fd);
   // Opens the directory `relative` to read or sync it, by the rule above.
   ResultCode OpenDirectory(const TextString& relative, int flags, int* fd);
+  // Whether the link `name` with the status `link` is followed.
+  bool MayFollow(const std::string& name, const struct stat& link) const;
   // Every opened descriptor is closed: a level may have been removed.
   void ForgetLevels();
 
   int root = -1;
   uint32_t withheldBits = 0;
+  std::string unfollowed;
   // Opened levels by their relative path.
   std::map<std::string, int> levels;
 };

@@ -325,7 +325,9 @@ ResultCode FileSetTimes(FileHandle handle, const FileTime* creationTime,
   const time_t seconds =
       static_cast<time_t>(FileTimeToPlatformSeconds(*lastWriteTime));
   const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
-  futimes(handle, times);
+  // A file left with the time of the install would count as newer than
+  // every later kit.
+  if (futimes(handle, times) != 0) return Fail(PosixError(errno));
   return RESULT_OK;
 }
 

@@ -171,7 +171,7 @@ ResultCode FileGetTimes(FileHandle handle, FileTime* changeTime,
 // Sets both the access and the modification time of the open file to the
 // whole seconds of *lastWriteTime; `creationTime` and `accessTime` are
 // ignored. Handle -1 gives RESULT_BAD_HANDLE, a null `lastWriteTime`
-// RESULT_BAD_PARAMETER. The platform call's own outcome is not examined.
+// RESULT_BAD_PARAMETER, a failure of the platform call its mapped errno.
 ResultCode FileSetTimes(FileHandle handle, const FileTime* creationTime,
                         const FileTime* accessTime,
                         const FileTime* lastWriteTime);

@@ -68,6 +68,9 @@ inline constexpr CatalogKey IDS_TARGET_OTHERUSER{"IDS_TARGET_OTHERUSER"};
 inline constexpr CatalogKey IDS_TARGET_UNUSABLE{"IDS_TARGET_UNUSABLE"};
 // The window cannot be shown because its toolkit is missing.
 inline constexpr CatalogKey IDS_ERROR_NOTOOLKIT{"IDS_ERROR_NOTOOLKIT"};
+// The window cannot be shown because the session offers no X11 display
+// (a Wayland desktop without XWayland).
+inline constexpr CatalogKey IDS_ERROR_NOX11{"IDS_ERROR_NOX11"};
 // The progress page while another installation into the same folder runs.
 inline constexpr CatalogKey IDS_PROGRESS_WAITING{"IDS_PROGRESS_WAITING"};
 // The templates are installed, but the launcher configuration could not be
@@ -92,7 +95,7 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_ERROR_REASON_BADNAME, IDS_ERROR_REASON_OTHER,
     IDS_TARGET_NOTDIR,    IDS_TARGET_NOTWRITABLE,  IDS_TARGET_READONLY,
     IDS_TARGET_NOSPACE,   IDS_TARGET_OTHERUSER,    IDS_TARGET_UNUSABLE,
-    IDS_ERROR_NOTOOLKIT,
+    IDS_ERROR_NOTOOLKIT,  IDS_ERROR_NOX11,
     IDS_PROGRESS_WAITING,
     IDS_CONFIG_NOTRECORDED,
 };

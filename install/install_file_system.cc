@@ -4,10 +4,15 @@
 
 #include "base/private_dir.h"
 #include "base/scoped_file.h"
+#include "install/install_transaction.h"
 #include "kit/kit_archive.h"
 
 ResultCode RealInstallFileSystem::Confine(const TextString& dir, int dirFd) {
   Unconfine();
+  // The backup directories are the engine's own: never reached through a
+  // link, not even the user's.
+  const NarrowString prefix = ToNarrow(TextString(kBackupDirPrefix));
+  confined.NeverFollow(std::string(prefix.CStr(), prefix.Length()));
   ResultCode result = confined.Attach(dirFd);
   if (result == RESULT_OK) confinedPath = dir;
   return result;

@@ -24,9 +24,6 @@ const char kJournalMagic[] = "k7stp journal 3";
 // Names the engine keeps to itself: its backup directories and temporaries,
 // and the launcher configuration's temporaries.
 const char* const kReservedPrefixes[] = {".k7stp", ".stp-"};
-// The file system's limits on one name and on a whole path.
-constexpr size_t kNameLimit = 255;
-constexpr size_t kPathLimit = 4096;
 // Hex digits of a record's checksum, after its kind.
 constexpr size_t kChecksumDigits = 8;
 const char16_t kJournalName[] = u"journal";
@@ -120,7 +117,7 @@ bool IsOwnTemporary(const std::string& name, const std::string& backupName) {
 // of this transaction's.
 bool SafeRecordPath(char kind, const std::string& path,
                     const std::string& backupName) {
-  if (path.empty() || path.size() > kPathLimit) return false;
+  if (path.empty()) return false;
   const bool temporary =
       kind == JournalRecord::kTemporary || kind == JournalRecord::kNotCreated;
   size_t start = 0;
@@ -129,8 +126,7 @@ bool SafeRecordPath(char kind, const std::string& path,
     const bool last = end == std::string::npos;
     if (last) end = path.size();
     const std::string component = path.substr(start, end - start);
-    if (component.empty() || component == "." || component == ".." ||
-        component.size() > kNameLimit) {
+    if (component.empty() || component == "." || component == "..") {
       return false;
     }
     if (last && temporary) return IsOwnTemporary(component, backupName);
@@ -460,14 +456,19 @@ ResultCode InstallJournal::Append(const std::vector<JournalRecord>& records) {
   NarrowString bytes;
   if (torn) bytes.Append(NarrowString(kRecordCloser, sizeof(kRecordCloser)));
   for (const JournalRecord& record : records) bytes.Append(EncodeRecord(record));
+  lastAppendWritten = false;
+  // Nothing is written without knowing where TakeBackLast would cut.
   ResultCode result = fileSystem->JournalLength(handle, &lengthBefore);
-  if (result == RESULT_OK) result = fileSystem->AppendJournal(handle, bytes);
+  if (result != RESULT_OK) return result;
+  lastAppendWritten = true;
+  result = fileSystem->AppendJournal(handle, bytes);
   torn = result != RESULT_OK;
   return result;
 }
 
 ResultCode InstallJournal::TakeBackLast() {
   if (handle == kNoFile) return RESULT_BAD_HANDLE;
+  if (!lastAppendWritten) return RESULT_OK;
   ResultCode result = fileSystem->TruncateJournal(handle, lengthBefore);
   if (result == RESULT_OK) result = fileSystem->SyncJournal(handle);
   if (result == RESULT_OK) torn = false;
@@ -557,7 +558,13 @@ Failure InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
   if (listed != RESULT_OK) return FailureAt(listed, targetDir);
   Failure first;
   for (const DirectoryEntry& entry : entries) {
-    if (!entry.isDirectory || !IsBackupDirName(entry.name)) continue;
+    if (!IsBackupDirName(entry.name)) continue;
+    // A link or file under a backup directory's name is nobody's to obey
+    // or to delete.
+    if (!entry.isDirectory) {
+      leftovers->push_back(FailureAt(RESULT_NOT_OWNED, targetDir + entry.name));
+      continue;
+    }
     Failure failure = RecoverOne(fileSystem, targetDir, entry.name, leftovers);
     if (failure.Failed() && !first.Failed()) first = failure;
   }
@@ -567,6 +574,8 @@ Failure InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
 Failure InstallTransaction::Begin(const TextString& target,
                                   const std::set<std::u16string>& reserved) {
   targetDir = target;
+  Failure noted = NoteFileSystem(targetDir);
+  if (noted.Failed()) return noted;
   for (int32_t n = 0; n < INT32_MAX; ++n) {
     TextString name = TextString(kBackupDirPrefix) + IntToText(n);
     if (reserved.count(PathKey(name)) != 0) continue;
@@ -590,7 +599,7 @@ Failure InstallTransaction::Begin(const TextString& target,
     backupDir = dir;
     backupName = name;
     backupDirs.insert(PathKey(WithoutTrailingSlashes(dir + kBackupTreeName)));
-    return NoteFileSystem(targetDir);
+    return Failure();
   }
   return FailureAt(RESULT_CANNOT_WRITE, targetDir);
 }

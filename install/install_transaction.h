@@ -116,7 +116,8 @@ class InstallJournal {
   ResultCode Append(const std::vector<JournalRecord>& records);
   // Makes everything appended so far durable.
   ResultCode Flush();
-  // Cuts the journal back to before the last Append and makes that durable.
+  // Cuts the journal back to before the last Append and makes that durable;
+  // nothing to do when that Append wrote nothing.
   ResultCode TakeBackLast();
   // Append and Flush.
   ResultCode Write(const std::vector<JournalRecord>& records);
@@ -144,8 +145,10 @@ class InstallJournal {
   FileHandle handle = kNoFile;
   // Whether the file may end in a record an append cut short.
   bool torn = false;
-  // The journal's length before the last Append.
+  // The journal's length before the last Append, and whether that Append
+  // wrote anything.
   uint64_t lengthBefore = 0;
+  bool lastAppendWritten = false;
 };
 
 // One transaction of one install job, used by one thread. The file system is
