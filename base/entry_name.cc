@@ -15,7 +15,8 @@ char16_t LowerAscii(char16_t unit) {
 bool BeginsWithReserved(const char16_t* component, size_t size) {
   for (const char16_t* prefix : kReservedNamePrefixes) {
     size_t i = 0;
-    while (prefix[i] != 0 && i < size && LowerAscii(component[i]) == prefix[i]) {
+    while (prefix[i] != 0 && i < size &&
+           LowerAscii(component[i]) == prefix[i]) {
       ++i;
     }
     if (prefix[i] == 0) return true;

@@ -39,7 +39,7 @@ enum class EntryNameProblem {
 // The prefixes of the installer's own names: its backup directories and
 // its temporaries.
 inline constexpr const char16_t* kReservedNamePrefixes[] = {u".k7stp",
-                                                             u".stp-"};
+                                                            u".stp-"};
 // The file systems' limit of one name, and the system's limit of a path
 // including its terminating zero, in bytes.
 inline constexpr size_t kEntryComponentMaxBytes = NAME_MAX;

@@ -553,8 +553,9 @@ void RefuseSharedData(ContainerInput& input, uint32_t dataStart,
       report->otherIndex = later;
       report->entryName = entries.Name(earlier);
       report->otherEntryName = entries.Name(later);
+      const uint64_t at = uint64_t{dataStart} + entries.Offset(later);
       input.Fail(KitFault::kDataOverlap,
-                 static_cast<uint32_t>(dataStart + uint64_t{entries.Offset(later)}),
+                 at < UINT32_MAX ? static_cast<uint32_t>(at) : UINT32_MAX,
                  earlier);
     }
   }
@@ -676,7 +677,8 @@ TextString NamedEntry(uint32_t index, const TextString& name) {
 TextString EntryFaultText(const KitDiagnosis& diagnosis) {
   switch (diagnosis.fault) {
     case KitFault::kBadEntryName:
-      return FromNarrow(NarrowString(EntryNameProblemText(diagnosis.nameProblem))) +
+      return FromNarrow(
+                 NarrowString(EntryNameProblemText(diagnosis.nameProblem))) +
              u": " + NamedEntry(diagnosis.index, diagnosis.entryName);
     case KitFault::kDataOverlap:
       return TextString(u"entries share data: ") +
