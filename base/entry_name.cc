@@ -101,15 +101,11 @@ EntryNameProblem CheckEntryNameDamage(const char16_t* units, size_t length) {
   // character of the locale, or of UTF-8, which an ASCII locale writes).
   EnsureConversionLocale();
   const size_t perUnit = MB_CUR_MAX > 3 ? MB_CUR_MAX : 3;
-  bool unicode = true;
   bool mayBeTooLong = false;
   size_t pathBytes = 0;
   for (size_t start = 0; start <= length;) {
     size_t end = start;
-    while (end < length && !IsPathSeparator(units[end])) {
-      const char16_t unit = units[end++];
-      if (unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) unicode = false;
-    }
+    while (end < length && !IsPathSeparator(units[end])) ++end;
     const size_t size = end - start;
     if (BeginsWithReserved(units + start, size)) {
       return EntryNameProblem::kReserved;
@@ -121,7 +117,9 @@ EntryNameProblem CheckEntryNameDamage(const char16_t* units, size_t length) {
     start = end + 1;
   }
   if (pathBytes >= kEntryPathMaxBytes) mayBeTooLong = true;
-  if (!unicode || !mayBeTooLong) return EntryNameProblem::kNone;
+  if (!mayBeTooLong || !IsUnicode(units, length)) {
+    return EntryNameProblem::kNone;
+  }
   const TextString relative = EntryRelativePath(TextString(units, length));
   const NarrowString narrow = ToNarrow(relative);
   if (FromNarrow(narrow) != relative) return EntryNameProblem::kNone;

@@ -531,22 +531,21 @@ void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
 // relative; the data area starts at `dataStart`.
 void RefuseSharedData(ContainerInput& input, uint32_t dataStart,
                       const KitEntryTable& entries) {
-  std::vector<uint32_t> byOffset;
+  // Offset and entry number in one key: sorted as plain numbers, by offset
+  // and then in kit order.
+  std::vector<uint64_t> byOffset;
   byOffset.reserve(entries.Count());
   for (size_t i = 0; i < entries.Count(); ++i) {
-    if (entries.Size(i) != 0) byOffset.push_back(static_cast<uint32_t>(i));
+    if (entries.Size(i) != 0) {
+      byOffset.push_back(uint64_t{entries.Offset(i)} << 32 | i);
+    }
   }
-  std::sort(byOffset.begin(), byOffset.end(),
-            [&entries](uint32_t a, uint32_t b) {
-              return entries.Offset(a) != entries.Offset(b)
-                         ? entries.Offset(a) < entries.Offset(b)
-                         : a < b;
-            });
+  std::sort(byOffset.begin(), byOffset.end());
   // In this order an entry that shares bytes with any earlier one shares
   // them with the one just before it.
   for (size_t k = 1; k < byOffset.size(); ++k) {
-    const uint32_t earlier = byOffset[k - 1];
-    const uint32_t later = byOffset[k];
+    const uint32_t earlier = static_cast<uint32_t>(byOffset[k - 1]);
+    const uint32_t later = static_cast<uint32_t>(byOffset[k]);
     if (entries.Offset(later) <
         uint64_t{entries.Offset(earlier)} + entries.Size(earlier)) {
       KitDiagnosis* report = input.Diagnosis();
