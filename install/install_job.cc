@@ -464,7 +464,7 @@ Failure InstallJob::Journal(InstallTransaction* transaction) {
       batch.push_back({JournalRecord::kKeptOriginal, relative});
     }
     if (batch.size() >= kBatch) {
-      Failure failure = transaction->AppendPlan(batch);
+      failure = transaction->AppendPlan(batch);
       if (failure.Failed()) return failure;
       batch.clear();
     }

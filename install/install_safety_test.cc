@@ -567,7 +567,9 @@ TEST(InstallTrustTest, OnlyTheUsersOwnLinksAreFollowed) {
     MakeDirAt(outside, 0777);
     const std::string link = rig.target + "docs";
     ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
-    if (foreign) ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    if (foreign) {
+      ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    }
     const TreeSnapshot before = SnapshotTree(rig.target);
     ResultCode result =
         rig.Run({{u"a.txt", FileTimeOf(kSomeSeconds), "a"},

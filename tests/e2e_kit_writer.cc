@@ -1,6 +1,7 @@
 // Writes distribution kits for the end-to-end tests, including kits that the
-// kit authors' tool refuses to make: entry names with ".." components, entries
-// whose bytes lie outside the data area. It encodes through the tests' own kit
+// kit authors' tool refuses to make: entry names with ".." components or the
+// installer's own names, entries whose bytes lie outside the data area or
+// share it. It encodes through the tests' own kit
 // encoder, so a test kit does not share a fault with the reader or the tool.
 //
 // Usage: e2e-kit-writer OUT.pkz ITEM...
