@@ -6,9 +6,10 @@
 # nested one, the user's own files and link beside them), from a plain tree
 # ("fresh") and from the state a run killed at its 10th rename leaves
 # ("after-kill"). After each run:
-#   - exit 0: the home is exactly the one a clean run makes; or that with the
-#     launcher configuration as before (a configuration that cannot be
-#     written does not undo an installation); or that plus the backup
+#   - exit 0: the home is exactly the one a clean run makes; exit 9: that
+#     with the launcher configuration as before (a configuration that cannot
+#     be read or written does not undo an installation, and says so); or
+#     either plus the backup
 #     directory, which the deletion that runs after the installer (in a
 #     process of its own, once the installation is durable) could not
 #     remove because a call of its failed: accepted as a leftover (and
@@ -312,17 +313,20 @@ sweep_run() {
   leftovers=$(state leftovers "$after")
   if [ "$STATUS" -eq 124 ] || [ "$STATUS" -eq 137 ]; then
     outcome=violation detail="did not end within 60 s"
-  elif [ "$status" -eq 0 ]; then
-    if cmp -s "$T/w$w/complete.snap" "$after"; then
+  elif [ "$status" -eq 0 ] || [ "$status" -eq 9 ]; then
+    # Installed; status 9 says the launcher configuration kept its old
+    # content, which 0 must not leave.
+    local complete=$T/w$w/complete.snap
+    [ "$status" -eq 0 ] || complete=$T/w$w/complete-oldcfg.snap
+    if cmp -s "$complete" "$after"; then
       outcome=ok
-    elif cmp -s "$T/w$w/complete-oldcfg.snap" "$after"; then
-      outcome=ok-config-not-recorded
+      [ "$status" -eq 0 ] || outcome=ok-config-not-recorded
     elif [ -n "$leftovers" ] &&
       [ -z "$(grep -v '\.k7stp[0-9]*$' <<<"${leftovers// /$'\n'}")" ] &&
-      state outside "$T/w$w/complete.snap" "$after" >/dev/null; then
+      state outside "$complete" "$after" >/dev/null; then
       outcome=leftover detail="left $leftovers"
     else
-      outcome=violation detail="exit 0, not the complete tree: $(first_difference "$T/w$w/complete.snap" "$after")"
+      outcome=violation detail="exit $status, not the complete tree: $(first_difference "$complete" "$after")"
     fi
   elif cmp -s "$T/before.snap" "$after"; then
     outcome=ok
