@@ -263,41 +263,38 @@ ResultCode ConfinedDir::MakePrivateDirectory(const TextString& relative,
   return PosixError(errno);
 }
 
-ResultCode ConfinedDir::Link(const TextString& existing,
-                             const TextString& link) {
-  int from = -1;
-  std::string fromLeaf;
-  ResultCode result = Split(existing, &from, &fromLeaf);
-  if (result != RESULT_OK) return result;
-  // The second walk may close the first level when too many are open.
-  const int fromCopy = dup(from);
-  if (fromCopy < 0) return PosixError(errno);
-  int to = -1;
-  std::string toLeaf;
-  result = Split(link, &to, &toLeaf);
-  if (result == RESULT_OK) {
-    result = Result(linkat(fromCopy, fromLeaf.c_str(), to, toLeaf.c_str(), 0));
-  }
-  close(fromCopy);
-  return result;
-}
-
-ResultCode ConfinedDir::Rename(const TextString& from, const TextString& to) {
+template <typename Call>
+ResultCode ConfinedDir::BetweenTwo(const TextString& from, const TextString& to,
+                                   Call call) {
   int source = -1;
   std::string sourceLeaf;
   ResultCode result = Split(from, &source, &sourceLeaf);
   if (result != RESULT_OK) return result;
+  // The second walk may close the first level when too many are open.
   const int sourceCopy = dup(source);
   if (sourceCopy < 0) return PosixError(errno);
   int destination = -1;
   std::string destinationLeaf;
   result = Split(to, &destination, &destinationLeaf);
   if (result == RESULT_OK) {
-    result = Result(renameat(sourceCopy, sourceLeaf.c_str(), destination,
-                             destinationLeaf.c_str()));
+    result = Result(call(sourceCopy, sourceLeaf.c_str(), destination,
+                         destinationLeaf.c_str()));
   }
   close(sourceCopy);
   return result;
+}
+
+ResultCode ConfinedDir::Link(const TextString& existing,
+                             const TextString& link) {
+  return BetweenTwo(existing, link,
+                    [](int fromDir, const char* fromName, int toDir,
+                       const char* toName) {
+                      return linkat(fromDir, fromName, toDir, toName, 0);
+                    });
+}
+
+ResultCode ConfinedDir::Rename(const TextString& from, const TextString& to) {
+  return BetweenTwo(from, to, renameat);
 }
 
 ResultCode ConfinedDir::Unlink(const TextString& relative) {

@@ -104,6 +104,11 @@ class ConfinedDir {
   // Opens `leaf` of `parent` with `flags` (O_DIRECTORY or not), following a
   // final link only by the rule above.
   ResultCode OpenBy(int parent, const std::string& leaf, int flags, int* fd);
+  // `call` (linkat's or renameat's shape) on the parents and last names of
+  // `from` and `to`.
+  template <typename Call>
+  ResultCode BetweenTwo(const TextString& from, const TextString& to,
+                        Call call);
   // Opens the directory `relative` to read or sync it, by the rule above.
   ResultCode OpenDirectory(const TextString& relative, int flags, int* fd);
   // Whether the link `name` with the status `link` is followed.

@@ -223,7 +223,11 @@ ResultCode RealInstallFileSystem::RemoveFile(const TextString& path) {
 
 ResultCode RealInstallFileSystem::RemoveDirectory(const TextString& path) {
   TextString relative;
-  if (Inside(path, &relative)) return confined.RemoveDirectory(relative);
+  // The template directory itself, made by this run, goes by the path it
+  // was made by, as its parents do.
+  if (Inside(path, &relative) && !relative.Empty()) {
+    return confined.RemoveDirectory(relative);
+  }
   return ::RemoveDirectory(path);
 }
 

@@ -650,18 +650,4 @@ TEST(InstallTrustTest, ReplacingFilesCarryNoPrivilege) {
   EXPECT_EQ(ModeOf(rig.target + "new/file") & 07777, 0640u);
 }
 
-// A name the file system cannot take fails its run, and the rollback does
-// not stall on the name that never existed: the next run installs.
-TEST(InstallTrustTest, AnOverlongNameNeverWedgesTheDirectory) {
-  Rig rig;
-  const std::u16string overlong(300, u'n');
-  EXPECT_NE(rig.Run({{u"a.txt", FileTimeOf(kSomeSeconds), "a"},
-                     {u"sub\\" + overlong, FileTimeOf(kSomeSeconds), "n"}}),
-            RESULT_OK);
-  EXPECT_FALSE(rig.BackupsLeft());
-  EXPECT_EQ(rig.Run({{u"a.txt", FileTimeOf(kSomeSeconds), "a"}}), RESULT_OK);
-  EXPECT_EQ(ReadWholeFile(rig.target + "a.txt"), "a");
-  EXPECT_FALSE(rig.BackupsLeft());
-}
-
 }  // namespace

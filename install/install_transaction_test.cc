@@ -501,4 +501,19 @@ TEST_F(TransactionTest, AnUnreadableJournalIsReportedAndKept) {
   EXPECT_EQ(Difference(), "");
 }
 
+// A name the file system cannot take never existed: undoing it is nothing
+// to do, so it never keeps a recovery (or a rollback) from finishing.
+TEST_F(TransactionTest, AnOverlongNameNeverWedgesTheDirectory) {
+  MakeDirAt(target + ".k7stp0", 0700);
+  WriteFileAt(target + ".k7stp0/journal",
+              JournalText({{'D', "new"},
+                           {'T', "new/.k7stp0-0"},
+                           {'F', "new/" + std::string(300, 'n')}}),
+              0600, 0);
+  MakeDirAt(target + "new", 0755);
+  EXPECT_EQ(Recover(), RESULT_OK);
+  EXPECT_EQ(Difference(), "");
+  EXPECT_FALSE(Leftovers());
+}
+
 }  // namespace
