@@ -44,14 +44,15 @@ extern "C" __attribute__((visibility("default"))) int SetupWindowRun(
   MessageCatalog::SetLanguage(request->languageId);
   if (!CanOpenDisplay(request->argc, request->argv)) return kWindowNoDisplay;
 
-  // With SETUP_HOLD_NOTICE naming a file, each time the installation stops
-  // at the gate while the cancel question is open a line says so there: the
-  // end-to-end tests wait for it instead of guessing how long the job
-  // takes. Declared first, it outlasts the worker.
+  // With SETUP_HOLD_NOTICE_FD naming a descriptor the process was started
+  // with, each time the installation stops at the gate while the cancel
+  // question is open a line says so there: the end-to-end tests wait for it
+  // instead of guessing how long the job takes. Only a descriptor given is
+  // written, never a file by name. Declared first, it outlasts the worker.
   RunLog holdNotice;
-  const char* noticePath = std::getenv("SETUP_HOLD_NOTICE");
-  if (noticePath != nullptr && *noticePath != '\0') {
-    holdNotice.Open(NarrowString(noticePath));
+  const char* noticeDescriptor = std::getenv("SETUP_HOLD_NOTICE_FD");
+  if (noticeDescriptor != nullptr && *noticeDescriptor != '\0') {
+    holdNotice.UseDescriptor(noticeDescriptor);
   }
   CInstallerDlg controller;
   if (holdNotice.IsOpen()) {

@@ -1,6 +1,8 @@
 #include "base/run_log.h"
 
 #include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -35,6 +37,25 @@ ResultCode RunLog::Open(const NarrowString& path) {
     close(fd);
     return refused;
   }
+  if (handle != kNoFile) close(handle);
+  handle = fd;
+  return RESULT_OK;
+}
+
+ResultCode RunLog::UseDescriptor(const char* number) {
+  char* end = nullptr;
+  const long given = strtol(number, &end, 10);
+  if (end == number || *end != '\0' || given < 0 || given > INT32_MAX) {
+    return RESULT_BAD_PARAMETER;
+  }
+  struct stat status;
+  if (fstat(static_cast<int>(given), &status) != 0) return PosixError(errno);
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    return RESULT_BAD_FILE_TYPE;
+  }
+  // A copy of its own, kept from the programs this one starts.
+  const int fd = fcntl(static_cast<int>(given), F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return PosixError(errno);
   if (handle != kNoFile) close(handle);
   handle = fd;
   return RESULT_OK;

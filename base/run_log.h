@@ -23,6 +23,12 @@ class RunLog {
   // it there for root to write into. RESULT_OK, or the mapped errno with
   // nothing open.
   ResultCode Open(const NarrowString& path);
+  // Writes to a copy of the descriptor whose decimal number `number` is,
+  // which the process was started with open on a regular file or a pipe;
+  // nothing is opened by a name. RESULT_BAD_PARAMETER for a number that is
+  // not one, RESULT_BAD_FILE_TYPE for a descriptor of anything else, or the
+  // mapped errno (a descriptor that is not open).
+  ResultCode UseDescriptor(const char* number);
   bool IsOpen() const { return handle != kNoFile; }
 
   // Appends the local time ("2026-12-15 13:50:00 +0100"), a space, `line`

@@ -45,6 +45,13 @@ TextString RelativeDir(const TextString& relative) {
   return ParentDirectory(relative, &parent) ? parent : TextString();
 }
 
+// An entry's time as a file keeps it: whole seconds, the part below
+// dropped, as the extraction sets it. Compared so, a rerun of the same kit
+// finds every entry as new as its file.
+FileTime AsStored(FileTime time) {
+  return time - time % kFileTimeUnitsPerSecond;
+}
+
 // FNV-1a over the path's units.
 uint32_t HashPath(const TextString& path) {
   uint32_t hash = 2166136261u;
@@ -600,8 +607,9 @@ Failure InstallJob::Decide(const TextString& path, const PathInfo& found,
     ResultCode result = fileSystem->QueryPathInfo(path, true, &target);
     if (result != RESULT_OK) return FailureAt(result, path);
   }
-  *decision = entryTime == target.modified ? EntryDecision::kUnchanged
-                                           : EntryDecision::kKeepNewer;
+  *decision = AsStored(entryTime) == target.modified
+                  ? EntryDecision::kUnchanged
+                  : EntryDecision::kKeepNewer;
   return Failure();
 }
 
@@ -621,9 +629,7 @@ Failure InstallJob::Judge(const TextString& path, const PathInfo& found,
       return Failure();
     }
   }
-  // Comparing the high 32-bit halves first, then the low ones, is exactly the
-  // unsigned 64-bit comparison.
-  if (entryTime > target.modified) return Failure();
+  if (AsStored(entryTime) > target.modified) return Failure();
   FileTime fileTime = 0;
   // Only a file that can be read is left as it is; one this user may not
   // read is replaced, and kept first, so nothing is lost. Asked last: in an

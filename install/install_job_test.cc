@@ -132,7 +132,10 @@ TEST(InstallJobTest, EmptyKitCommitsAtOnce) {
   EXPECT_FALSE(rig.BackupsLeft());
 }
 
-TEST(InstallJobTest, SecondRunRewritesOnlyEntriesWithSubSecondTimes) {
+// The time an entry gets is the time it is compared by: one with a part
+// below a second is written with whole seconds and is as new as its file
+// from then on.
+TEST(InstallJobTest, SecondRunOfTheSameKitWritesNothing) {
   JobRig rig;
   std::vector<TestKitEntry> entries = {
       {u"a.txt", FileTimeOf(kSomeSeconds), "a"},
@@ -145,8 +148,8 @@ TEST(InstallJobTest, SecondRunRewritesOnlyEntriesWithSubSecondTimes) {
   FaultInjectingFileSystem second(&rig.real);
   rig.fileSystemInUse = &second;
   ASSERT_EQ(rig.RunAgain(), RESULT_OK);
-  EXPECT_EQ(second.CountOf("extract"), 1);
-  EXPECT_EQ(second.CountOf("link"), 1);
+  EXPECT_EQ(second.CountOf("extract"), 0);
+  EXPECT_EQ(second.CountOf("link"), 0);
   EXPECT_EQ(rig.Percents(), (std::vector<int>{0, 33, 66, 100, 0, 33, 66, 100}));
   EXPECT_EQ(ReadWholeFile(rig.target + "c.txt"), "c");
 }
@@ -519,7 +522,9 @@ TEST(InstallJobTest, NeedsInstallComparesWithTheFileTime) {
   WriteFileAt(path, "x", 0644, kSomeSeconds);
   EXPECT_FALSE(job.NeedsInstall(Text(path), FileTimeOf(kSomeSeconds)));
   EXPECT_FALSE(job.NeedsInstall(Text(path), FileTimeOf(kSomeSeconds - 1, 9)));
-  EXPECT_TRUE(job.NeedsInstall(Text(path), FileTimeOf(kSomeSeconds, 1)));
+  // The part below a second is not kept by the file, so not compared.
+  EXPECT_FALSE(job.NeedsInstall(Text(path), FileTimeOf(kSomeSeconds, 1)));
+  EXPECT_TRUE(job.NeedsInstall(Text(path), FileTimeOf(kSomeSeconds + 1)));
   // Times that differ only in the high half.
   EXPECT_TRUE(job.NeedsInstall(Text(path),
                                FileTimeOf(kSomeSeconds) + (uint64_t{1} << 32)));

@@ -36,8 +36,25 @@ ResultCode KitArchive::Unpack(const TextString& kitPath,
   if (!UnpackInMemory(kit.Get(), &report, &result)) {
     result = UnpackKit(kit.Get(), staging.Get(), &catalogue, &entries, &report);
   }
+  if (result == RESULT_OK) result = CheckTimes(&report);
   if (result != RESULT_OK) Release();
   return result;
+}
+
+// An entry time a file cannot carry would be stored as another time and
+// compared wrongly ever after: such a kit is damaged.
+ResultCode KitArchive::CheckTimes(KitDiagnosis* report) const {
+  for (size_t i = 0; i < entries.Count(); ++i) {
+    const int64_t seconds = FileTimeToPlatformSeconds(entries.Time(i));
+    if (seconds >= kEarliestEntrySeconds && seconds <= kLatestEntrySeconds) {
+      continue;
+    }
+    report->fault = KitFault::kTimeOutOfRange;
+    report->index = static_cast<uint32_t>(i);
+    report->entryName = entries.Name(i);
+    return RESULT_BAD_DATA;
+  }
+  return RESULT_OK;
 }
 
 // A kit that fits a quarter of the free memory is staged there, within the

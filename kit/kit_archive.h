@@ -139,6 +139,7 @@ class KitArchive {
   ResultCode Extract(size_t index, const TextString& destination,
                      uint32_t disposition);
   ResultCode CopyEntry(size_t index, FileHandle out);
+  ResultCode CheckTimes(KitDiagnosis* report) const;
   ResultCode SetEntryTime(size_t index, FileHandle out);
 
   ScopedFile staging;

@@ -186,6 +186,45 @@ static long PeakGrowthKib(const std::function<int()>& body, int* result) {
   return got ? message[1] : -1;
 }
 
+// Times a file can carry unpack as they are; any other makes the kit
+// damaged, naming the entry, rather than being stored as another time.
+TEST_F(KitArchiveTest, EntryTimesAFileCannotCarryAreRefused) {
+  struct Case {
+    const char* name;
+    FileTime time;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1601, the first file time", 0, false},
+      {"one second before 1901-12-13", SecondsToFileTime(-2147483649LL), false},
+      {"1901-12-13", SecondsToFileTime(-2147483648LL), true},
+      {"1970 with a part below a second", SecondsToFileTime(0) + 5, true},
+      {"2038 and later", SecondsToFileTime(4102444800LL), true},
+      {"2446-05-10", SecondsToFileTime(15032385535LL), true},
+      {"one second after it", SecondsToFileTime(15032385536LL), false},
+      {"the largest value", UINT64_MAX, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContainerBytes container;
+    container.U32(0).Str(u"P").Str(u"V").Str(u"").U32(2);
+    container.Entry(u"fine.txt", SecondsToFileTime(1600000000), 0, 1);
+    container.Entry(u"dated.txt", c.time, 1, 1).Raw("ab");
+    const ResultCode result = UnpackContainer(container.Bytes());
+    if (c.accepted) {
+      EXPECT_EQ(result, RESULT_OK);
+      EXPECT_EQ(archive.Entry(1).time, c.time);
+      continue;
+    }
+    EXPECT_EQ(result, RESULT_BAD_DATA);
+    EXPECT_EQ(report.fault, KitFault::kTimeOutOfRange);
+    EXPECT_EQ(EntryFaultText(report),
+              TextString(u"entry time outside what a file's time can hold "
+                         u"(1901-12-13 to 2446-05-10): entry 1, dated.txt"));
+    EXPECT_EQ(archive.EntryCount(), 0u);
+  }
+}
+
 // A kit at the reader's limits: a million entries whose names fill the name
 // limit. It unpacks, and memory stays far below 256 MB.
 TEST_F(KitArchiveTest, KitAtTheLimitsUnpacksWithinBoundedMemory) {
@@ -197,7 +236,7 @@ TEST_F(KitArchiveTest, KitAtTheLimitsUnpacksWithinBoundedMemory) {
     for (uint32_t k = 0; k < 5; ++k) {
       name[nameLength - 1 - k] = static_cast<char16_t>(u'a' + (i >> (4 * k)) % 16);
     }
-    container.Entry(name, 1, i, 1);
+    container.Entry(name, SecondsToFileTime(1600000000), i, 1);
   }
   container.Raw(std::string(kMaxEntries, 'x'));
   ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(container.Bytes(), 1)));

@@ -652,6 +652,9 @@ const char* KitFaultText(KitFault fault) {
       return "entry name the installer refuses";
     case KitFault::kDataOverlap:
       return "entries share data";
+    case KitFault::kTimeOutOfRange:
+      return "entry time outside what a file's time can hold "
+             "(1901-12-13 to 2446-05-10)";
   }
   return "unknown fault";
 }
@@ -679,6 +682,9 @@ TextString EntryFaultText(const KitDiagnosis& diagnosis) {
       return FromNarrow(
                  NarrowString(EntryNameProblemText(diagnosis.nameProblem))) +
              u": " + NamedEntry(diagnosis.index, diagnosis.entryName);
+    case KitFault::kTimeOutOfRange:
+      return FromNarrow(NarrowString(KitFaultText(diagnosis.fault))) + u": " +
+             NamedEntry(diagnosis.index, diagnosis.entryName);
     case KitFault::kDataOverlap:
       return TextString(u"entries share data: ") +
              NamedEntry(diagnosis.index, diagnosis.entryName) + u", and " +

@@ -53,6 +53,10 @@ constexpr uint32_t kMaxProductRecords = 256;
 constexpr uint32_t kMaxEntries = 1048576;
 constexpr uint32_t kMaxStringUnits = 4096;
 constexpr uint32_t kMaxNameUnitsTotal = 16 * 1048576;
+// The entry times a file can carry, in seconds since 1970 (UTC): the range
+// of the widest common file system's times, 1901-12-13 to 2446-05-10.
+constexpr int64_t kEarliestEntrySeconds = -2147483648LL;
+constexpr int64_t kLatestEntrySeconds = 15032385535LL;
 
 // Items of a record's extension area, which follows the record's known fields
 // and runs to the end of the record: u16 tag, u16 length, then `length`
@@ -147,6 +151,11 @@ enum class KitFault {
   // Two entries' data share bytes, so that an installation would write
   // more than the container holds.
   kDataOverlap,
+  // An entry's time lies outside what a file's time can hold on the file
+  // systems templates live on (kEarliestEntrySeconds to kLatestEntrySeconds):
+  // it would be stored as another time and compared wrongly ever after.
+  // Found by KitArchive::Unpack, once the container is read.
+  kTimeOutOfRange,
 };
 
 // Short English description of `fault`, such as "entry out of bounds". Never

@@ -6,8 +6,8 @@
 # (template directory, launcher configuration) and the temporary directory
 # are as before the run. While another installation holds the template
 # directory the page says so. The question holds the installation: the job
-# says (SETUP_HOLD_NOTICE) when it stands at the gate, and every case waits
-# for that while the question is open; with a one-file kit, whose copying
+# says (on the descriptor SETUP_HOLD_NOTICE_FD) when it stands at the gate,
+# and every case waits for that while the question is open; with a one-file kit, whose copying
 # would be over at once, the other installation then ends while the job
 # stands there, and still Yes finds nothing copied and No lets it finish.
 set -euo pipefail
@@ -55,8 +55,11 @@ cancel_case() {
   mkdir -p "$(default_target)"
   local home_before gate
   home_before=$(find "$HOME" -mindepth 1)
-  export SETUP_HOLD_NOTICE=$T/$name/held
+  local notice=$T/$name/held notified
+  exec {notified}>>"$notice"
+  export SETUP_HOLD_NOTICE_FD=$notified
   run_setup "$kit" usecwd
+  exec {notified}>&-
   main_window
   # The test holds the template directory's lock, as another installation
   # would, so the job waits at its start until the question is answered.
@@ -74,7 +77,7 @@ cancel_case() {
   esac
   expect_dialog 1 question gtk-yes,gtk-no "$QUESTION"
   # The job, which looks at the lock again and again, stops at the gate.
-  poll "$name: the job held by the question" test -s "$SETUP_HOLD_NOTICE"
+  poll "$name: the job held by the question" test -s "$notice"
   # The other installation ends while the job stands at the gate.
   [ -z "$held" ] || exec {gate}<&-
   [ -z "$(grep -F -e "$SUCCESS" -e "$CANCELLED" "$E2E_PROBE_DIR/shown")" ] ||

@@ -645,6 +645,7 @@ static bool UnpackForTool(const std::string& kit, KitArchive* archive,
   switch (report->fault) {
     case KitFault::kBadEntryName:
     case KitFault::kDataOverlap:
+    case KitFault::kTimeOutOfRange:
       reason = Utf8(EntryFaultText(*report));
       break;
     case KitFault::kEntryOutOfBounds:
