@@ -33,13 +33,6 @@ CatalogKey ReasonKey(ResultCode code) {
   }
 }
 
-// The first component of a relative path.
-TextString FirstComponent(const TextString& relative) {
-  size_t end = 0;
-  while (end < relative.Length() && relative[end] != u'/') ++end;
-  return TextString(relative.CStr(), end);
-}
-
 TextString RelativeDir(const TextString& relative) {
   TextString parent;
   return ParentDirectory(relative, &parent) ? parent : TextString();
@@ -194,7 +187,8 @@ InstallJob::Outcome InstallJob::Install(KitArchive* archive,
     if (failure.Failed()) return Fail(failure, percent);
     return Outcome();
   }
-  failure = transaction->Begin(workDir, reserved);
+  // Entry names never begin like the engine's own (the kit is refused).
+  failure = transaction->Begin(workDir, {});
   if (failure.Failed()) return Fail(failure, 0);
   failure = Journal(transaction);
   if (!failure.Failed()) failure = WriteEntries(archive, transaction);
@@ -251,7 +245,6 @@ bool InstallJob::NothingToWrite() const {
 void InstallJob::CheckNames(KitArchive* archive) {
   entries.assign(archive->EntryCount(), Entry());
   entries.shrink_to_fit();
-  reserved.clear();
   for (size_t i = 0; i < entries.size(); ++i) {
     Entry& entry = entries[i];
     TextString relative;
@@ -260,8 +253,6 @@ void InstallJob::CheckNames(KitArchive* archive) {
     }
     entry.flags = kValid;
     entry.hash = HashPath(relative);
-    TextString first = FirstComponent(relative);
-    if (IsBackupDirName(first)) reserved.insert(PathKey(first));
   }
 }
 

@@ -224,8 +224,6 @@ class InstallJob {
   // Open addressing over the written entries by relative path: slot value
   // index + 1 of the latest entry written to that target, 0 when free.
   std::vector<uint32_t> targetSlots;
-  // First components the kit writes that look like backup directories.
-  std::set<std::u16string> reserved;
   // Full paths of the directories the plan creates and of those known to
   // exist.
   std::unordered_set<std::u16string> plannedDirs;
