@@ -9,8 +9,8 @@ namespace {
 const CatalogEntry kEntries[] = {
     {"IDS_WIZARD_BACK", "< Geri"},
     {"IDS_WIZARD_NEXT", "İrəli >"},
-    {"IDS_WIZARD_FINISH", "Son"},
-    {"IDS_WIZARD_CANCEL", "İmtina"},
+    {"IDS_WIZARD_FINISH", "Bitir"},
+    {"IDS_WIZARD_CANCEL", "Ləğv et"},
     {"IDS_ACCEPT_CANCEL", "Quraşdırmanı həqiqətən ləğv etmək istəyirsiniz?"},
     {"IDS_TITLE_INSTALLER", "Konfiqurasiyanın quraşdırılması"},
     {"IDS_PREPARECOPY", "Köçürməyə hazırlıq..."},
@@ -23,7 +23,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_CHOOSEDIR_TITLE", "Qovluğu seçin"},
     {"IDR_MAINFRAME", "Konfiqurasiyanın quraşdırılması"},
     {"IDS_SETUP_EMPTYTARGET", "Şablon qovluğuna düzgün yolu göstərin."},
-    {"IDS_INSTALL_FINISH", "Köçürmə başa çatdı..."},
+    {"IDS_INSTALL_FINISH", "Köçürmə başa çatdı."},
     {"IDS_ERROR_DAMAGEDSOURCE",
      "Paylama faylı qrn5.pkz zədələnib və ya bu quraşdırma proqramı üçün "
      "nəzərdə tutulmayıb."},
@@ -39,7 +39,7 @@ const CatalogEntry kEntries[] = {
      "Quraşdırma ləğv edildi. Şablon qovluğu dəyişdirilmədi."},
     {"IDS_BROWSE_SELDIR", "Seçilmiş qovluq:"},
     {"IDS_BROWSE_OK", "Seç"},
-    {"IDS_BROWSE_CANCEL", "İmtina"},
+    {"IDS_BROWSE_CANCEL", "Ləğv et"},
     {"IDS_WELCOME_TITLE", "Məhsulun quraşdırma proqramına xoş gəlmisiniz:"},
     {"IDS_SETUP_EXISTEDTARGET",
      "Quraşdırma qovluğunda quraşdırma zamanı dəyişdirilə bilən fayllar var. "
@@ -50,7 +50,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TEMPLATE_CATALOG", "Şablon qovluğu:"},
     {"IDS_MSGBOX_YES", "Bəli"},
     {"IDS_MSGBOX_NO", "Xeyr"},
-    {"IDS_MSGBOX_OK", "Oldu"},
+    {"IDS_MSGBOX_OK", "OK"},
     {"IDS_ERROR_REASON_NOSPACE", "Diskdə kifayət qədər boş yer yoxdur."},
     {"IDS_ERROR_REASON_ACCESS", "Giriş qadağandır."},
     {"IDS_ERROR_REASON_READONLY", "Fayl sistemi yalnız oxumaq üçündür."},
@@ -62,7 +62,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_READONLY", "Bu qovluq yalnız oxumaq üçün olan fayl sistemindədir."},
     {"IDS_TARGET_NOSPACE", "Bu diskdə şablonlar üçün kifayət qədər boş yer yoxdur."},
     {"IDS_TARGET_OTHERUSER", "Bu qovluq başqa istifadəçiyə məxsusdur. Quraşdırmanı həmin istifadəçi adından işə salın."},
-    {"IDS_TARGET_UNUSABLE", "Bu qovluqdan istifadə etmək olmur."},
+    {"IDS_TARGET_UNUSABLE", "Bu qovluqdan istifadə etmək mümkün deyil."},
     {"IDS_ERROR_NOTOOLKIT",
      "Bu quraşdırma proqramının pəncərəsini göstərmək üçün "
      "GTK+ 2 lazımdır, lakin GTK+ 2 quraşdırılmayıb. Onu təmin "

@@ -27,7 +27,7 @@ const CatalogEntry kEntries[] = {
     {"IDR_MAINFRAME", "Installation der Konfiguration"},
     {"IDS_SETUP_EMPTYTARGET",
      "Geben Sie einen gültigen Pfad zum Vorlagenverzeichnis an."},
-    {"IDS_INSTALL_FINISH", "Kopiervorgang abgeschlossen..."},
+    {"IDS_INSTALL_FINISH", "Kopiervorgang abgeschlossen."},
     {"IDS_ERROR_DAMAGEDSOURCE",
      "Die Distributionsdatei qrn5.pkz ist beschädigt oder nicht für dieses "
      "Installationsprogramm bestimmt."},
@@ -64,7 +64,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_BADNAME", "Der Dateiname ist nicht zulässig."},
     {"IDS_ERROR_REASON_OTHER", "Die Datei konnte nicht geschrieben werden."},
     {"IDS_TARGET_NOTDIR", "Dieser Pfad ist kein Ordner."},
-    {"IDS_TARGET_NOTWRITABLE", "Sie dürfen in diesem Ordner keine Dateien anlegen."},
+    {"IDS_TARGET_NOTWRITABLE", "Sie haben keine Berechtigung, in diesem Ordner Dateien anzulegen."},
     {"IDS_TARGET_READONLY", "Dieser Ordner liegt auf einem schreibgeschützten Dateisystem."},
     {"IDS_TARGET_NOSPACE", "Auf diesem Datenträger ist nicht genügend Platz für die Vorlagen frei."},
     {"IDS_TARGET_OTHERUSER", "Dieser Ordner gehört einem anderen Benutzer. Führen Sie die Installation als dieser Benutzer aus."},
@@ -75,7 +75,7 @@ const CatalogEntry kEntries[] = {
      "Paket, das es bereitstellt: libgtk2.0-0 unter Debian und Ubuntu, "
      "gtk2 unter Fedora und openSUSE. Eine stille Installation (-S) "
      "benötigt kein Fenster."},
-    {"IDS_PROGRESS_WAITING", "Warten auf das Ende einer anderen Installation in diesen Ordner..."},
+    {"IDS_PROGRESS_WAITING", "Es wird gewartet, bis eine andere Installation in diesen Ordner beendet ist ..."},
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ const CatalogEntry kEntries[] = {
     {"IDR_MAINFRAME", "Konfiguráció telepítése"},
     {"IDS_SETUP_EMPTYTARGET",
      "Adja meg a sablonkönyvtár helyes elérési útját."},
-    {"IDS_INSTALL_FINISH", "A másolás befejeződött..."},
+    {"IDS_INSTALL_FINISH", "A másolás befejeződött."},
     {"IDS_ERROR_DAMAGEDSOURCE",
      "A qrn5.pkz telepítőcsomag-fájl sérült, vagy nem ehhez a "
      "telepítőprogramhoz készült."},
@@ -36,8 +36,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_FINISH",
      "Hiba történt a telepítés során. A telepítés megszakadt. A sablonkönyvtár "
      "nem változott."},
-    {"IDS_CANCEL_FINISH",
-     "A telepítés megszakadt. A sablonkönyvtár nem változott."},
+    {"IDS_CANCEL_FINISH", "A telepítés megszakítva. A sablonkönyvtár nem változott."},
     {"IDS_BROWSE_SELDIR", "Kiválasztott könyvtár:"},
     {"IDS_BROWSE_OK", "Kiválasztás"},
     {"IDS_BROWSE_CANCEL", "Mégse"},
@@ -69,7 +68,7 @@ const CatalogEntry kEntries[] = {
      "a GTK+ 2 nincs telepítve. Telepítse az azt biztosító csomagot: "
      "Debianon és Ubuntun libgtk2.0-0, Fedorán és openSUSE-n gtk2. A "
      "csendes telepítéshez (-S) nem kell ablak."},
-    {"IDS_PROGRESS_WAITING", "Várakozás egy másik, ebbe a mappába folyó telepítés befejezésére..."},
+    {"IDS_PROGRESS_WAITING", "Várakozás egy másik, ebbe a mappába történő telepítés befejeződésére..."},
 };
 
 }  // namespace

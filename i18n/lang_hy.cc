@@ -23,7 +23,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_CHOOSEDIR_TITLE", "Գրացուցակի ընտրություն"},
     {"IDR_MAINFRAME", "Կոնֆիգուրացիայի տեղադրում"},
     {"IDS_SETUP_EMPTYTARGET", "Նշեք ձևանմուշների գրացուցակի ճիշտ ուղին։"},
-    {"IDS_INSTALL_FINISH", "Պատճենումն ավարտված է..."},
+    {"IDS_INSTALL_FINISH", "Պատճենումն ավարտված է։"},
     {"IDS_ERROR_DAMAGEDSOURCE",
      "Բաշխման qrn5.pkz ֆայլը վնասված է կամ նախատեսված չէ այս տեղադրման ծրագրի "
      "համար։"},
@@ -58,7 +58,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_BADNAME", "Ֆայլի անունը թույլատրված չէ։"},
     {"IDS_ERROR_REASON_OTHER", "Չհաջողվեց գրել ֆայլը։"},
     {"IDS_TARGET_NOTDIR", "Այս ուղին թղթապանակ չէ։"},
-    {"IDS_TARGET_NOTWRITABLE", "Դուք չեք կարող ֆայլեր ստեղծել այս թղթապանակում։"},
+    {"IDS_TARGET_NOTWRITABLE", "Դուք այս թղթապանակում ֆայլեր ստեղծելու թույլտվություն չունեք։"},
     {"IDS_TARGET_READONLY", "Այս թղթապանակը միայն ընթերցման ֆայլային համակարգում է։"},
     {"IDS_TARGET_NOSPACE", "Այս սկավառակում ձևանմուշների համար բավարար ազատ տեղ չկա։"},
     {"IDS_TARGET_OTHERUSER", "Այս թղթապանակը պատկանում է այլ օգտատիրոջ։ Գործարկեք տեղադրումը այդ օգտատիրոջ անունից։"},

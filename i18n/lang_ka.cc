@@ -24,7 +24,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_CHOOSEDIR_TITLE", "კატალოგის არჩევა"},
     {"IDR_MAINFRAME", "კონფიგურაციის ინსტალაცია"},
     {"IDS_SETUP_EMPTYTARGET", "მიუთითეთ შაბლონების კატალოგის სწორი გზა."},
-    {"IDS_INSTALL_FINISH", "კოპირება დასრულდა..."},
+    {"IDS_INSTALL_FINISH", "კოპირება დასრულდა."},
     {"IDS_ERROR_DAMAGEDSOURCE",
      "სადისტრიბუციო ფაილი qrn5.pkz დაზიანებულია ან არ არის განკუთვნილი ამ "
      "საინსტალაციო პროგრამისთვის."},
@@ -55,7 +55,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_NOSPACE", "დისკზე საკმარისი თავისუფალი ადგილი არ არის."},
     {"IDS_ERROR_REASON_ACCESS", "წვდომა აკრძალულია."},
     {"IDS_ERROR_REASON_READONLY", "ფაილური სისტემა მხოლოდ წაკითხვადია."},
-    {"IDS_ERROR_REASON_DAMAGED", "დისტრიბუციის პაკეტის მონაცემები დაზიანებულია."},
+    {"IDS_ERROR_REASON_DAMAGED", "სადისტრიბუციო პაკეტის მონაცემები დაზიანებულია."},
     {"IDS_ERROR_REASON_BADNAME", "ფაილის სახელი დაუშვებელია."},
     {"IDS_ERROR_REASON_OTHER", "ფაილის ჩაწერა ვერ მოხერხდა."},
     {"IDS_TARGET_NOTDIR", "ეს გზა საქაღალდე არ არის."},
@@ -67,8 +67,8 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_NOTOOLKIT",
      "ფანჯრის საჩვენებლად "
      "ინსტალერს სჭირდება GTK+ 2, "
-     "რომელიც დაყენებული არ "
-     "არის. დააყენეთ პაკეტი, "
+     "რომელიც არ არის "
+     "დაინსტალირებული. დააინსტალირეთ პაკეტი, "
      "რომელიც მას შეიცავს: libgtk2.0-0 "
      "Debian-სა და Ubuntu-ში, gtk2 Fedora-სა და "
      "openSUSE-ში. ჩუმ ინსტალაციას (-S) "

@@ -23,7 +23,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_CHOOSEDIR_TITLE", "Каталогты таңдау"},
     {"IDR_MAINFRAME", "Конфигурацияны орнату"},
     {"IDS_SETUP_EMPTYTARGET", "Үлгілер каталогына дұрыс жолды көрсетіңіз."},
-    {"IDS_INSTALL_FINISH", "Көшіру аяқталды..."},
+    {"IDS_INSTALL_FINISH", "Көшіру аяқталды."},
     {"IDS_ERROR_DAMAGEDSOURCE",
      "Дистрибутив файлы qrn5.pkz зақымдалған немесе осы орнату бағдарламасына "
      "арналмаған."},
@@ -53,7 +53,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_NOSPACE", "Дискіде бос орын жеткіліксіз."},
     {"IDS_ERROR_REASON_ACCESS", "Қатынауға тыйым салынған."},
     {"IDS_ERROR_REASON_READONLY", "Файлдық жүйе тек оқуға арналған."},
-    {"IDS_ERROR_REASON_DAMAGED", "Тарату жинағының деректері зақымдалған."},
+    {"IDS_ERROR_REASON_DAMAGED", "Дистрибутив деректері зақымдалған."},
     {"IDS_ERROR_REASON_BADNAME", "Файл атауына рұқсат етілмейді."},
     {"IDS_ERROR_REASON_OTHER", "Файлды жазу мүмкін болмады."},
     {"IDS_TARGET_NOTDIR", "Бұл жол бума емес."},
@@ -65,11 +65,11 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_NOTOOLKIT",
      "Терезесін көрсету үшін орнату "
      "бағдарламасына GTK+ 2 қажет, бірақ ол "
-     "орнатылмаған. Оны қамтитын буманы "
+     "орнатылмаған. Оны қамтитын пакетті "
      "орнатыңыз: Debian мен Ubuntu-да libgtk2.0-0, Fedora "
      "мен openSUSE-де gtk2. Үнсіз орнатуға (-S) "
      "терезе қажет емес."},
-    {"IDS_PROGRESS_WAITING", "Осы қалтаға басқа орнатудың аяқталуы күтілуде..."},
+    {"IDS_PROGRESS_WAITING", "Осы бумаға басқа орнатудың аяқталуы күтілуде..."},
 };
 
 }  // namespace

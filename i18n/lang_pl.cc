@@ -24,7 +24,7 @@ const CatalogEntry kEntries[] = {
     {"IDR_MAINFRAME", "Instalacja konfiguracji"},
     {"IDS_SETUP_EMPTYTARGET",
      "Podaj prawidłową ścieżkę do katalogu szablonów."},
-    {"IDS_INSTALL_FINISH", "Kopiowanie zakończone..."},
+    {"IDS_INSTALL_FINISH", "Kopiowanie zakończone."},
     {"IDS_ERROR_DAMAGEDSOURCE",
      "Plik dystrybucyjny qrn5.pkz jest uszkodzony lub nie jest przeznaczony "
      "dla tego programu instalacyjnego."},
@@ -59,7 +59,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_REASON_BADNAME", "Nazwa pliku jest niedozwolona."},
     {"IDS_ERROR_REASON_OTHER", "Nie można zapisać pliku."},
     {"IDS_TARGET_NOTDIR", "Ta ścieżka nie jest katalogiem."},
-    {"IDS_TARGET_NOTWRITABLE", "Nie możesz tworzyć plików w tym katalogu."},
+    {"IDS_TARGET_NOTWRITABLE", "Nie masz uprawnień do tworzenia plików w tym katalogu."},
     {"IDS_TARGET_READONLY", "Ten katalog znajduje się w systemie plików tylko do odczytu."},
     {"IDS_TARGET_NOSPACE", "Na tym dysku brakuje wolnego miejsca na szablony."},
     {"IDS_TARGET_OTHERUSER", "Ten katalog należy do innego użytkownika. Uruchom instalację jako ten użytkownik."},
@@ -68,8 +68,8 @@ const CatalogEntry kEntries[] = {
      "Ten instalator potrzebuje GTK+ 2, aby wyświetlić swoje okno, a "
      "GTK+ 2 nie jest zainstalowany. Zainstaluj pakiet, który go "
      "dostarcza: libgtk2.0-0 w Debianie i Ubuntu, gtk2 w Fedorze i "
-     "openSUSE. Instalacja cicha (-S) nie potrzebuje okna."},
-    {"IDS_PROGRESS_WAITING", "Oczekiwanie na zakończenie innej instalacji w tym folderze..."},
+     "openSUSE. Instalacja w trybie cichym (-S) nie wymaga okna."},
+    {"IDS_PROGRESS_WAITING", "Oczekiwanie na zakończenie innej instalacji w tym katalogu..."},
 };
 
 }  // namespace

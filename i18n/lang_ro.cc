@@ -8,7 +8,7 @@ namespace {
 
 const CatalogEntry kEntries[] = {
     {"IDS_WIZARD_BACK", "< Înapoi"},
-    {"IDS_WIZARD_NEXT", "Înainte >"},
+    {"IDS_WIZARD_NEXT", "Următorul >"},
     {"IDS_WIZARD_FINISH", "Terminare"},
     {"IDS_WIZARD_CANCEL", "Anulare"},
     {"IDS_ACCEPT_CANCEL", "Sigur doriți să anulați instalarea?"},
@@ -24,7 +24,7 @@ const CatalogEntry kEntries[] = {
     {"IDR_MAINFRAME", "Instalarea configurației"},
     {"IDS_SETUP_EMPTYTARGET",
      "Specificați o cale corectă către directorul de șabloane."},
-    {"IDS_INSTALL_FINISH", "Copiere finalizată..."},
+    {"IDS_INSTALL_FINISH", "Copiere finalizată."},
     {"IDS_ERROR_DAMAGEDSOURCE",
      "Fișierul de distribuție qrn5.pkz este deteriorat sau nu este destinat "
      "acestui program de instalare."},
@@ -55,15 +55,15 @@ const CatalogEntry kEntries[] = {
     {"IDS_MSGBOX_OK", "OK"},
     {"IDS_ERROR_REASON_NOSPACE", "Nu există suficient spațiu liber pe disc."},
     {"IDS_ERROR_REASON_ACCESS", "Acces refuzat."},
-    {"IDS_ERROR_REASON_READONLY", "Sistemul de fișiere este doar în citire."},
+    {"IDS_ERROR_REASON_READONLY", "Sistemul de fișiere este doar pentru citire."},
     {"IDS_ERROR_REASON_DAMAGED", "Datele pachetului de distribuție sunt deteriorate."},
     {"IDS_ERROR_REASON_BADNAME", "Numele fișierului nu este permis."},
     {"IDS_ERROR_REASON_OTHER", "Fișierul nu a putut fi scris."},
     {"IDS_TARGET_NOTDIR", "Această cale nu este un dosar."},
-    {"IDS_TARGET_NOTWRITABLE", "Nu aveți voie să creați fișiere în acest dosar."},
-    {"IDS_TARGET_READONLY", "Acest dosar se află pe un sistem de fișiere doar în citire."},
+    {"IDS_TARGET_NOTWRITABLE", "Nu aveți permisiunea de a crea fișiere în acest dosar."},
+    {"IDS_TARGET_READONLY", "Acest dosar se află pe un sistem de fișiere doar pentru citire."},
     {"IDS_TARGET_NOSPACE", "Pe acest disc nu este suficient spațiu liber pentru șabloane."},
-    {"IDS_TARGET_OTHERUSER", "Acest dosar aparține altui utilizator. Rulați instalarea ca acel utilizator."},
+    {"IDS_TARGET_OTHERUSER", "Acest dosar aparține altui utilizator. Rulați instalarea ca utilizatorul respectiv."},
     {"IDS_TARGET_UNUSABLE", "Acest dosar nu poate fi folosit."},
     {"IDS_ERROR_NOTOOLKIT",
      "Acest program de instalare are nevoie de GTK+ 2 pentru a-și afișa "

@@ -12,7 +12,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_WIZARD_FINISH", "Son"},
     {"IDS_WIZARD_CANCEL", "İptal"},
     {"IDS_ACCEPT_CANCEL", "Kurulumu iptal etmek istediğinizden emin misiniz?"},
-    {"IDS_TITLE_INSTALLER", "Yapılandırma yükleniyor"},
+    {"IDS_TITLE_INSTALLER", "Yapılandırma kuruluyor"},
     {"IDS_PREPARECOPY", "Kopyalama için hazırlanıyor..."},
     {"IDS_INSTALL_ERROR", "Kurulum hatası"},
     {"IDS_ERROR_NOSOURCE", "Dağıtım paketi dosyası qrn5.pkz bulunamadı."},
@@ -21,15 +21,15 @@ const CatalogEntry kEntries[] = {
     {"IDS_ERROR_NOSPACE", "Temp dizininde yeterli boş alan yok."},
     {"IDS_CHOOSEDIR_FOLDER", "&Klasör:"},
     {"IDS_CHOOSEDIR_TITLE", "Dizin seçin"},
-    {"IDR_MAINFRAME", "Yapılandırma yükleniyor"},
+    {"IDR_MAINFRAME", "Yapılandırma kuruluyor"},
     {"IDS_SETUP_EMPTYTARGET", "Şablon dizini için doğru bir yol belirtin."},
-    {"IDS_INSTALL_FINISH", "Kopyalama tamamlandı..."},
+    {"IDS_INSTALL_FINISH", "Kopyalama tamamlandı."},
     {"IDS_ERROR_DAMAGEDSOURCE",
      "Dağıtım paketi dosyası qrn5.pkz bozuk veya bu kurulum programı için "
      "tasarlanmamış."},
     {"IDS_DEFPRODUCT", "<Ürün>"},
     {"IDS_DEFPROVIDER", "<Satıcı>"},
-    {"IDS_SUCCESS_FINISH", "Yapılandırma başarıyla yüklendi."},
+    {"IDS_SUCCESS_FINISH", "Yapılandırma başarıyla kuruldu."},
     {"IDS_SUCCESS_OPENDESCR", "Dağıtım paketinin açıklamasını aç"},
     {"IDS_PROGRESS_START", "Dosyalar kopyalanıyor..."},
     {"IDS_ERROR_FINISH",
@@ -46,7 +46,7 @@ const CatalogEntry kEntries[] = {
      "Devam etmek istiyor musunuz?"},
     {"IDS_DESTINATION_PROMPT",
      "Şablon dizininin yolunu belirtin. Kurulum programı, şablonları ve "
-     "yapılandırma dosyalarını belirtilen dizine yükleyecektir."},
+     "yapılandırma dosyalarını belirtilen dizine kuracaktır."},
     {"IDS_TEMPLATE_CATALOG", "Şablon dizini:"},
     {"IDS_MSGBOX_YES", "Evet"},
     {"IDS_MSGBOX_NO", "Hayır"},
@@ -65,7 +65,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_TARGET_UNUSABLE", "Bu klasör kullanılamaz."},
     {"IDS_ERROR_NOTOOLKIT",
      "Bu kurulum programı penceresini göstermek için GTK+ 2'ye ihtiyaç "
-     "duyar ve GTK+ 2 kurulu değil. Onu sağlayan paketi kurun: Debian ve "
+     "duyuyor, ancak GTK+ 2 kurulu değil. Onu sağlayan paketi kurun: Debian ve "
      "Ubuntu'da libgtk2.0-0, Fedora ve openSUSE'de gtk2. Sessiz kurulum "
      "(-S) pencere gerektirmez."},
     {"IDS_PROGRESS_WAITING", "Bu klasöre yapılan başka bir kurulumun bitmesi bekleniyor..."},
