@@ -448,8 +448,9 @@ void CInstallerDlg::ShowWelcomePage() {
   plan.kitArchive.GetProductInfo(plan.languageCode, &product, &vendor);
   if (product.Empty()) product = MessageCatalog::GetText(IDS_DEFPRODUCT);
   if (vendor.Empty()) vendor = MessageCatalog::GetText(IDS_DEFPROVIDER);
-  const TextString text = MessageCatalog::GetText(IDS_WELCOME_TITLE) + u" " +
-                          product + u" (" + vendor + u").";
+  const TextString text = MessageCatalog::Format(
+      IDS_WELCOME_TEXT,
+      {MessageCatalog::GetText(IDS_WELCOME_TITLE), product, vendor});
   if (!welcomePage) {
     welcomePage = std::make_unique<MessagePage>(layout, picture, text);
   }

@@ -335,6 +335,33 @@ TEST_F(WizardTest, AccessKeysAreUniqueOnEveryPageInEveryLanguage) {
   }
 }
 
+// The sentence is composed by each language's pattern: full-width brackets
+// and "。" in Chinese, "։" in Armenian, the kit's names where they exist.
+TEST_F(WizardTest, WelcomeSentenceInEachLanguagesTypography) {
+  const struct {
+    const char* language;
+    const char* expected;  // after the language's IDS_WELCOME_TITLE
+  } cases[] = {{"en", " Product (Vendor)."},
+               {"ar", " Product (Vendor)."},
+               {"fr", " Product (Vendor)."},
+               {"zh", "：Product（Vendor）。"},
+               {"hy", " Product (Vendor)։"}};
+  Prepare();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(c.language));
+    // A page of the window before is gone with it.
+    controller.currentPage = nullptr;
+    controller.welcomePage.reset();
+    controller.CreateMainWindow();
+    controller.ShowWelcomePage();
+    EXPECT_EQ(CatalogText(IDS_WELCOME_TITLE) + c.expected,
+              gtk_label_get_text(PageLabel(controller.welcomePage.get())));
+    gtk_widget_destroy(controller.window);
+    DrainEvents();
+  }
+}
+
 TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
   Open();
   EXPECT_EQ(CInstallerDlg::kWelcomePage, controller.pageIndex);

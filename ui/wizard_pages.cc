@@ -1,6 +1,7 @@
 #include "ui/wizard_pages.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/home_dir.h"
 #include "base/path.h"
@@ -45,6 +46,15 @@ void ScaleIndicator(GtkWidget* checkBox, double scale) {
 }
 
 }  // namespace
+
+TextString NumberText(uint64_t number) {
+  return FromNarrow(NarrowString(std::to_string(number).c_str()));
+}
+
+TextString PercentText(int percent) {
+  return MessageCatalog::Format(IDS_PERCENT,
+                                {NumberText(static_cast<uint64_t>(percent))});
+}
 
 WizardDialogPage::WizardDialogPage(GtkFixed* fixed)
     : layout(fixed), scale(LayoutScaleOf(GTK_WIDGET(fixed))) {}
@@ -393,9 +403,8 @@ void ProgressPage::SetProgress(int percent) {
   }
   shownPercent = percent;
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), percent / 100.0);
-  gchar* shown = g_strdup_printf("%d%%", percent);
-  gtk_label_set_text(GTK_LABEL(percentLabel), shown);
-  g_free(shown);
+  gtk_label_set_text(GTK_LABEL(percentLabel),
+                     ToolkitText(PercentText(percent)).CStr());
 }
 
 void ProgressPage::SetWaiting(bool wait) {

@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "base/text_string.h"
@@ -177,6 +178,11 @@ class ProgressPage : public WizardDialogPage {
   bool waiting = false;
   int shownPercent = -1;
 };
+
+// `number` in decimal digits.
+TextString NumberText(uint64_t number);
+// `percent` as the current language writes a percentage (IDS_PERCENT).
+TextString PercentText(int percent);
 
 // The folder a folder chooser opens in for the typed directory `typed`:
 // with backslashes read as slashes and a relative path taken from

@@ -312,6 +312,25 @@ TEST_F(PagesTest, ChooserButtonsSpeakTheWizardsLanguage) {
   }
 }
 
+// Where the sign goes and whether a space comes before it is the
+// language's own.
+TEST_F(PagesTest, PercentageInTheLanguagesOwnTypography) {
+  const struct {
+    const char* language;
+    const char* shown;
+  } cases[] = {{"en", "85%"},         {"ru", "85%"},
+               {"fr", "85\u00a0%"},  {"de", "85\u00a0%"},
+               {"es", "85\u00a0%"},  {"lt", "85\u00a0%"},
+               {"tr", "%85"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(c.language));
+    ProgressPage page(layout, 480);
+    page.SetProgress(85);
+    EXPECT_STREQ(c.shown, gtk_label_get_text(GTK_LABEL(page.PercentLabel())));
+  }
+}
+
 TEST(ChooserStartFolderTest, TheFolderOrItsNearestExistingParent) {
   ScratchDirectory dir;
   const std::string root = dir.Path();
