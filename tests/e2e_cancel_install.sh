@@ -93,7 +93,7 @@ cancel_case() {
     E2E_WAIT=$LONG_WAIT wait_shown "$name: the cancelled page" "$CANCELLED"
     snapshot
     expect_widget "$name: the cancelled page" GtkLabel "text=$CANCELLED"
-    expect_widget "$name: Finish" GtkButton label=Finish sensitive=1
+    expect_widget "$name: Close" GtkButton label=Close sensitive=1
     expect_widget "$name: Cancel" GtkButton label=Cancel sensitive=0
     expect_eq "$name: dialogs shown" 1 "$(dialog_count)"
     expect_eq "$name: files in the home" "$home_before" "$(find "$HOME" -mindepth 1)"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # A kit whose fourth entry climbs out of the template directory with ".."
 # fails: the error box with the job's text, then the error page, which keeps
-# that text under its own and offers Back; its Finish ends the run. The three entries before it are rolled back, so the template
+# that text under its own and offers Back; its Close ends the run. The three entries before it are rolled back, so the template
 # directory is exactly as before (names, contents, file times, modes), nothing
 # is written outside it, the launcher configuration is unchanged and nothing
 # is opened. A silent run with the same kit shows the box as well.
@@ -59,7 +59,7 @@ ERROR_PAGE=${ERROR_PAGE//\\/\\\\}
 wait_shown "the error page" "$ERROR_PAGE"
 snapshot
 expect_widget "the error page" GtkLabel "text=$ERROR_PAGE"
-expect_widget "Finish on the error page" GtkButton label=Finish sensitive=1 default=1
+expect_widget "Close on the error page" GtkButton label=Close sensitive=1 default=1
 expect_widget "Cancel on the error page" GtkButton label=Cancel sensitive=0
 expect_widget "Back on the error page" GtkButton "label=< Back" sensitive=1
 expect_no_widget "check box on the error page" GtkCheckButton

@@ -96,13 +96,32 @@ NarrowString WithoutMnemonic(const NarrowString& label) {
   return result;
 }
 
+// What a screen reader calls a button labelled `label`: without the access
+// key mark, and without the arrows of Back and Next, which readers would
+// speak as "less" and "greater".
+NarrowString SpokenButtonName(const NarrowString& label) {
+  const NarrowString plain = WithoutMnemonic(label);
+  GString* name = g_string_new(nullptr);
+  for (const char* p = plain.CStr(); *p != '\0'; ++p) {
+    if (*p != '<' && *p != '>') g_string_append_c(name, *p);
+  }
+  gchar* text = g_strstrip(g_string_free(name, FALSE));
+  NarrowString result(text);
+  g_free(text);
+  return result;
+}
+
+void NameButton(GtkWidget* button, const NarrowString& label) {
+  atk_object_set_name(gtk_widget_get_accessible(button),
+                      SpokenButtonName(label).CStr());
+}
+
 void SetButtonLabel(GtkWidget* button, const NarrowString& label) {
   gtk_button_set_label(GTK_BUTTON(button), label.CStr());
   // The toolkit's accessible name follows the label only when a reader
   // asks again; stating it sends the change, so a reader that keeps names
   // does not go on saying Next.
-  atk_object_set_name(gtk_widget_get_accessible(button),
-                      WithoutMnemonic(label).CStr());
+  NameButton(button, label);
 }
 
 // The window that shows while a slow preparation runs, with its bar.
@@ -375,19 +394,25 @@ void CInstallerDlg::CreateMainWindow() {
   gtk_fixed_put(layout, separator, Scaled(10, scale), Scaled(310, scale));
 
   ReleaseButtons();
+  describedControl = nullptr;
+  describingText = nullptr;
   buttonKeys = AccessKeySet();
-  backButton = gtk_button_new_with_mnemonic(
-      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_BACK), "B"))
-          .CStr());
+  const NarrowString backLabel =
+      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_BACK), "B"));
+  backButton = gtk_button_new_with_mnemonic(backLabel.CStr());
+  NameButton(backButton, backLabel);
   nextLabel =
       ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_NEXT), "N"));
   nextButton = gtk_button_new_with_mnemonic(nextLabel.CStr());
-  cancelButton = gtk_button_new_with_mnemonic(
-      ToNarrow(
-          buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_CANCEL), "C"))
-          .CStr());
+  NameButton(nextButton, nextLabel);
+  const NarrowString cancelLabel = ToNarrow(
+      buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_CANCEL), "C"));
+  cancelButton = gtk_button_new_with_mnemonic(cancelLabel.CStr());
+  NameButton(cancelButton, cancelLabel);
   finishLabel = ToNarrow(
       buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_FINISH), "F"));
+  closeLabel = ToNarrow(
+      buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_CLOSE), "L"));
   gtk_fixed_put(layout, backButton, 0, 0);
   gtk_fixed_put(layout, nextButton, 0, 0);
   gtk_fixed_put(layout, cancelButton, 0, 0);
@@ -422,7 +447,7 @@ void CInstallerDlg::ShowPage(WizardDialogPage* page) {
   page->OnShow();
 }
 
-void CInstallerDlg::SetFinishButtons(bool back) {
+void CInstallerDlg::SetFinishButtons(bool back, bool close) {
   gtk_widget_set_sensitive(nextButton, TRUE);
   gtk_widget_set_sensitive(cancelButton, FALSE);
   if (back) {
@@ -432,7 +457,7 @@ void CInstallerDlg::SetFinishButtons(bool back) {
     gtk_widget_hide(backButton);
   }
   gtk_widget_show(nextButton);
-  SetButtonLabel(nextButton, finishLabel);
+  SetButtonLabel(nextButton, close ? closeLabel : finishLabel);
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
   LayOutButtonRow(*this);
@@ -462,8 +487,8 @@ void CInstallerDlg::ShowWelcomePage() {
   }
   pageIndex = kWelcomePage;
   ShowPage(welcomePage.get());
-  FocusWithDescription(plan.silent ? cancelButton : nextButton,
-                       ToolkitText(text));
+  FocusDescribedBy(plan.silent ? cancelButton : nextButton,
+                   welcomePage->TextLabel());
 }
 
 void CInstallerDlg::ShowDirSelectPage() {
@@ -476,13 +501,14 @@ void CInstallerDlg::ShowDirSelectPage() {
   dirSelectPage->SetProblem(TextString());
   // Also on the way back from the error page.
   SetButtonLabel(nextButton, nextLabel);
-  atk_object_set_description(gtk_widget_get_accessible(nextButton), "");
   gtk_widget_show(backButton);
   gtk_widget_set_sensitive(backButton, TRUE);
   gtk_widget_set_sensitive(nextButton, TRUE);
   gtk_widget_set_sensitive(cancelButton, TRUE);
   LayOutButtonRow(*this);
   ShowPage(dirSelectPage.get());
+  // The entry, which has the focus now, is described by the page itself.
+  FocusDescribedBy(nullptr, nullptr);
 }
 
 uint64_t CInstallerDlg::KitBytes() const {
@@ -544,10 +570,7 @@ void CInstallerDlg::StartInstall() {
   progressPage->SetProgress(0);
   ShowPage(progressPage.get());
   pageIndex = kProgressPage;
-  FocusWithDescription(
-      cancelButton,
-      MessageCatalog::GetNarrowText(waiting ? IDS_PROGRESS_WAITING
-                                            : IDS_PROGRESS_START));
+  FocusDescribedBy(cancelButton, progressPage->StatusLabel());
   // A thread that cannot start posts a failure itself, so the loop below
   // always reaches a final status.
   worker.Start(&channel);
@@ -600,8 +623,7 @@ void CInstallerDlg::ShowSuccessPage() {
   }
   SetFinishButtons();
   ShowPage(successPage.get());
-  FocusWithDescription(nextButton,
-                       MessageCatalog::GetNarrowText(IDS_SUCCESS_FINISH));
+  FocusDescribedBy(nextButton, successPage->TextLabel());
 }
 
 void CInstallerDlg::ShowErrorPage(const TextString& text, bool back) {
@@ -611,15 +633,37 @@ void CInstallerDlg::ShowErrorPage(const TextString& text, bool back) {
     errorPage->SetText(text);
   }
   pageIndex = kErrorPage;
-  SetFinishButtons(back);
+  // Nothing is finished here: the button only closes the wizard.
+  SetFinishButtons(back, true);
   ShowPage(errorPage.get());
-  FocusWithDescription(nextButton, ToolkitText(text));
+  FocusDescribedBy(nextButton, errorPage->TextLabel());
 }
 
-void CInstallerDlg::FocusWithDescription(GtkWidget* widget,
-                                         const NarrowString& text) {
+void CInstallerDlg::FocusDescribedBy(GtkWidget* widget, GtkWidget* text) {
+  if (describedControl != nullptr && describingText != nullptr) {
+    AtkObject* control = gtk_widget_get_accessible(describedControl);
+    AtkObject* label = gtk_widget_get_accessible(describingText);
+    atk_object_remove_relationship(control, ATK_RELATION_DESCRIBED_BY, label);
+    atk_object_remove_relationship(label, ATK_RELATION_DESCRIPTION_FOR,
+                                   control);
+  }
+  // Nothing of an earlier page stays on a button: a reader speaks a
+  // description with the name, wherever the focus comes back to it.
+  for (GtkWidget* button : {backButton, nextButton, cancelButton}) {
+    atk_object_set_description(gtk_widget_get_accessible(button), "");
+  }
+  describedControl = widget;
+  describingText = text;
+  if (widget == nullptr) return;
   AtkObject* accessible = gtk_widget_get_accessible(widget);
-  atk_object_set_description(accessible, text.CStr());
+  if (text != nullptr) {
+    // The page's text stays where it is, in its label, and is spoken once:
+    // with the control it describes, not again as a text of the window.
+    AtkObject* label = gtk_widget_get_accessible(text);
+    atk_object_add_relationship(accessible, ATK_RELATION_DESCRIBED_BY, label);
+    atk_object_add_relationship(label, ATK_RELATION_DESCRIPTION_FOR,
+                                accessible);
+  }
   if (gtk_widget_has_focus(widget)) {
     atk_object_notify_state_change(accessible, ATK_STATE_FOCUSED, TRUE);
   } else {

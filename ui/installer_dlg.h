@@ -134,17 +134,19 @@ class CInstallerDlg : public CWnd {
   // Hides the current page's widgets and shows `page`'s (null: none).
   void ShowPage(WizardDialogPage* page);
   // Buttons of the last pages: Back hidden (or, with `back`, shown and
-  // sensitive), Cancel insensitive, Next labelled Finish (its accessible
-  // name too), sensitive and the default.
-  void SetFinishButtons(bool back = false);
+  // sensitive), Cancel insensitive, Next labelled Finish (Close with
+  // `close`; its accessible name too), sensitive and the default.
+  void SetFinishButtons(bool back = false, bool close = false);
   TextString GetTitle() const override;
   GtkWidget* GetWindow() const override;
 
   // The page flow. Each page puts the keyboard focus on its natural
   // control: Next on the welcome page (Cancel in a silent run), the entry
-  // on the directory page, Cancel while installing, Finish at the end; the
-  // page's text becomes that control's accessible description first, so a
-  // screen reader speaks it as the page appears.
+  // on the directory page, Cancel while installing, Finish or Close at the
+  // end; that control is described by the page's text label (an accessible
+  // relation, not a copy of the text), so a screen reader speaks the text
+  // once, as the page appears. No button keeps a description from an
+  // earlier page.
   void ShowWelcomePage();
   // Next labelled Next again, Back, Next and Cancel sensitive; the entry
   // shows `plan.templateDir`, no reason shown.
@@ -221,6 +223,8 @@ class CInstallerDlg : public CWnd {
   // included.
   NarrowString nextLabel;
   NarrowString finishLabel;
+  // After a cancelled or failed installation.
+  NarrowString closeLabel;
   int argc = 0;
   char** argv = nullptr;
   // The window's size in layout units; `scale` turns them into pixels.
@@ -244,10 +248,14 @@ class CInstallerDlg : public CWnd {
   // Drops the controller's references to the three buttons (taken by
   // CreateMainWindow) and clears the pointers.
   void ReleaseButtons();
-  // Gives `widget` the keyboard focus with `text` as its accessible
-  // description; when it has the focus already, tells assistive technology
-  // it arrived again, so the text is spoken.
-  void FocusWithDescription(GtkWidget* widget, const NarrowString& text);
+  // Clears the buttons' descriptions and the relation made for the page
+  // before, makes `widget` described by the label `text` (none when null)
+  // and gives it the keyboard focus; when it has the focus already, tells
+  // assistive technology it arrived again, so the text is spoken. A null
+  // `widget` only clears.
+  void FocusDescribedBy(GtkWidget* widget, GtkWidget* text);
+  GtkWidget* describedControl = nullptr;
+  GtkWidget* describingText = nullptr;
   // The total size of the kit's entries, what the target must have room
   // for.
   uint64_t KitBytes() const;

@@ -533,6 +533,101 @@ TEST_P(EscapeOnLastPageTest, ClosesWithoutAQuestion) {
 INSTANTIATE_TEST_SUITE_P(SuccessAndError, EscapeOnLastPageTest,
                          ::testing::Bool());
 
+// The accessible objects that describe `widget`.
+std::vector<AtkObject*> DescribedBy(GtkWidget* widget) {
+  std::vector<AtkObject*> found;
+  AtkRelationSet* relations =
+      atk_object_ref_relation_set(gtk_widget_get_accessible(widget));
+  AtkRelation* relation = atk_relation_set_get_relation_by_type(
+      relations, ATK_RELATION_DESCRIBED_BY);
+  if (relation != nullptr) {
+    GPtrArray* targets = atk_relation_get_target(relation);
+    for (guint i = 0; i < targets->len; ++i) {
+      found.push_back(static_cast<AtkObject*>(g_ptr_array_index(targets, i)));
+    }
+  }
+  g_object_unref(relations);
+  return found;
+}
+
+std::string Description(GtkWidget* widget) {
+  const gchar* text =
+      atk_object_get_description(gtk_widget_get_accessible(widget));
+  return text != nullptr ? text : "";
+}
+
+// Names without the arrows, in every language; each page's text reaches a
+// reader once, through the focused control's relation to its label, and no
+// button carries a description of a page that has gone.
+TEST_F(WizardTest, ButtonsSpeakCleanlyAndFollowThePage) {
+  Prepare();
+  for (int language = 1; language <= 22; ++language) {
+    MessageCatalog::SetLanguage(language);
+    controller.CreateMainWindow();
+    for (GtkWidget* button : {controller.backButton, controller.nextButton,
+                              controller.cancelButton}) {
+      const std::string name = atk_object_get_name(
+          gtk_widget_get_accessible(button));
+      EXPECT_EQ(std::string::npos, name.find_first_of("<>"))
+          << "language " << language << ": " << name;
+      EXPECT_FALSE(name.empty()) << "language " << language;
+    }
+    gtk_widget_destroy(controller.window);
+    DrainEvents();
+  }
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+  EXPECT_EQ(WizardOutcome::kCancelled, controller.outcome);
+
+  // A directory where the kit has a file makes the run fail.
+  g_mkdir_with_parents((target + "/docs/readme.htm").c_str(), 0755);
+  Open();
+  GtkWidget* buttons[] = {controller.backButton, controller.nextButton,
+                          controller.cancelButton};
+  EXPECT_STREQ("Next", atk_object_get_name(
+                           gtk_widget_get_accessible(controller.nextButton)));
+  EXPECT_STREQ("Back", atk_object_get_name(
+                           gtk_widget_get_accessible(controller.backButton)));
+  auto expectPage = [&](GtkWidget* focused, GtkWidget* text) {
+    for (GtkWidget* button : buttons) {
+      EXPECT_EQ("", Description(button));
+      EXPECT_EQ(button == focused && text != nullptr
+                    ? std::vector<AtkObject*>{gtk_widget_get_accessible(text)}
+                    : std::vector<AtkObject*>{},
+                DescribedBy(button));
+    }
+  };
+  {
+    SCOPED_TRACE("welcome page");
+    expectPage(controller.nextButton, controller.welcomePage->TextLabel());
+  }
+  Click(controller.nextButton);
+  {
+    SCOPED_TRACE("directory page");
+    expectPage(nullptr, nullptr);
+  }
+  {
+    DialogScript script({GTK_RESPONSE_OK});
+    Click(controller.nextButton);
+    ASSERT_EQ(1u, script.AnsweredCount());
+  }
+  ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
+  {
+    SCOPED_TRACE("error page");
+    expectPage(controller.nextButton, controller.errorPage->TextLabel());
+    EXPECT_EQ(CatalogText(IDS_WIZARD_CLOSE),
+              gtk_label_get_text(ButtonLabel(controller.nextButton)));
+    EXPECT_EQ(CatalogText(IDS_WIZARD_CLOSE),
+              atk_object_get_name(
+                  gtk_widget_get_accessible(controller.nextButton)));
+  }
+  Click(controller.backButton);
+  {
+    SCOPED_TRACE("directory page again");
+    ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+    expectPage(nullptr, nullptr);
+  }
+}
+
 TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   FakeOpener opener(work);
   // A directory where the kit has a file: the directory passes the check,
@@ -572,8 +667,8 @@ TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   EXPECT_EQ(target + "/", Narrow(controller.dirSelectPage->GetDirectory()));
   EXPECT_EQ(CatalogText(IDS_WIZARD_NEXT),
             gtk_label_get_text(ButtonLabel(controller.nextButton)));
-  EXPECT_STREQ("Next >", atk_object_get_name(
-                             gtk_widget_get_accessible(controller.nextButton)));
+  EXPECT_STREQ("Next", atk_object_get_name(
+                           gtk_widget_get_accessible(controller.nextButton)));
   EXPECT_TRUE(Sensitive(controller.cancelButton));
   EXPECT_TRUE(Sensitive(controller.nextButton));
 
