@@ -637,7 +637,7 @@ TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   Open();
   Click(controller.nextButton);
   const std::string boxText = CatalogText(IDS_INSTALL_ERROR) + "\n" + blocker +
-                              "\n" + CatalogText(IDS_ERROR_REASON_OTHER);
+                              "\n" + CatalogText(IDS_ERROR_REASON_DIRINWAY);
   {
     DialogScript script({GTK_RESPONSE_OK});
     Click(controller.nextButton);
@@ -703,6 +703,69 @@ std::string ListTree(const std::string& root) {
 
 // Directories that cannot take the templates are refused on the page, with
 // the reason next to the entry, before anything is written.
+// Something in the way of the kit is named as such, with what to do, in the
+// user's language.
+TEST_F(WizardTest, FailureReasonsSayWhatIsInTheWay) {
+  const struct {
+    const char* language;
+    const char* folderInTheWay;
+    const char* fileInTheWay;
+  } cases[] = {
+      {"en",
+       "A folder has the name of a file to be installed. Rename or move the "
+       "folder, then try again.",
+       "A file has the name of a folder to be installed. Rename or move the "
+       "file, then try again."},
+      {"de",
+       "Ein Ordner trägt den Namen einer zu installierenden Datei. Benennen "
+       "Sie den Ordner um oder verschieben Sie ihn und versuchen Sie es "
+       "erneut.",
+       "Eine Datei trägt den Namen eines zu installierenden Ordners. Benennen "
+       "Sie die Datei um oder verschieben Sie sie und versuchen Sie es "
+       "erneut."},
+  };
+  Prepare();
+  for (const auto& c : cases) {
+    for (bool folder : {true, false}) {
+      SCOPED_TRACE(std::string(c.language) + (folder ? " folder" : " file"));
+      MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(c.language));
+      // The kit writes docs/readme.htm and a/b/c.cfg.
+      const std::string blocker =
+          folder ? target + "/docs/readme.htm" : target + "/a/b";
+      if (folder) {
+        g_mkdir_with_parents(blocker.c_str(), 0755);
+      } else {
+        g_mkdir_with_parents((target + "/a").c_str(), 0755);
+        WriteFileCreatingDirs(blocker, "mine");
+      }
+      controller.currentPage = nullptr;
+      controller.welcomePage.reset();
+      controller.dirSelectPage.reset();
+      controller.progressPage.reset();
+      controller.errorPage.reset();
+      controller.CreateMainWindow();
+      controller.ShowWelcomePage();
+      Click(controller.nextButton);
+      {
+        DialogScript script({GTK_RESPONSE_OK});
+        Click(controller.nextButton);
+        ASSERT_EQ(1u, script.AnsweredCount());
+        EXPECT_EQ(CatalogText(IDS_INSTALL_ERROR) + "\n" + blocker + "\n" +
+                      (folder ? c.folderInTheWay : c.fileInTheWay),
+                  script.Answer(0).text);
+      }
+      ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
+      const std::string page =
+          gtk_label_get_text(PageLabel(controller.errorPage.get()));
+      EXPECT_NE(std::string::npos,
+                page.find(folder ? c.folderInTheWay : c.fileInTheWay));
+      gtk_widget_destroy(controller.window);
+      DrainEvents();
+      std::filesystem::remove_all(target);
+    }
+  }
+}
+
 TEST_F(WizardTest, UnusableDirectoriesAreRefusedOnThePage) {
   WriteFileCreatingDirs(work.Path("file"), "a file");
   g_mkdir(work.Path("locked").c_str(), 0555);
