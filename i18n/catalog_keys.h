@@ -106,7 +106,8 @@ inline constexpr CatalogKey IDS_SIZE_KB{"IDS_SIZE_KB"};
 inline constexpr CatalogKey IDS_SIZE_MB{"IDS_SIZE_MB"};
 inline constexpr CatalogKey IDS_SIZE_GB{"IDS_SIZE_GB"};
 inline constexpr CatalogKey IDS_DECIMAL_POINT{"IDS_DECIMAL_POINT"};
-// The button of the last page that shows the template directory.
+// The button of the last page that shows the template directory in the
+// desktop's file manager.
 inline constexpr CatalogKey IDS_OPEN_FOLDER{"IDS_OPEN_FOLDER"};
 
 // Every key above; each language table holds a text for each of them.

@@ -111,7 +111,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "Отваряне на директорията с шаблони"},
+     "Отваряне на папката"},
 };
 
 }  // namespace

@@ -113,7 +113,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "Άνοιγμα του καταλόγου προτύπων"},
+     "Άνοιγμα φακέλου"},
 };
 
 }  // namespace

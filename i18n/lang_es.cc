@@ -111,7 +111,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "Abrir el directorio de plantillas"},
+     "Abrir carpeta"},
 };
 
 }  // namespace

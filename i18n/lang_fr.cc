@@ -114,7 +114,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "Ouvrir le répertoire des modèles"},
+     "Ouvrir le dossier"},
 };
 
 }  // namespace

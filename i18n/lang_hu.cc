@@ -106,7 +106,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "A sablonkönyvtár megnyitása"},
+     "Mappa megnyitása"},
 };
 
 }  // namespace

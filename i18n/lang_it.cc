@@ -112,7 +112,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "Apri la directory dei modelli"},
+     "Apri cartella"},
 };
 
 }  // namespace

@@ -111,7 +111,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "შაბლონების კატალოგის გახსნა"},
+     "საქაღალდის გახსნა"},
 };
 
 }  // namespace

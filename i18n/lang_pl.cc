@@ -107,7 +107,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "Otwórz katalog szablonów"},
+     "Otwórz katalog"},
 };
 
 }  // namespace

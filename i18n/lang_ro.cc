@@ -109,7 +109,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "Deschide directorul de șabloane"},
+     "Deschide dosarul"},
 };
 
 }  // namespace

@@ -108,7 +108,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "Відкрити каталог шаблонів"},
+     "Відкрити теку"},
 };
 
 }  // namespace

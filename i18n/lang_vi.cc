@@ -105,7 +105,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      ","},
     {"IDS_OPEN_FOLDER",
-     "Mở thư mục mẫu"},
+     "Mở thư mục"},
 };
 
 }  // namespace

@@ -100,7 +100,7 @@ const CatalogEntry kEntries[] = {
     {"IDS_DECIMAL_POINT",
      "."},
     {"IDS_OPEN_FOLDER",
-     "打开模板目录"},
+     "打开文件夹"},
 };
 
 }  // namespace

@@ -552,7 +552,12 @@ void CInstallerDlg::StartInstall() {
   }
   gtk_widget_set_sensitive(backButton, FALSE);
   gtk_widget_set_sensitive(nextButton, FALSE);
-  channel.SubmitJob(&plan.kitArchive, plan.templateDir, plan.jobOptions);
+  // The tracker hears the job's plan first and passes it on to whoever
+  // watches the run.
+  tracker.Reset(&plan.kitArchive, plan.jobOptions.observer);
+  JobOptions options = plan.jobOptions;
+  options.observer = &tracker;
+  channel.SubmitJob(&plan.kitArchive, plan.templateDir, options);
   // Another installation into the same folder holds its lock, and the job
   // will wait for it: the page says so until the job posts its first file
   // (a status text other than the one before the job).
@@ -581,7 +586,7 @@ void CInstallerDlg::StartInstall() {
       waiting = false;
       progressPage->SetWaiting(false);
     }
-    progressPage->SetProgress(percent);
+    progressPage->SetProgress(ShownPercent(code, text, percent));
     // The outcome is judged before waiting again: the wake-up of a final
     // status may already have been used up by the iteration that ran while
     // it was posted, and a wait after reading it could last forever.
@@ -614,14 +619,82 @@ void CInstallerDlg::StartInstall() {
   RecordTemplateDir(&plan);
 }
 
+int CInstallerDlg::ShowDetail(const TextString& text) {
+  size_t index = 0;
+  uint64_t bytesBefore = 0;
+  if (!tracker.Complete() || !tracker.Locate(text, &index, &bytesBefore)) {
+    return -1;
+  }
+  progressPage->SetDetail(index + 1, tracker.EntryCount(), text,
+                          g_get_monotonic_time());
+  const PlanCounts& counts = tracker.Counts();
+  // By bytes, so that one large file moves the bar as much as it weighs;
+  // by files when nothing is written.
+  if (counts.bytes > 0) {
+    return static_cast<int>(bytesBefore * 100 / counts.bytes);
+  }
+  return static_cast<int>(index * 100 / tracker.EntryCount());
+}
+
+int CInstallerDlg::ShownPercent(ResultCode code, const TextString& text,
+                                int percent) {
+  if (ProgressChannel::IsFinal(code, percent)) {
+    if (code == RESULT_OK && tracker.Complete()) {
+      progressPage->SetDetail(tracker.EntryCount(), tracker.EntryCount(),
+                              TextString(), g_get_monotonic_time());
+    }
+    return percent;
+  }
+  const int byBytes = ShowDetail(text);
+  return byBytes < 0 ? percent : std::min(byBytes, 99);
+}
+
+TextString CInstallerDlg::ResultText() const {
+  TextString text = MessageCatalog::GetText(IDS_SUCCESS_FINISH);
+  if (!tracker.Complete()) return text;
+  const PlanCounts& counts = tracker.Counts();
+  return text + u"\n\n" +
+         MessageCatalog::Format(IDS_RESULT_WRITTEN,
+                                {NumberText(counts.written)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_RESULT_REPLACED,
+                                {NumberText(counts.replaced)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_COUNT_KEPT, {NumberText(counts.kept)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_COUNT_UNCHANGED,
+                                {NumberText(counts.unchanged)});
+}
+
+void CInstallerDlg::OpenTemplateDir() {
+  RunProgram({NarrowString("xdg-open"),
+              ToNarrow(WithoutTrailingSlashes(plan.templateDir))},
+             true);
+}
+
+void CInstallerDlg::OnOpenFolderClicked(GtkButton*, gpointer controller) {
+  Controller(controller)->OpenTemplateDir();
+}
+
+void CInstallerDlg::ArrangeSuccessPage() {
+  gint x = 0;
+  gtk_container_child_get(GTK_CONTAINER(layout), nextButton, "x", &x,
+                          nullptr);
+  successPage->Arrange(x);
+}
+
 void CInstallerDlg::ShowSuccessPage() {
   pageIndex = kSuccessPage;
   if (!successPage) {
     successPage = std::make_unique<SuccessFinalPage>(
-        layout, picture, MessageCatalog::GetText(IDS_SUCCESS_FINISH),
-        buttonKeys);
+        layout, picture, ResultText(), buttonKeys);
+    g_signal_connect(successPage->OpenFolderButton(), "clicked",
+                     G_CALLBACK(OnOpenFolderClicked), this);
+  } else {
+    successPage->SetText(ResultText());
   }
   SetFinishButtons();
+  ArrangeSuccessPage();
   ShowPage(successPage.get());
   FocusDescribedBy(nextButton, successPage->TextLabel());
 }

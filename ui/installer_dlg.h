@@ -12,6 +12,7 @@
 #include "install/install_worker.h"
 #include "install/installation_plan.h"
 #include "install/progress_channel.h"
+#include "ui/plan_tracker.h"
 #include "ui/wizard_pages.h"
 
 // Message box styles: the highest byte picks the kind of box, the lowest the
@@ -164,7 +165,16 @@ class CInstallerDlg : public CWnd {
   // error page. While another installation holds the target directory the
   // page says so until the job reaches its first file.
   void StartInstall();
+  // The success page: IDS_SUCCESS_FINISH and the counts of the job's
+  // decisions (ResultText), the check box and the button that opens the
+  // template directory (OpenTemplateDir).
   void ShowSuccessPage();
+  TextString ResultText() const;
+  // The success page's Arrange for its text and the button row as shown.
+  void ArrangeSuccessPage();
+  // Runs the desktop's opener on the template directory and waits for it.
+  void OpenTemplateDir();
+  static void OnOpenFolderClicked(GtkButton* button, gpointer controller);
   // The error page, with `text` as its text; `back` shows Back, which
   // leads to the directory page for another attempt.
   void ShowErrorPage(const TextString& text, bool back = false);
@@ -239,6 +249,8 @@ class CInstallerDlg : public CWnd {
   // The disk as the installation sees it; the worker's jobs use it.
   RealInstallFileSystem fileSystem;
   InstallWorker worker{&fileSystem};
+  // The decisions of the last job submitted.
+  PlanTracker tracker;
   // How many times the polling loop of StartInstall waited for an event, for
   // tests: a loop that neither stalls nor spins wakes about once per posted
   // status.
@@ -259,6 +271,15 @@ class CInstallerDlg : public CWnd {
   // The total size of the kit's entries, what the target must have room
   // for.
   uint64_t KitBytes() const;
+  // The percentage the progress page shows for a status: the job's own for
+  // a final one (and then the last file's number), otherwise, once the
+  // tracker knows the plan and finds the entry the status names, the share
+  // of the bytes to write that come before that entry (at most 99), with
+  // the entry's number and path under the bar.
+  int ShownPercent(ResultCode code, const TextString& text, int percent);
+  // The entry's number and path for a status text; the percentage by bytes,
+  // or -1 when the entry is not known.
+  int ShowDetail(const TextString& text);
 };
 
 #endif  // UI_INSTALLER_DLG_H_

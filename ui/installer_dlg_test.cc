@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -464,8 +465,14 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_EQ(target + "/", Narrow(controller.plan.templateDir));
   ExpectInstalled();
-  EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH),
+  EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH) +
+                "\n\nFiles written: 2\nOlder copies replaced: 0\n"
+                "Files kept because the installed copy is newer: 0\n"
+                "Files already up to date: 0",
             gtk_label_get_text(PageLabel(controller.successPage.get())));
+  // The last file's number stays under the full bar.
+  EXPECT_STREQ("File 2 of 2", gtk_label_get_text(GTK_LABEL(
+                                  controller.progressPage->CountLabel())));
   EXPECT_FALSE(Visible(controller.backButton));
   EXPECT_FALSE(Sensitive(controller.cancelButton));
   EXPECT_TRUE(Sensitive(controller.nextButton));
@@ -483,6 +490,45 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
   Click(controller.nextButton);
   EXPECT_EQ(nullptr, controller.window);
   EXPECT_EQ("1\n" + target + "/docs/readme.htm\n", opener.Recorded());
+}
+
+// What the last page counts is what the job decided: a second installation
+// of the same kit with one file made newer by hand and one made older.
+TEST_F(WizardTest, ResultPageCountsTheDecisionsAndOpensTheFolder) {
+  FakeOpener opener(work);
+  // docs/readme.htm is newer here than in the kit, a/b/c.cfg older, and
+  // the kit gets a third file that the folder holds at the kit's time.
+  files.push_back({"same.txt", "same", 132000000000000000ULL});
+  WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor",
+                 "docs\\readme.htm", files);
+  WriteFileCreatingDirs(target + "/docs/readme.htm", "mine");
+  WriteFileCreatingDirs(target + "/a/b/c.cfg", "old");
+  WriteFileCreatingDirs(target + "/same.txt", "same");
+  const struct {
+    const char* path;
+    int64_t seconds;  // since 1970
+  } times[] = {{"/docs/readme.htm", 1800000000},
+               {"/a/b/c.cfg", 1000000000},
+               {"/same.txt", 132000000000000000LL / 10000000 - 11644473600LL}};
+  for (const auto& t : times) {
+    struct timeval both[2] = {{t.seconds, 0}, {t.seconds, 0}};
+    ASSERT_EQ(0, utimes((target + t.path).c_str(), both));
+  }
+  Open();
+  Click(controller.nextButton);
+  Click(controller.nextButton);
+  ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH) +
+                "\n\nFiles written: 1\nOlder copies replaced: 1\n"
+                "Files kept because the installed copy is newer: 1\n"
+                "Files already up to date: 1",
+            gtk_label_get_text(PageLabel(controller.successPage.get())));
+  EXPECT_EQ("c", ReadWholeFile(target + "/a/b/c.cfg"));
+  EXPECT_EQ("mine", ReadWholeFile(target + "/docs/readme.htm"));
+  // The folder in the desktop's file manager; the wizard stays.
+  Click(controller.successPage->OpenFolderButton());
+  EXPECT_EQ("1\n" + target + "\n", opener.Recorded());
+  EXPECT_NE(nullptr, controller.window);
 }
 
 TEST_F(WizardTest, FinishWithTheBoxClearedOpensNothing) {

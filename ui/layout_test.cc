@@ -354,6 +354,16 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
     EXPECT_EQ("", LayoutFaults(dlg)) << "progress page at 100 %";
     dlg.ShowSuccessPage();
     EXPECT_EQ("", LayoutFaults(dlg)) << "success page";
+    // With the counts of a large installation.
+    const TextString many(u"1000000");
+    dlg.successPage->SetText(
+        MessageCatalog::GetText(IDS_SUCCESS_FINISH) + u"\n\n" +
+        MessageCatalog::Format(IDS_RESULT_WRITTEN, {many}) + u"\n" +
+        MessageCatalog::Format(IDS_RESULT_REPLACED, {many}) + u"\n" +
+        MessageCatalog::Format(IDS_COUNT_KEPT, {many}) + u"\n" +
+        MessageCatalog::Format(IDS_COUNT_UNCHANGED, {many}));
+    dlg.ArrangeSuccessPage();
+    EXPECT_EQ("", LayoutFaults(dlg)) << "success page with its counts";
     dlg.ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH) + u"\n\n" +
                           MessageCatalog::GetText(IDS_INSTALL_ERROR) +
                           u"\n/home/user/templates/docs/readme.htm\n" +

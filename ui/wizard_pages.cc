@@ -124,6 +124,42 @@ SuccessFinalPage::SuccessFinalPage(GtkFixed* fixed, GdkPixbuf* picture,
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     gtk_widget_set_size_request(label, room, -1);
   }
+  openFolderButton = gtk_button_new_with_mnemonic(
+      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_OPEN_FOLDER), "T"))
+          .CStr());
+  AddWidget(openFolderButton, 10, 320);
+  Arrange(500 - 10);
+}
+
+void SuccessFinalPage::Arrange(int rowLeft) {
+  // The box comes under the text, which grows with the counts it gives.
+  PangoLayout* text = gtk_widget_create_pango_layout(
+      textLabel, gtk_label_get_text(GTK_LABEL(textLabel)));
+  pango_layout_set_width(text, Scaled(kTextWidth) * PANGO_SCALE);
+  pango_layout_set_wrap(text, PANGO_WRAP_WORD);
+  int textWidth = 0;
+  int textHeight = 0;
+  pango_layout_get_pixel_size(text, &textWidth, &textHeight);
+  g_object_unref(text);
+  gtk_fixed_move(layout, checkBox, Scaled(kTextX),
+                 std::max(Scaled(170), Scaled(10) + textHeight + Scaled(8)));
+  // The button stands at the left end of the window's button row, where
+  // Back is not shown on this page, and wraps its label rather than reach
+  // the buttons on the right.
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(openFolderButton));
+  gtk_label_set_line_wrap(GTK_LABEL(label), FALSE);
+  gtk_widget_set_size_request(label, -1, -1);
+  const int frame = NaturalSize(openFolderButton).width -
+                    NaturalSize(label).width;
+  const int room = rowLeft - Scaled(20) - Scaled(10) - frame;
+  if (NaturalSize(label).width > room) {
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_widget_set_size_request(label, room, -1);
+  }
+  const GtkRequisition button = NaturalSize(openFolderButton);
+  const int height = std::max(Scaled(30), button.height);
+  gtk_widget_set_size_request(openFolderButton, -1, height);
+  gtk_fixed_move(layout, openFolderButton, Scaled(10), Scaled(350) - height);
 }
 
 bool SuccessFinalPage::IsOpenDescriptionChecked() const {
@@ -377,6 +413,15 @@ ProgressPage::ProgressPage(GtkFixed* fixed, int barWidth)
   gtk_misc_set_alignment(GTK_MISC(percentLabel), 1, 0);
   gtk_widget_set_size_request(percentLabel, Scaled(barWidth), -1);
   AddWidget(percentLabel, 10, 175);
+  // Which file, on the left of the percentage, and its path below.
+  countLabel = gtk_label_new(nullptr);
+  gtk_misc_set_alignment(GTK_MISC(countLabel), 0, 0);
+  AddWidget(countLabel, 10, 175);
+  pathLabel = gtk_label_new(nullptr);
+  gtk_misc_set_alignment(GTK_MISC(pathLabel), 0, 0);
+  gtk_label_set_ellipsize(GTK_LABEL(pathLabel), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_widget_set_size_request(pathLabel, Scaled(barWidth), -1);
+  AddWidget(pathLabel, 10, 195);
   atk_object_add_relationship(Accessible(progressBar), ATK_RELATION_LABELLED_BY,
                               Accessible(statusLabel));
   atk_object_add_relationship(Accessible(statusLabel), ATK_RELATION_LABEL_FOR,
@@ -405,6 +450,20 @@ void ProgressPage::SetProgress(int percent) {
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), percent / 100.0);
   gtk_label_set_text(GTK_LABEL(percentLabel),
                      ToolkitText(PercentText(percent)).CStr());
+}
+
+void ProgressPage::SetDetail(size_t number, size_t count,
+                             const TextString& path, int64_t now) {
+  const bool due = detailUpdates == 0 || number == count ||
+                   now - detailShownAt >=
+                       int64_t{kDetailIntervalMilliseconds} * 1000;
+  if (!due) return;
+  detailShownAt = now;
+  ++detailUpdates;
+  const TextString counted = MessageCatalog::Format(
+      IDS_PROGRESS_COUNT, {NumberText(number), NumberText(count)});
+  gtk_label_set_text(GTK_LABEL(countLabel), ToolkitText(counted).CStr());
+  gtk_label_set_text(GTK_LABEL(pathLabel), ToolkitText(path).CStr());
 }
 
 void ProgressPage::SetWaiting(bool wait) {

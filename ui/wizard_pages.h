@@ -62,8 +62,10 @@ class MessagePage : public WizardDialogPage {
 };
 
 // The last page after a successful installation, with the check box that
-// asks to open the kit's description (checked at creation). The box's
-// access key is one that `taken` (the window's buttons) does not hold.
+// asks to open the kit's description (checked at creation) and a button,
+// IDS_OPEN_FOLDER, that the controller connects to showing the template
+// directory. Their access keys are ones that `taken` (the window's
+// buttons) does not hold.
 class SuccessFinalPage : public MessagePage {
  public:
   SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
@@ -71,11 +73,18 @@ class SuccessFinalPage : public MessagePage {
                    const AccessKeySet& taken = AccessKeySet());
 
   bool IsOpenDescriptionChecked() const;
+  // Places the check box under the page's text as it now reads (at 170
+  // units or lower), and the button at the left end of the button row,
+  // its label wrapped where it would come closer than 20 units to
+  // `rowLeft`, the pixel position of the leftmost button shown on the right.
+  void Arrange(int rowLeft);
 
   GtkWidget* CheckBox() const { return checkBox; }
+  GtkWidget* OpenFolderButton() const { return openFolderButton; }
 
  private:
   GtkWidget* checkBox;
+  GtkWidget* openFolderButton;
 };
 
 // The choice of the target directory: a prompt, a line for the reason a
@@ -160,15 +169,32 @@ class ProgressPage : public WizardDialogPage {
   // Whether the job waits for another installation into the same folder;
   // takes effect at once.
   void SetWaiting(bool waiting);
+  // Under the bar: IDS_PROGRESS_COUNT with `number` and `count` on the
+  // left, and the file's `path` on a line of its own (shortened in the
+  // middle when it does not fit). Redrawn at most every
+  // kDetailIntervalMilliseconds, as `now` (microseconds, monotonic) tells,
+  // except that the last file (`number` == `count`) shows at once; the
+  // labels keep what they show until the next update.
+  void SetDetail(size_t number, size_t count, const TextString& path,
+                 int64_t now);
+  static constexpr int kDetailIntervalMilliseconds = 250;
 
   GtkWidget* StatusLabel() const { return statusLabel; }
   GtkWidget* ProgressBar() const { return progressBar; }
   GtkWidget* PercentLabel() const { return percentLabel; }
+  GtkWidget* CountLabel() const { return countLabel; }
+  GtkWidget* PathLabel() const { return pathLabel; }
+  // How many times SetDetail changed the labels, for tests.
+  int DetailUpdates() const { return detailUpdates; }
 
  private:
   GtkWidget* statusLabel;
   GtkWidget* progressBar;
   GtkWidget* percentLabel;
+  GtkWidget* countLabel;
+  GtkWidget* pathLabel;
+  int64_t detailShownAt = 0;
+  int detailUpdates = 0;
   // The label's text for `percent` in the current state.
   const NarrowString& StatusText(int percent) const;
 

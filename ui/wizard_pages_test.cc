@@ -125,9 +125,16 @@ TEST_F(PagesTest, MessagePageLayoutAndHiddenCreation) {
 
 TEST_F(PagesTest, SuccessPageHasCheckedBox) {
   SuccessFinalPage page(layout, picture, TextString(u"Done"));
-  ASSERT_EQ(3u, page.Widgets().size());
+  ASSERT_EQ(4u, page.Widgets().size());
   Show(page);
   ExpectPlacement(page.CheckBox(), {170, 170, 0, 0});
+  EXPECT_EQ(CatalogText(IDS_OPEN_FOLDER),
+            gtk_label_get_text(ButtonLabel(page.OpenFolderButton())));
+  // A text longer than the room above the box moves the box down.
+  page.SetText(TextString(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"));
+  page.Arrange(400);
+  Show(page);
+  EXPECT_GT(PlacementOf(page.CheckBox()).y, 170);
   EXPECT_EQ(CatalogText(IDS_SUCCESS_OPENDESCR),
             gtk_label_get_text(ButtonLabel(page.CheckBox())));
   EXPECT_TRUE(page.IsOpenDescriptionChecked());
@@ -331,6 +338,35 @@ TEST_F(PagesTest, PercentageInTheLanguagesOwnTypography) {
   }
 }
 
+// The file's number and path under the bar change at most every
+// kDetailIntervalMilliseconds, by the clock the caller passes; the last
+// file shows at once.
+TEST_F(PagesTest, ProgressDetailIsThrottledButShowsTheLastFile) {
+  ProgressPage page(layout, 480);
+  const int64_t interval =
+      int64_t{ProgressPage::kDetailIntervalMilliseconds} * 1000;
+  GtkLabel* count = GTK_LABEL(page.CountLabel());
+  GtkLabel* path = GTK_LABEL(page.PathLabel());
+  page.SetDetail(1, 120, TextString(u"/t/a.tpl"), 1000);
+  EXPECT_EQ(1, page.DetailUpdates());
+  EXPECT_STREQ("File 1 of 120", gtk_label_get_text(count));
+  EXPECT_STREQ("/t/a.tpl", gtk_label_get_text(path));
+  // Statuses that come sooner change nothing on the page.
+  for (size_t number = 2; number < 40; ++number) {
+    page.SetDetail(number, 120, TextString(u"/t/b.tpl"),
+                   1000 + interval - 1);
+  }
+  EXPECT_EQ(1, page.DetailUpdates());
+  EXPECT_STREQ("File 1 of 120", gtk_label_get_text(count));
+  page.SetDetail(40, 120, TextString(u"/t/c.tpl"), 1000 + interval);
+  EXPECT_EQ(2, page.DetailUpdates());
+  EXPECT_STREQ("File 40 of 120", gtk_label_get_text(count));
+  EXPECT_STREQ("/t/c.tpl", gtk_label_get_text(path));
+  page.SetDetail(120, 120, TextString(u"/t/z.tpl"), 1000 + interval + 1);
+  EXPECT_EQ(3, page.DetailUpdates());
+  EXPECT_STREQ("File 120 of 120", gtk_label_get_text(count));
+}
+
 TEST(ChooserStartFolderTest, TheFolderOrItsNearestExistingParent) {
   ScratchDirectory dir;
   const std::string root = dir.Path();
@@ -366,7 +402,7 @@ TEST(ChooserStartFolderTest, TheFolderOrItsNearestExistingParent) {
 
 TEST_F(PagesTest, ProgressPageTextsAndBar) {
   ProgressPage page(layout, 480);
-  ASSERT_EQ(3u, page.Widgets().size());
+  ASSERT_EQ(5u, page.Widgets().size());
   Show(page);
   ExpectPlacement(page.StatusLabel(), {10, 130, 480, 0});
   ExpectPlacement(page.ProgressBar(), {10, 150, 480, 20});
