@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "base/disk_space.h"
 #include "base/file_finder.h"
 #include "base/fs_calls.h"
 #include "base/home_dir.h"
@@ -542,8 +543,110 @@ bool CInstallerDlg::AcceptDirectory() {
   }
   dirSelectPage->SetProblem(TextString());
   plan.templateDir = dir;
-  StartInstall();
+  if (!PlanInstallation()) return false;
+  ShowSummaryPage();
   return true;
+}
+
+bool CInstallerDlg::PlanInstallation() {
+  planning = true;
+  gtk_widget_set_sensitive(backButton, FALSE);
+  gtk_widget_set_sensitive(nextButton, FALSE);
+  tracker.Reset(&plan.kitArchive, nullptr);
+  JobOptions options;
+  options.dryRun = true;
+  options.observer = &tracker;
+  channel.SubmitJob(&plan.kitArchive, plan.templateDir, options);
+  // A dry run waits, as the installation would, for another installation
+  // into the same folder.
+  bool waiting = false;
+  if (QueryPathKind(plan.templateDir) == PathKind::kDirectory) {
+    DirectoryLock probe;
+    waiting = probe.TryLock(plan.templateDir, &waiting) == RESULT_OK && waiting;
+  }
+  if (waiting) {
+    dirSelectPage->SetProblem(MessageCatalog::GetText(IDS_PROGRESS_WAITING));
+  }
+  worker.Start(&channel);
+  ResultCode code = RESULT_OK;
+  TextString text;
+  int percent = 0;
+  for (;;) {
+    channel.ReadStatus(&code, &text, &percent);
+    if (ProgressChannel::IsFinal(code, percent)) break;
+    ++pollWakeups;
+    gtk_main_iteration();
+  }
+  planning = false;
+  gtk_widget_set_sensitive(backButton, TRUE);
+  gtk_widget_set_sensitive(nextButton, TRUE);
+  if (code == RESULT_OK) {
+    dirSelectPage->SetProblem(TextString());
+    freeBytes = 0;
+    const TextString existing =
+        ChooserStartFolder(plan.templateDir, TextString());
+    if (!existing.Empty()) QueryFreeBytes(ToNarrow(existing), &freeBytes);
+    return true;
+  }
+  // What stands in the way, and where, next to the entry; the job's
+  // heading says only that the installation failed, which it has not.
+  TextString reason;
+  if (code != RESULT_CANCELLED) {
+    reason = text;
+    const TextString heading =
+        MessageCatalog::GetText(IDS_INSTALL_ERROR) + u"\n";
+    if (reason.Length() > heading.Length() &&
+        TextString(reason.CStr(), heading.Length()) == heading) {
+      reason = TextString(reason.CStr() + heading.Length(),
+                          reason.Length() - heading.Length());
+    }
+  }
+  dirSelectPage->SetProblem(reason);
+  gtk_widget_grab_focus(dirSelectPage->Entry());
+  return false;
+}
+
+TextString CInstallerDlg::SummaryText() const {
+  const PlanCounts& counts = tracker.Counts();
+  return MessageCatalog::GetText(IDS_SUMMARY_READY) + u"\n\n" +
+         MessageCatalog::GetText(IDS_TEMPLATE_CATALOG) + u" " +
+         WithoutTrailingSlashes(plan.templateDir) + u"\n" +
+         MessageCatalog::Format(IDS_SUMMARY_WRITE,
+                                {NumberText(counts.written),
+                                 SizeText(counts.bytes)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_SUMMARY_REPLACE,
+                                {NumberText(counts.replaced)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_COUNT_KEPT, {NumberText(counts.kept)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_COUNT_UNCHANGED,
+                                {NumberText(counts.unchanged)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_SUMMARY_SPACE,
+                                {SizeText(counts.bytes), SizeText(freeBytes)});
+}
+
+void CInstallerDlg::ShowSummaryPage() {
+  pageIndex = kSummaryPage;
+  if (!summaryPage) {
+    summaryPage = std::make_unique<SummaryPage>(layout, SummaryText());
+  } else {
+    summaryPage->SetText(SummaryText());
+  }
+  SetButtonLabel(nextButton, nextLabel);
+  gtk_widget_show(backButton);
+  gtk_widget_set_sensitive(backButton, TRUE);
+  gtk_widget_set_sensitive(nextButton, TRUE);
+  gtk_widget_set_sensitive(cancelButton, TRUE);
+  LayOutButtonRow(*this);
+  ShowPage(summaryPage.get());
+  FocusDescribedBy(nextButton, summaryPage->TextLabel());
+}
+
+void CInstallerDlg::StopPlanning() {
+  channel.RequestCancel();
+  worker.RequestStop();
 }
 
 void CInstallerDlg::StartInstall() {
@@ -796,7 +899,9 @@ void CInstallerDlg::CloseWizard() {
 
 void CInstallerDlg::OnBackClicked(GtkButton*, gpointer controller) {
   CInstallerDlg* dlg = Controller(controller);
+  if (dlg->planning) return;
   if (dlg->pageIndex == kDirectoryPage) dlg->ShowWelcomePage();
+  if (dlg->pageIndex == kSummaryPage) dlg->ShowDirSelectPage();
   // After a failed or cancelled installation, which was rolled back: the
   // directory page again, for another attempt. Ending the wizard there is
   // cancelling it, whatever the attempt before.
@@ -813,7 +918,10 @@ void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {
       dlg->ShowDirSelectPage();
       break;
     case kDirectoryPage:
-      dlg->AcceptDirectory();
+      if (!dlg->planning) dlg->AcceptDirectory();
+      break;
+    case kSummaryPage:
+      dlg->StartInstall();
       break;
     case kSuccessPage:
     case kErrorPage:
@@ -826,7 +934,9 @@ void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {
 
 void CInstallerDlg::OnCancelClicked(GtkButton*, gpointer controller) {
   CInstallerDlg* dlg = Controller(controller);
-  if (dlg->pageIndex == kProgressPage) {
+  if (dlg->planning) {
+    dlg->StopPlanning();
+  } else if (dlg->pageIndex == kProgressPage) {
     dlg->RequestStopInstall();
   } else {
     dlg->RequestCancel();
@@ -837,6 +947,10 @@ gboolean CInstallerDlg::OnKeyPress(GtkWidget*, GdkEventKey* event,
                                    gpointer controller) {
   if (event->keyval != GDK_Escape) return FALSE;
   CInstallerDlg* dlg = Controller(controller);
+  if (dlg->planning) {
+    dlg->StopPlanning();
+    return TRUE;
+  }
   switch (dlg->pageIndex) {
     case kProgressPage:
       dlg->RequestStopInstall();
@@ -856,6 +970,10 @@ gboolean CInstallerDlg::OnKeyPress(GtkWidget*, GdkEventKey* event,
 gboolean CInstallerDlg::OnDeleteEvent(GtkWidget*, GdkEvent*,
                                       gpointer controller) {
   CInstallerDlg* dlg = Controller(controller);
+  if (dlg->planning) {
+    dlg->StopPlanning();
+    return TRUE;
+  }
   // The polling loop keeps using the progress page until the job ends: a
   // close request then only asks to cancel, like the Cancel button.
   if (dlg->pageIndex != kProgressPage) return FALSE;

@@ -90,6 +90,9 @@ class CInstallerDlg : public CWnd {
   static constexpr int kProgressPage = 3;
   static constexpr int kSuccessPage = 4;
   static constexpr int kErrorPage = 5;
+  // Between the directory and the progress page: what the installation
+  // will do.
+  static constexpr int kSummaryPage = 6;
 
   CInstallerDlg();
   // Waits for a worker thread that may still be ending, then releases the
@@ -155,10 +158,27 @@ class CInstallerDlg : public CWnd {
   // Next on the directory page: the typed directory made absolute
   // (ResolveTargetDir, the working and home directory) is shown in the
   // entry and checked (CheckTargetDir, the kit's size). A usable one
-  // becomes `plan.templateDir` and the installation starts; otherwise the
-  // page stays with the reason (TargetProblemKey) next to the entry.
-  // Returns whether the installation started.
+  // becomes `plan.templateDir` and is planned (PlanInstallation); a plan
+  // that the job accepts shows the summary page. Otherwise the page stays
+  // with the reason (TargetProblemKey, or the job's) next to the entry.
+  // Returns whether the summary page shows.
   bool AcceptDirectory();
+  // Runs the job as a dry run into `plan.templateDir` on the worker and
+  // polls it, Back and Next insensitive meanwhile (Cancel, Escape and a
+  // close request only stop it): the job decides every entry, as the
+  // installation will, and changes nothing. Returns true when it found
+  // nothing in the way (the tracker then holds its decisions, `freeBytes`
+  // the free space where the directory is or will be); otherwise shows
+  // the job's path and reason on the directory page (nothing when it was
+  // stopped) and returns false.
+  bool PlanInstallation();
+  // The summary page: IDS_SUMMARY_READY, the directory, the counts of the
+  // plan and the space it needs and has (SummaryText). Back leads to the
+  // directory page, Next starts the installation.
+  void ShowSummaryPage();
+  TextString SummaryText() const;
+  // Asks a running dry run to stop.
+  void StopPlanning();
   // Submits the job, shows the progress page, starts the worker and polls
   // the channel until the job's outcome, then shows the success page (and
   // records the template directory in the launcher configuration) or the
@@ -220,6 +240,11 @@ class CInstallerDlg : public CWnd {
   std::unique_ptr<ProgressPage> progressPage;
   std::unique_ptr<SuccessFinalPage> successPage;
   std::unique_ptr<MessagePage> errorPage;
+  std::unique_ptr<SummaryPage> summaryPage;
+  // A dry run is being polled (PlanInstallation).
+  bool planning = false;
+  // The free space that the last plan found.
+  uint64_t freeBytes = 0;
   GdkPixbuf* picture = nullptr;
   // The three buttons; the controller holds a reference to each from
   // CreateMainWindow on, so they stay valid objects after the window is

@@ -125,6 +125,13 @@ class WizardTest : public ::testing::Test {
     return gtk_window_get_focus(GTK_WINDOW(controller.window));
   }
 
+  // Next on the directory page: the plan is made and its summary shows.
+  void ToSummary() {
+    ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+    Click(controller.nextButton);
+    ASSERT_EQ(CInstallerDlg::kSummaryPage, controller.pageIndex);
+  }
+
   GtkLabel* PageLabel(MessagePage* page) {
     return GTK_LABEL(page->TextLabel());
   }
@@ -460,6 +467,7 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
     if (c == '/') c = '\\';
   }
   controller.dirSelectPage->SetDirectory(Text(typed));
+  ToSummary();
   Click(controller.nextButton);
 
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
@@ -492,6 +500,24 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
   EXPECT_EQ("1\n" + target + "/docs/readme.htm\n", opener.Recorded());
 }
 
+// Every path below `root` with its kind and modification time, sorted.
+std::string ListTree(const std::string& root) {
+  std::vector<std::string> lines;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(root)) {
+    struct stat info;
+    lstat(entry.path().c_str(), &info);
+    lines.push_back(entry.path().string() + " " +
+                    std::to_string(info.st_mode) + " " +
+                    std::to_string(info.st_mtim.tv_sec) + "." +
+                    std::to_string(info.st_mtim.tv_nsec));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
 // What the last page counts is what the job decided: a second installation
 // of the same kit with one file made newer by hand and one made older.
 TEST_F(WizardTest, ResultPageCountsTheDecisionsAndOpensTheFolder) {
@@ -516,6 +542,27 @@ TEST_F(WizardTest, ResultPageCountsTheDecisionsAndOpensTheFolder) {
   }
   Open();
   Click(controller.nextButton);
+  const std::string before = ListTree(target);
+  ToSummary();
+  // The plan, before anything changed.
+  EXPECT_EQ(before, ListTree(target));
+  const std::string summary =
+      gtk_label_get_text(GTK_LABEL(controller.summaryPage->TextLabel()));
+  EXPECT_EQ(
+      "The installation is ready to start. Nothing has been changed yet.\n\n"
+      "Template directory: " + target + "\n"
+      "Files to write: 1 (0.1 KB)\n"
+      "Of them replacing older copies: 1 (the older copies are kept until "
+      "the installation is complete)\n"
+      "Files kept because the installed copy is newer: 1\n"
+      "Files already up to date: 1\n"
+      "Space needed: 0.1 KB, free: ",
+      summary.substr(0, summary.rfind("free: ") + 6));
+  // The summary's Next is the installation's start; the focus is on it and
+  // it is described by the summary.
+  EXPECT_EQ(controller.nextButton, Focus());
+  EXPECT_TRUE(Visible(controller.backButton));
+  EXPECT_TRUE(Sensitive(controller.backButton));
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH) +
@@ -536,6 +583,7 @@ TEST_F(WizardTest, FinishWithTheBoxClearedOpensNothing) {
   Open();
   Click(controller.nextButton);
   controller.dirSelectPage->SetDirectory(Text(target + "/"));
+  ToSummary();
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   // The list keeps the directory without its final slash.
@@ -555,10 +603,12 @@ class EscapeOnLastPageTest : public WizardTest,
 TEST_P(EscapeOnLastPageTest, ClosesWithoutAQuestion) {
   const bool fail = GetParam();
   FakeOpener opener(work);
-  // A directory where the kit has a file fails the job, not the check.
-  if (fail) g_mkdir_with_parents((target + "/docs/readme.htm").c_str(), 0755);
   Open();
   Click(controller.nextButton);
+  ToSummary();
+  // A directory that appears where the kit has a file after the plan was
+  // made fails the job.
+  if (fail) g_mkdir_with_parents((target + "/docs/readme.htm").c_str(), 0755);
   {
     DialogScript script({GTK_RESPONSE_OK});
     Click(controller.nextButton);
@@ -624,8 +674,6 @@ TEST_F(WizardTest, ButtonsSpeakCleanlyAndFollowThePage) {
   MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
   EXPECT_EQ(WizardOutcome::kCancelled, controller.outcome);
 
-  // A directory where the kit has a file makes the run fail.
-  g_mkdir_with_parents((target + "/docs/readme.htm").c_str(), 0755);
   Open();
   GtkWidget* buttons[] = {controller.backButton, controller.nextButton,
                           controller.cancelButton};
@@ -651,6 +699,13 @@ TEST_F(WizardTest, ButtonsSpeakCleanlyAndFollowThePage) {
     SCOPED_TRACE("directory page");
     expectPage(nullptr, nullptr);
   }
+  ToSummary();
+  {
+    SCOPED_TRACE("summary page");
+    expectPage(controller.nextButton, controller.summaryPage->TextLabel());
+  }
+  // A directory that appears where the kit has a file makes the run fail.
+  g_mkdir_with_parents((target + "/docs/readme.htm").c_str(), 0755);
   {
     DialogScript script({GTK_RESPONSE_OK});
     Click(controller.nextButton);
@@ -676,12 +731,13 @@ TEST_F(WizardTest, ButtonsSpeakCleanlyAndFollowThePage) {
 
 TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   FakeOpener opener(work);
-  // A directory where the kit has a file: the directory passes the check,
-  // the job fails at that entry and rolls back.
-  const std::string blocker = target + "/docs/readme.htm";
-  g_mkdir_with_parents(blocker.c_str(), 0755);
   Open();
   Click(controller.nextButton);
+  ToSummary();
+  // A directory that appears where the kit has a file after the plan: the
+  // job fails at that entry and rolls back.
+  const std::string blocker = target + "/docs/readme.htm";
+  g_mkdir_with_parents(blocker.c_str(), 0755);
   const std::string boxText = CatalogText(IDS_INSTALL_ERROR) + "\n" + blocker +
                               "\n" + CatalogText(IDS_ERROR_REASON_DIRINWAY);
   {
@@ -720,6 +776,7 @@ TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
 
   // The second attempt, with the obstacle gone, starts afresh and succeeds.
   g_rmdir(blocker.c_str());
+  ToSummary();
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_EQ(WizardOutcome::kInstalled, controller.outcome);
@@ -729,23 +786,6 @@ TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   EXPECT_NE("", LauncherFile());
 }
 
-// Every path below `root` with its kind and modification time, sorted.
-std::string ListTree(const std::string& root) {
-  std::vector<std::string> lines;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(root)) {
-    struct stat info;
-    lstat(entry.path().c_str(), &info);
-    lines.push_back(entry.path().string() + " " +
-                    std::to_string(info.st_mode) + " " +
-                    std::to_string(info.st_mtim.tv_sec) + "." +
-                    std::to_string(info.st_mtim.tv_nsec));
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  return all;
-}
 
 // Directories that cannot take the templates are refused on the page, with
 // the reason next to the entry, before anything is written.
@@ -787,24 +827,24 @@ TEST_F(WizardTest, FailureReasonsSayWhatIsInTheWay) {
       controller.currentPage = nullptr;
       controller.welcomePage.reset();
       controller.dirSelectPage.reset();
-      controller.progressPage.reset();
       controller.errorPage.reset();
       controller.CreateMainWindow();
       controller.ShowWelcomePage();
       Click(controller.nextButton);
+      // The plan finds it: no box, the directory page stays with the path
+      // and the reason next to the entry, and nothing has changed.
+      const std::string before = ListTree(target);
       {
-        DialogScript script({GTK_RESPONSE_OK});
+        DialogScript script({});
         Click(controller.nextButton);
-        ASSERT_EQ(1u, script.AnsweredCount());
-        EXPECT_EQ(CatalogText(IDS_INSTALL_ERROR) + "\n" + blocker + "\n" +
-                      (folder ? c.folderInTheWay : c.fileInTheWay),
-                  script.Answer(0).text);
+        EXPECT_EQ(0u, script.AnsweredCount());
       }
-      ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
-      const std::string page =
-          gtk_label_get_text(PageLabel(controller.errorPage.get()));
-      EXPECT_NE(std::string::npos,
-                page.find(folder ? c.folderInTheWay : c.fileInTheWay));
+      ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+      EXPECT_EQ(blocker + "\n" + (folder ? c.folderInTheWay : c.fileInTheWay),
+                gtk_label_get_text(GTK_LABEL(
+                    controller.dirSelectPage->ProblemLabel())));
+      EXPECT_EQ(before, ListTree(target));
+      EXPECT_TRUE(Sensitive(controller.nextButton));
       gtk_widget_destroy(controller.window);
       DrainEvents();
       std::filesystem::remove_all(target);
@@ -855,6 +895,7 @@ TEST_F(WizardTest, RelativeAndHomePathsAreMadeAbsolute) {
   Click(controller.nextButton);
   const std::string homeDir = g_getenv("HOME");
   controller.dirSelectPage->SetDirectory(TextString(u"  ~/tmpl  "));
+  ToSummary();
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_EQ(homeDir + "/tmpl/", Narrow(controller.plan.templateDir));
@@ -976,6 +1017,7 @@ TEST_P(StopWhileInstallingTest, AsksThenStopsOrGoesOn) {
   WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
   Open();
   Click(controller.nextButton);
+  ToSummary();
   // Status 2 is posted when the second entry is reached, after the first
   // one was written.
   JobGate gate(2);

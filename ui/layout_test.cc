@@ -340,6 +340,11 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
     // The longest reason a directory is refused for.
     dlg.dirSelectPage->SetProblem(MessageCatalog::GetText(IDS_TARGET_OTHERUSER));
     EXPECT_EQ("", LayoutFaults(dlg)) << "directory page with a reason";
+    // The summary of a plan, for a long path.
+    dlg.plan.templateDir = TextString(
+        u"/home/a-user-with-a-long-name/.config/templates/of-the-product/");
+    dlg.ShowSummaryPage();
+    EXPECT_EQ("", LayoutFaults(dlg)) << "summary page";
     // The progress page as StartInstall shows it, without a job.
     dlg.progressPage =
         std::make_unique<ProgressPage>(dlg.layout, dlg.width - 20);

@@ -56,6 +56,28 @@ TextString PercentText(int percent) {
                                 {NumberText(static_cast<uint64_t>(percent))});
 }
 
+TextString SizeText(uint64_t bytes) {
+  CatalogKey unitKey = IDS_SIZE_KB;
+  uint64_t unit = 1000;
+  if (bytes >= uint64_t{1000} * 1000 * 1000) {
+    unitKey = IDS_SIZE_GB;
+    unit = uint64_t{1000} * 1000 * 1000;
+  } else if (bytes >= uint64_t{1000} * 1000) {
+    unitKey = IDS_SIZE_MB;
+    unit = uint64_t{1000} * 1000;
+  }
+  // Tenths of the unit, rounded up; the division first keeps it from
+  // overflowing.
+  const uint64_t tenths =
+      bytes / unit * 10 + (bytes % unit * 10 + unit - 1) / unit;
+  TextString number = NumberText(tenths / 10);
+  if (tenths < 1000) {
+    number = number + MessageCatalog::GetText(IDS_DECIMAL_POINT) +
+             NumberText(tenths % 10);
+  }
+  return MessageCatalog::Format(unitKey, {number});
+}
+
 WizardDialogPage::WizardDialogPage(GtkFixed* fixed)
     : layout(fixed), scale(LayoutScaleOf(GTK_WIDGET(fixed))) {}
 
@@ -100,6 +122,22 @@ MessagePage::MessagePage(GtkFixed* fixed, GdkPixbuf* picture,
 }
 
 void MessagePage::SetText(const TextString& text) {
+  gtk_label_set_text(GTK_LABEL(textLabel), ToolkitText(text).CStr());
+}
+
+SummaryPage::SummaryPage(GtkFixed* fixed, const TextString& text)
+    : WizardDialogPage(fixed) {
+  textLabel = gtk_label_new(nullptr);
+  // From 10 units off the left edge to 10 off the right, down to the
+  // separator above the buttons.
+  gtk_widget_set_size_request(textLabel, Scaled(480), Scaled(295));
+  gtk_label_set_line_wrap(GTK_LABEL(textLabel), TRUE);
+  gtk_misc_set_alignment(GTK_MISC(textLabel), 0, 0);
+  AddWidget(textLabel, 10, 10);
+  SetText(text);
+}
+
+void SummaryPage::SetText(const TextString& text) {
   gtk_label_set_text(GTK_LABEL(textLabel), ToolkitText(text).CStr());
 }
 
@@ -256,9 +294,13 @@ void DirSelectPage::SetProblem(const TextString& reason) {
   gtk_fixed_move(layout, problemLabel, Scaled(kTextX),
                  Scaled(237) - size.height);
   AtkObject* accessible = Accessible(entry);
-  atk_object_set_description(
-      accessible, reason.Empty() ? gtk_label_get_text(GTK_LABEL(promptLabel))
-                                 : text.CStr());
+  const gchar* description =
+      reason.Empty() ? gtk_label_get_text(GTK_LABEL(promptLabel)) : text.CStr();
+  // Set again unchanged, a reader would speak it again as the page goes.
+  const gchar* before = atk_object_get_description(accessible);
+  if (before == nullptr || g_strcmp0(before, description) != 0) {
+    atk_object_set_description(accessible, description);
+  }
   // A reader speaks the focused control's name and description when the
   // focus arrives; telling it the focus arrived again makes it speak the
   // reason without moving the focus away from what is to be corrected.

@@ -61,6 +61,22 @@ class MessagePage : public WizardDialogPage {
   GtkWidget* textLabel;
 };
 
+// What the installation will do, before it starts: a text of many lines
+// that takes the page's whole width and height above the button row (as
+// the progress page does, without the side picture), so that it fits a
+// large font in every language.
+class SummaryPage : public WizardDialogPage {
+ public:
+  SummaryPage(GtkFixed* layout, const TextString& text);
+
+  void SetText(const TextString& text);
+
+  GtkWidget* TextLabel() const { return textLabel; }
+
+ private:
+  GtkWidget* textLabel;
+};
+
 // The last page after a successful installation, with the check box that
 // asks to open the kit's description (checked at creation) and a button,
 // IDS_OPEN_FOLDER, that the controller connects to showing the template
@@ -209,6 +225,10 @@ class ProgressPage : public WizardDialogPage {
 TextString NumberText(uint64_t number);
 // `percent` as the current language writes a percentage (IDS_PERCENT).
 TextString PercentText(int percent);
+// `bytes` in kilo-, mega- or gigabytes of 1000 (IDS_SIZE_KB, _MB, _GB),
+// with one decimal below 100 of the unit, rounded up so that a few bytes
+// are not shown as none: "0.1 KB" for 1 byte, "45.2 MB", "120 GB".
+TextString SizeText(uint64_t bytes);
 
 // The folder a folder chooser opens in for the typed directory `typed`:
 // with backslashes read as slashes and a relative path taken from

@@ -367,6 +367,30 @@ TEST_F(PagesTest, ProgressDetailIsThrottledButShowsTheLastFile) {
   EXPECT_STREQ("File 120 of 120", gtk_label_get_text(count));
 }
 
+TEST_F(PagesTest, SizesInTheLanguagesUnitsRoundedUp) {
+  const struct {
+    const char* language;
+    uint64_t bytes;
+    const char* shown;
+  } cases[] = {{"en", 0, "0.0 KB"},
+               {"en", 1, "0.1 KB"},
+               {"en", 1000, "1.0 KB"},
+               {"en", 1001, "1.1 KB"},
+               {"en", 999999, "1000 KB"},
+               {"en", 45200000, "45.2 MB"},
+               {"en", 45200001, "45.3 MB"},
+               {"en", 120000000000ULL, "120 GB"},
+               {"en", UINT64_MAX, "18446744073 GB"},
+               {"de", 45200000, "45,2 MB"},
+               {"fr", 45200000, "45,2 Mo"},
+               {"ru", 1500, "1,5 КБ"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.bytes));
+    MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(c.language));
+    EXPECT_EQ(c.shown, Narrow(SizeText(c.bytes)));
+  }
+}
+
 TEST(ChooserStartFolderTest, TheFolderOrItsNearestExistingParent) {
   ScratchDirectory dir;
   const std::string root = dir.Path();
