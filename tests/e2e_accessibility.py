@@ -4,8 +4,8 @@ Run by e2e_accessibility.sh with Debian's /usr/bin/python3 (pyatspi), on the X
 server that script started. Starts a private session bus, lets the toolkit's
 accessibility bridge start the accessibility bus from it, runs the installer
 and walks the wizard with the accessibility actions alone: welcome page, a
-question box, directory page (with a blank directory refused first), success
-page, Finish. On each page it prints the role and name of every control shown
+question box, directory page (with a blank directory refused first), the
+summary of the plan, success page, Finish. On each page it prints the role and name of every control shown
 and checks that every control a user acts on has a name, that the directory
 entry is labelled by its caption, that the side picture is passed over, that
 the progress bar has a name and announces its value, and that the toolkit
@@ -17,7 +17,7 @@ progress text, the success text) describes the control that gets the focus
 when the page appears, through a described-by relation to the page's label,
 and is never copied into a button's description, so it is spoken once; the
 directory entry's description is the prompt, or the reason a directory is
-refused. No name holds the arrows of Back and Next, and no button keeps the
+refused; the summary of the plan describes Next on its page. No name holds the arrows of Back and Next, and no button keeps the
 description of a page that has gone. Finish's name changes with its label.
 
 Every process the bus starts is a descendant of this one: the script makes
@@ -216,7 +216,11 @@ PROMPT = ("Specify path to template directory. The installation program will "
 BLANK = "Specify correct path to template directory."
 COPYING = "Files being copied..."
 COPIED = "Copying complete..."
-SUCCESS = "Configuration installed successfully."
+SUCCESS = ("Configuration installed successfully.\n\nFiles written: 1\n"
+           "Older copies replaced: 0\n"
+           "Files kept because the installed copy is newer: 0\n"
+           "Files already up to date: 0")
+SUMMARY = "The installation is ready to start. Nothing has been changed yet."
 
 
 def walk_the_wizard(pyatspi, setup, values, spoken):
@@ -352,6 +356,21 @@ def walk_the_wizard(pyatspi, setup, values, spoken):
     expect(find(page, "push button", "Choose Directory") is not None,
            "directory page: the browse button is not named Choose Directory")
 
+    # The summary of the plan: its text describes Next, which installs.
+    press(find(page, "push button", "Next"))
+
+    def summary_label():
+        return next((acc for acc in descendants(frame)
+                     if acc.getRoleName() == "label" and
+                     acc.name.startswith(SUMMARY)), None)
+
+    poll("the summary page", summary_label)
+    page = list_page("summary page", frame)
+    poll("the summary spoken with Next", lambda: any(
+        name == "Next" and any(text.startswith(SUMMARY)
+                               for text in described_by)
+        for name, _, _, described_by in spoken))
+
     # Installing, then the success page; the bar announces its value.
     press(find(page, "push button", "Next"))
     poll("the success page",
@@ -370,7 +389,8 @@ def walk_the_wizard(pyatspi, setup, values, spoken):
     # text is shown once, in its label.
     for name, role, description, _ in spoken:
         expect(role != "push button" or
-               description not in (WELCOME, COPYING, COPIED, SUCCESS),
+               description not in (WELCOME, COPYING, COPIED, SUCCESS) and
+               not description.startswith(SUMMARY),
                "%s repeats the page text %r in its description"
                % (name, description))
     expect([acc.name for acc in page].count(SUCCESS) == 1,

@@ -58,13 +58,15 @@ cancel_case() {
   export SETUP_HOLD_NOTICE=$T/$name/held
   run_setup "$kit" usecwd
   main_window
-  # The test holds the template directory's lock, as another installation
-  # would, so the job waits at its start until the question is answered.
-  # Taken after the installer started, which so does not share it.
-  exec {gate}<"$(default_target)"
-  flock -x "$gate"
   click_next
   wait_widget "the directory page" GtkEntry "text=$(default_target)"
+  next_to_summary
+  # The test holds the template directory's lock, as another installation
+  # would, so the job waits at its start until the question is answered.
+  # Taken after the installer started, which so does not share it, and
+  # after the plan, which would wait for it too.
+  exec {gate}<"$(default_target)"
+  flock -x "$gate"
   click_next
   wait_shown "the progress page, waiting" "$WAITING"
   case $how in
@@ -82,7 +84,8 @@ cancel_case() {
   if [ "$answer" = no ]; then
     answer_dialog Return
     exec {gate}<&- || true
-    E2E_WAIT=$LONG_WAIT wait_shown "$name: the success page" "$SUCCESS"
+    local counts="\\\\n\\\\nFiles written: $entries\\\\nOlder copies replaced: 0\\\\nFiles kept because the installed copy is newer: 0\\\\nFiles already up to date: 0"
+    E2E_WAIT=$LONG_WAIT wait_shown "$name: the success page" "$SUCCESS$counts"
     expect_eq "$name: installed files" "$entries" \
       "$(find "$(default_target)" -type f | wc -l)"
     # The configuration is written just after the success page is shown.
