@@ -97,6 +97,14 @@ chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
 cp -R examples/qrn5/. "$work/source"
+# Enough to copy that the progress page stays up to be captured, with a
+# file under the bar.
+mkdir -p "$work/source/archive"
+i=0
+while [ $i -lt 400 ]; do
+  head -c 20000 /dev/urandom >"$work/source/archive/part$i.tpl"
+  i=$((i + 1))
+done
 "$kit_tool" pack "$work/source" -o "$work/kit/qrn5.pkz" \
   --catalog examples/catalog.tsv >/dev/null
 printf '\377 not a kit' >"$work/damaged/qrn5.pkz"

@@ -674,6 +674,7 @@ void CInstallerDlg::StartInstall() {
   int percent = 0;
   channel.ReadStatus(&code, &text, &percent);
   const TextString textBefore = text;
+  progressPage->ClearDetail();
   progressPage->SetWaiting(waiting);
   progressPage->SetProgress(0);
   ShowPage(progressPage.get());
@@ -728,15 +729,16 @@ int CInstallerDlg::ShowDetail(const TextString& text) {
   if (!tracker.Complete() || !tracker.Locate(text, &index, &bytesBefore)) {
     return -1;
   }
-  progressPage->SetDetail(index + 1, tracker.EntryCount(), text,
-                          g_get_monotonic_time());
   const PlanCounts& counts = tracker.Counts();
   // By bytes, so that one large file moves the bar as much as it weighs;
   // by files when nothing is written.
-  if (counts.bytes > 0) {
-    return static_cast<int>(bytesBefore * 100 / counts.bytes);
-  }
-  return static_cast<int>(index * 100 / tracker.EntryCount());
+  const int percent =
+      std::min(99, static_cast<int>(counts.bytes > 0
+                                        ? bytesBefore * 100 / counts.bytes
+                                        : index * 100 / tracker.EntryCount()));
+  progressPage->SetDetail(index + 1, tracker.EntryCount(), text, percent,
+                          g_get_monotonic_time());
+  return percent;
 }
 
 int CInstallerDlg::ShownPercent(ResultCode code, const TextString& text,
@@ -744,12 +746,12 @@ int CInstallerDlg::ShownPercent(ResultCode code, const TextString& text,
   if (ProgressChannel::IsFinal(code, percent)) {
     if (code == RESULT_OK && tracker.Complete()) {
       progressPage->SetDetail(tracker.EntryCount(), tracker.EntryCount(),
-                              TextString(), g_get_monotonic_time());
+                              TextString(), 100, g_get_monotonic_time());
     }
     return percent;
   }
   const int byBytes = ShowDetail(text);
-  return byBytes < 0 ? percent : std::min(byBytes, 99);
+  return byBytes < 0 ? percent : byBytes;
 }
 
 TextString CInstallerDlg::ResultText() const {

@@ -490,12 +490,16 @@ void ProgressPage::SetProgress(int percent) {
   }
   shownPercent = percent;
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), percent / 100.0);
-  gtk_label_set_text(GTK_LABEL(percentLabel),
-                     ToolkitText(PercentText(percent)).CStr());
+  // Once a file is named under the bar, the percentage goes with it.
+  if (detailUpdates == 0 || percent == 100) {
+    gtk_label_set_text(GTK_LABEL(percentLabel),
+                       ToolkitText(PercentText(percent)).CStr());
+  }
 }
 
 void ProgressPage::SetDetail(size_t number, size_t count,
-                             const TextString& path, int64_t now) {
+                             const TextString& path, int percent,
+                             int64_t now) {
   const bool due = detailUpdates == 0 || number == count ||
                    now - detailShownAt >=
                        int64_t{kDetailIntervalMilliseconds} * 1000;
@@ -506,6 +510,15 @@ void ProgressPage::SetDetail(size_t number, size_t count,
       IDS_PROGRESS_COUNT, {NumberText(number), NumberText(count)});
   gtk_label_set_text(GTK_LABEL(countLabel), ToolkitText(counted).CStr());
   gtk_label_set_text(GTK_LABEL(pathLabel), ToolkitText(path).CStr());
+  gtk_label_set_text(GTK_LABEL(percentLabel),
+                     ToolkitText(PercentText(percent)).CStr());
+}
+
+void ProgressPage::ClearDetail() {
+  gtk_label_set_text(GTK_LABEL(countLabel), "");
+  gtk_label_set_text(GTK_LABEL(pathLabel), "");
+  detailUpdates = 0;
+  shownPercent = -1;
 }
 
 void ProgressPage::SetWaiting(bool wait) {

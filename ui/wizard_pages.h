@@ -186,14 +186,19 @@ class ProgressPage : public WizardDialogPage {
   // takes effect at once.
   void SetWaiting(bool waiting);
   // Under the bar: IDS_PROGRESS_COUNT with `number` and `count` on the
-  // left, and the file's `path` on a line of its own (shortened in the
-  // middle when it does not fit). Redrawn at most every
+  // left, `percent` on the right (from now on SetProgress leaves that to
+  // this, but for 100), and the file's `path` on a line of its own
+  // (shortened in the middle when it does not fit). Redrawn at most every
   // kDetailIntervalMilliseconds, as `now` (microseconds, monotonic) tells,
   // except that the last file (`number` == `count`) shows at once; the
-  // labels keep what they show until the next update.
+  // labels keep what they show until the next update, so that the three
+  // always belong together.
   void SetDetail(size_t number, size_t count, const TextString& path,
-                 int64_t now);
+                 int percent, int64_t now);
   static constexpr int kDetailIntervalMilliseconds = 250;
+  // Empties the count and the path, for a new installation; the next
+  // SetProgress shows its percentage again.
+  void ClearDetail();
 
   GtkWidget* StatusLabel() const { return statusLabel; }
   GtkWidget* ProgressBar() const { return progressBar; }

@@ -347,22 +347,28 @@ TEST_F(PagesTest, ProgressDetailIsThrottledButShowsTheLastFile) {
       int64_t{ProgressPage::kDetailIntervalMilliseconds} * 1000;
   GtkLabel* count = GTK_LABEL(page.CountLabel());
   GtkLabel* path = GTK_LABEL(page.PathLabel());
-  page.SetDetail(1, 120, TextString(u"/t/a.tpl"), 1000);
+  page.SetDetail(1, 120, TextString(u"/t/a.tpl"), 0, 1000);
   EXPECT_EQ(1, page.DetailUpdates());
   EXPECT_STREQ("File 1 of 120", gtk_label_get_text(count));
   EXPECT_STREQ("/t/a.tpl", gtk_label_get_text(path));
   // Statuses that come sooner change nothing on the page.
   for (size_t number = 2; number < 40; ++number) {
     page.SetDetail(number, 120, TextString(u"/t/b.tpl"),
-                   1000 + interval - 1);
+                   static_cast<int>(number), 1000 + interval - 1);
+    // The bar follows every status; the percentage stays with the file.
+    page.SetProgress(static_cast<int>(number));
   }
   EXPECT_EQ(1, page.DetailUpdates());
   EXPECT_STREQ("File 1 of 120", gtk_label_get_text(count));
-  page.SetDetail(40, 120, TextString(u"/t/c.tpl"), 1000 + interval);
+  EXPECT_STREQ("0%", gtk_label_get_text(GTK_LABEL(page.PercentLabel())));
+  EXPECT_DOUBLE_EQ(0.39, gtk_progress_bar_get_fraction(
+                             GTK_PROGRESS_BAR(page.ProgressBar())));
+  page.SetDetail(40, 120, TextString(u"/t/c.tpl"), 33, 1000 + interval);
   EXPECT_EQ(2, page.DetailUpdates());
   EXPECT_STREQ("File 40 of 120", gtk_label_get_text(count));
   EXPECT_STREQ("/t/c.tpl", gtk_label_get_text(path));
-  page.SetDetail(120, 120, TextString(u"/t/z.tpl"), 1000 + interval + 1);
+  EXPECT_STREQ("33%", gtk_label_get_text(GTK_LABEL(page.PercentLabel())));
+  page.SetDetail(120, 120, TextString(u"/t/z.tpl"), 99, 1000 + interval + 1);
   EXPECT_EQ(3, page.DetailUpdates());
   EXPECT_STREQ("File 120 of 120", gtk_label_get_text(count));
 }
