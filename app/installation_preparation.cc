@@ -147,7 +147,9 @@ std::optional<CatalogKey> Prepare(InstallationPlan* plan,
   // 5. The estimate above cannot know what the kit really holds: an unpack
   // that runs out of room is a space problem, not a damaged kit. Anything
   // that is not a regular file (a directory, a pipe, a device) is not a kit.
-  const ResultCode unpacked = plan->kitArchive.Unpack(plan->kitPath);
+  KitDiagnosis diagnosis;
+  const ResultCode unpacked =
+      plan->kitArchive.Unpack(plan->kitPath, &diagnosis);
   if (unpacked != RESULT_OK) {
     plan->failure.code = unpacked;
     if (unpacked == RESULT_DISK_FULL) {
@@ -155,6 +157,7 @@ std::optional<CatalogKey> Prepare(InstallationPlan* plan,
       return IDS_ERROR_NOSPACE;
     }
     plan->failure.path = plan->kitPath;
+    plan->failure.kitEntryFault = EntryFaultText(diagnosis);
     return IDS_ERROR_DAMAGEDSOURCE;
   }
   // The program installs once from this unpacking.

@@ -29,7 +29,10 @@ using FreeSpaceQuery = int (*)(uint64_t* bytes);
 //    CheckTargetDir finds unusable, and, running as root, a launcher
 //    configuration directory that belongs to another user;
 // 4. checks that the temporary location holds three times the kit's size;
-// 5. unpacks the kit into plan->kitArchive.
+// 5. unpacks the kit into plan->kitArchive; a kit refused for its entries'
+//    names or data (one of the installer's own names, a name no file
+//    system can hold, data shared by two entries) is damaged, and
+//    failure.kitEntryFault says which entries and why.
 // Returns nothing when the installation may start. Otherwise returns the
 // catalog key of the error to show - IDS_ERROR_NOSOURCE;
 // TargetProblemKey of the directory's problem; IDS_ERROR_NOSPACE, also when

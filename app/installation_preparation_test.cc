@@ -16,6 +16,7 @@
 #include "base/testing/scoped_tmpfs.h"
 #include "config/template_locations.h"
 #include "i18n/message_catalog.h"
+#include "install/install_transaction.h"
 #include "kit/testing/kit_encoder.h"
 #include "ui/plan_test_support.h"
 
@@ -109,8 +110,12 @@ TEST_F(PreparationTest, AbandonedInstallationsAreRepairedWithoutTheKit) {
   const std::string dir = home.Home() + "/.qrn5/Ozr/qrn5/tmplts/";
   WriteFileCreatingDirs(dir + "a.txt", "new");
   WriteFileCreatingDirs(dir + ".k7stp0/b/a.txt", "old");
-  WriteFileCreatingDirs(dir + ".k7stp0/journal",
-                        std::string("k7stp journal 2\0Ka.txt\0", 23));
+  WriteFileCreatingDirs(
+      dir + ".k7stp0/journal",
+      InstallJournal::Header() +
+          InstallJournal::Encode({JournalRecord::kKeptOriginal, Text("a.txt")}));
+  ASSERT_EQ(chmod((dir + ".k7stp0").c_str(), 0700), 0);
+  ASSERT_EQ(chmod((dir + ".k7stp0/journal").c_str(), 0600), 0);
   EXPECT_FALSE(Prepare(IDS_ERROR_NOSOURCE));
   EXPECT_EQ("old", ReadWholeFile(dir + "a.txt"));
   EXPECT_EQ(std::vector<std::string>{"a.txt"}, ListNames(dir));
@@ -297,6 +302,52 @@ TEST_F(PreparationTest, DamagedKitLeavesNoStagingFile) {
   g_freeBytes = 1ULL << 40;
   EXPECT_FALSE(Prepare(IDS_ERROR_DAMAGEDSOURCE));
   EXPECT_TRUE(ListNames(home.Temp()).empty());
+  EXPECT_TRUE(plan.failure.kitEntryFault.Empty());
+}
+
+// Kits whose entries would write over the installer's own files, or that
+// no file system could hold, or whose entries share data, are damaged; the
+// detail names the entries and why, and nothing is left behind.
+TEST_F(PreparationTest, KitsRefusedForTheirEntriesAreDamaged) {
+  g_freeBytes = 1ULL << 40;
+  auto kit = [](const std::vector<std::pair<std::u16string, uint32_t>>& spans) {
+    ContainerBytes container;
+    container.U32(0).Str(u"P").Str(u"V").Str(u"").U32(
+        static_cast<uint32_t>(spans.size()));
+    for (const auto& span : spans) {
+      container.Entry(span.first, 116444736000000000ULL, span.second, 4);
+    }
+    return RawDeflate(container.Raw("abcdefgh").Bytes());
+  };
+  const struct {
+    const char* what;
+    std::string kit;
+    const char* fault;
+  } cases[] = {
+      {"a journal of its own", kit({{u"a.txt", 0}, {u".k7stp7\\journal", 4}}),
+       "entry name has a component beginning with .k7stp or .stp-, which "
+       "the installer keeps for its own files: entry 1, .k7stp7\\journal"},
+      {"a component of 300 bytes",
+       kit({{u"d\\" + std::u16string(300, u'x'), 0}}),
+       "entry name has a component longer than 255 bytes: entry 0, d\\xxx"},
+      {"data shared", kit({{u"a.txt", 0}, {u"b.txt", 2}}),
+       "entries share data: entry 0, a.txt, and entry 1, b.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileCreatingDirs(KitPath(), c.kit);
+    EXPECT_FALSE(Prepare(IDS_ERROR_DAMAGEDSOURCE));
+    EXPECT_EQ(KitPath(), Narrow(plan.failure.path));
+    EXPECT_EQ(RESULT_BAD_DATA, plan.failure.code);
+    EXPECT_EQ(0u, Narrow(plan.failure.kitEntryFault).find(c.fault))
+        << Narrow(plan.failure.kitEntryFault);
+    EXPECT_EQ(0u, plan.kitArchive.EntryCount());
+    EXPECT_TRUE(ListNames(home.Temp()).empty());
+  }
+  // The same kits, good: they unpack.
+  WriteFileCreatingDirs(KitPath(), kit({{u"a.txt", 0}, {u"b.txt", 4}}));
+  EXPECT_TRUE(Prepare(std::nullopt));
+  EXPECT_EQ(2u, plan.kitArchive.EntryCount());
 }
 
 // A pipe (without a writer, where a plain open would wait for ever), a

@@ -148,8 +148,15 @@ std::optional<int> CInstallerApp::RunWindow(
   if (options.silent) return std::nullopt;
   if (window.loaded) {
     const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "cannot open display: %s\n",
-                 display != nullptr ? display : "");
+    const NarrowString reason =
+        NarrowString("cannot open display: ") +
+        NarrowString(display != nullptr ? display : "");
+    if (WaylandWithoutX11(display, std::getenv("WAYLAND_DISPLAY"),
+                          std::getenv("XDG_SESSION_TYPE"))) {
+      ReportNoX11(reason, stderr, RunMessageTool);
+    } else {
+      std::fprintf(stderr, "%s\n", reason.CStr());
+    }
   } else {
     ReportMissingToolkit(window.loadError, stderr, RunMessageTool);
   }

@@ -27,6 +27,19 @@ std::vector<std::vector<NarrowString>> MessageToolCommands(
 void ReportMissingToolkit(const NarrowString& reason, std::FILE* messages,
                           ProgramRunner run);
 
+// Whether the window has no X11 display to go to because the session is a
+// Wayland one: `display` (DISPLAY) is null or empty, and `waylandDisplay`
+// (WAYLAND_DISPLAY) names one or `sessionType` (XDG_SESSION_TYPE) is
+// "wayland". Any argument may be null.
+bool WaylandWithoutX11(const char* display, const char* waylandDisplay,
+                       const char* sessionType);
+
+// Tells the user that the window needs X11, on a Wayland desktop XWayland,
+// and that a silent installation needs no window: IDS_ERROR_NOX11 and
+// `reason`, written and shown as ReportMissingToolkit does. Main thread.
+void ReportNoX11(const NarrowString& reason, std::FILE* messages,
+                 ProgramRunner run);
+
 // The real runner: RunProgram with standard error discarded.
 int RunMessageTool(const std::vector<NarrowString>& argv);
 

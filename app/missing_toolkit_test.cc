@@ -112,4 +112,58 @@ TEST_F(MissingToolkitTest, SpeaksTheChosenLanguageAndStillWritesWithoutTools) {
             started[0][3]);
 }
 
+// Only a session that names Wayland and no X display is told about
+// XWayland; an X display, even beside Wayland, is tried as before.
+TEST(WaylandWithoutX11Test, NeedsNoDisplayAndASignOfWayland) {
+  struct Case {
+    const char* display;
+    const char* waylandDisplay;
+    const char* sessionType;
+    bool expected;
+  } cases[] = {
+      {nullptr, "wayland-0", nullptr, true},
+      {"", "wayland-0", "x11", true},
+      {nullptr, nullptr, "wayland", true},
+      {nullptr, "", "wayland", true},
+      {":0", "wayland-0", "wayland", false},
+      {nullptr, nullptr, nullptr, false},
+      {"", "", "", false},
+      {nullptr, nullptr, "x11", false},
+      {nullptr, nullptr, "tty", false},
+      {nullptr, "", "Wayland-ish", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected,
+              WaylandWithoutX11(c.display, c.waylandDisplay, c.sessionType))
+        << (c.display ? c.display : "(null)") << " | "
+        << (c.waylandDisplay ? c.waylandDisplay : "(null)") << " | "
+        << (c.sessionType ? c.sessionType : "(null)");
+  }
+}
+
+TEST_F(MissingToolkitTest, WithoutX11NamesXWaylandAndTheSilentRunInTheLanguage) {
+  ReportNoX11(NarrowString("cannot open display: "), messages,
+              RecordingRunner);
+  EXPECT_EQ(
+      "This installer's window needs an X11 display, and there is none. On a "
+      "Wayland desktop, XWayland provides it: install XWayland or turn it on "
+      "in the desktop's settings. A silent installation (-S) needs no "
+      "window.\n"
+      "cannot open display: \n",
+      Written());
+  ASSERT_EQ(3u, started.size());
+  EXPECT_EQ("--text=" + std::string(MessageCatalog::GetNarrowText(
+                            IDS_ERROR_NOX11).CStr()),
+            started[0][4]);
+
+  for (const char* code : {"de", "ru", "zh"}) {
+    MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(NarrowString(code)));
+    const std::string text = MessageCatalog::GetNarrowText(IDS_ERROR_NOX11).CStr();
+    EXPECT_NE(std::string::npos, text.find("XWayland")) << code;
+    EXPECT_NE(std::string::npos, text.find("-S")) << code;
+    EXPECT_NE(std::string::npos, text.find("X11")) << code;
+    EXPECT_NE(MessageCatalog::GetNarrowText(IDS_ERROR_NOTOOLKIT).CStr(), text);
+  }
+}
+
 }  // namespace

@@ -63,6 +63,9 @@ NarrowString PreparationDetailLine(const PreparationDetail& detail,
             Number(detail.freeBytes) + " bytes";
   } else if (detail.code != RESULT_OK) {
     line += std::string(": ") + ResultCodeText(detail.code);
+    if (!detail.kitEntryFault.Empty()) {
+      line += std::string(": ") + ToNarrow(detail.kitEntryFault).CStr();
+    }
   } else if (detail.error && Is(*detail.error, IDS_TARGET_NOTDIR)) {
     line += ": not a directory";
   }

@@ -31,7 +31,10 @@ int ExitStatusForJob(ResultCode code);
 // directory"), for space also the bytes ("/tmp: needed 300 bytes, free 200
 // bytes"), for another user's directory its owner and the command that
 // installs as that user ("sudo -u USER -H " and `command`, the installer's
-// silent run as it should be repeated). Without a line feed.
+// silent run as it should be repeated), for a kit refused for its entries
+// which ones and why ("/media/kit/qrn5.pkz: damaged or unexpected data:
+// entries share data: entry 0, a.txt, and entry 1, b.txt"). Without a line
+// feed.
 NarrowString PreparationDetailLine(const PreparationDetail& detail,
                                    const NarrowString& command);
 

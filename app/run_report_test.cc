@@ -72,6 +72,14 @@ TEST(RunReportTest, DetailLines) {
   rootOwned.path = Text("/home/u");
   rootOwned.otherUser = true;
   rootOwned.ownerUid = 0;
+  PreparationDetail shared;
+  shared.error = IDS_ERROR_DAMAGEDSOURCE;
+  shared.path = Text("/media/kit/qrn5.pkz");
+  shared.code = RESULT_BAD_DATA;
+  shared.kitEntryFault =
+      Text("entries share data: entry 0, a.txt, and entry 1, b.txt");
+  PreparationDetail damaged = shared;
+  damaged.kitEntryFault = TextString();
   PreparationDetail unknownOwner = rootOwned;
   unknownOwner.ownerUid = 4000000000u;
 
@@ -84,6 +92,10 @@ TEST(RunReportTest, DetailLines) {
       {&space, "/tmp: needed 300000000 bytes, free 299999999 bytes"},
       {&file, "/home/u/t: not a directory"},
       {&readOnly, "/mnt/ro: read-only file system"},
+      {&shared,
+       "/media/kit/qrn5.pkz: damaged or unexpected data: entries share "
+       "data: entry 0, a.txt, and entry 1, b.txt"},
+      {&damaged, "/media/kit/qrn5.pkz: damaged or unexpected data"},
       {&rootOwned,
        "/home/u: belongs to root (uid 0), not to root; install as that "
        "user: sudo -u root -H /media/kit/setup -S"},

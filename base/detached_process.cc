@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 
 namespace {
 
-// Closes every descriptor from `from` up to and including `to`.
+// Closes every descriptor from `from` up to and including `to`. The system
+// call is made directly: the C library declares it only from glibc 2.34,
+// and kernels before 5.9 answer ENOSYS, which the loop covers.
 void CloseRange(int from, int to) {
   if (from > to) return;
-  if (close_range(static_cast<unsigned>(from), static_cast<unsigned>(to), 0) ==
-      0) {
+  if (syscall(__NR_close_range, static_cast<unsigned>(from),
+              static_cast<unsigned>(to), 0U) == 0) {
     return;
   }
   const long limit = sysconf(_SC_OPEN_MAX);

@@ -46,6 +46,30 @@ ResultCode PosixError(int err) {
       return RESULT_DISK_FULL;
     case EEXIST:
       return RESULT_ALREADY_EXISTS;
+    case EMFILE:
+    case ENFILE:
+      return RESULT_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+      return RESULT_NOT_ENOUGH_MEMORY;
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+    case ENOSYS:
+      return RESULT_NOT_SUPPORTED;
+    case ENOTEMPTY:
+      return RESULT_DIR_NOT_EMPTY;
+    case EBUSY:
+    case ETXTBSY:
+      return RESULT_BUSY;
+    case ENAMETOOLONG:
+      return RESULT_NAME_TOO_LONG;
+    case ENOTDIR:
+      return RESULT_NOT_A_DIRECTORY;
+    case EIO:
+      return RESULT_IO_ERROR;
+    case ELOOP:
+      return RESULT_LINK_LOOP;
     default:
       return RESULT_BAD_PARAMETER;
   }
@@ -301,7 +325,9 @@ ResultCode FileSetTimes(FileHandle handle, const FileTime* creationTime,
   const time_t seconds =
       static_cast<time_t>(FileTimeToPlatformSeconds(*lastWriteTime));
   const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
-  futimes(handle, times);
+  // A file left with the time of the install would count as newer than
+  // every later kit.
+  if (futimes(handle, times) != 0) return Fail(PosixError(errno));
   return RESULT_OK;
 }
 
@@ -320,4 +346,10 @@ ResultCode FileCreateForSharing(const TextString& path, FileHandle* handle) {
   if (fd < 0) return Fail(PosixError(errno));
   *handle = fd;
   return RESULT_OK;
+}
+
+ResultCode TruncateFileAt(FileHandle handle, uint64_t length) {
+  return ftruncate64(handle, static_cast<off64_t>(length)) == 0
+             ? RESULT_OK
+             : PosixError(errno);
 }

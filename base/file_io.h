@@ -62,7 +62,12 @@ int64_t FileTimeToPlatformSeconds(FileTime value);
 // The one mapping from errno to a result code: ENOENT gives RESULT_NOT_FOUND,
 // EACCES and EPERM RESULT_ACCESS_DENIED, EXDEV RESULT_NOT_SAME_DEVICE, EROFS
 // RESULT_WRITE_PROTECTED, ENOSPC and EDQUOT (no room left) RESULT_DISK_FULL,
-// EEXIST RESULT_ALREADY_EXISTS, every other error RESULT_BAD_PARAMETER.
+// EEXIST RESULT_ALREADY_EXISTS, EMFILE and ENFILE RESULT_TOO_MANY_OPEN_FILES,
+// ENOMEM RESULT_NOT_ENOUGH_MEMORY, ENOTSUP and ENOSYS RESULT_NOT_SUPPORTED,
+// ENOTEMPTY RESULT_DIR_NOT_EMPTY, EBUSY and ETXTBSY RESULT_BUSY,
+// ENAMETOOLONG RESULT_NAME_TOO_LONG, ENOTDIR RESULT_NOT_A_DIRECTORY, EIO
+// RESULT_IO_ERROR, ELOOP RESULT_LINK_LOOP; every other error (EINVAL, EINTR
+// among them) RESULT_BAD_PARAMETER.
 ResultCode PosixError(int err);
 
 // Opens `path`. Read-write when the mask has both ACCESS_READ and ACCESS_WRITE,
@@ -152,6 +157,10 @@ uint32_t FileSeek(FileHandle handle, int32_t distance, uint32_t origin);
 // RESULT_BAD_HANDLE; a platform failure the mapped errno.
 ResultCode FileTruncate(FileHandle handle);
 
+// ftruncate(2) of the open file to `length` bytes; the mapped errno on
+// failure.
+ResultCode TruncateFileAt(FileHandle handle, uint64_t length);
+
 // Writes each non-null output: the status-change time (the platform keeps no
 // creation time), the last access time and the last modification time, whole
 // seconds only. Handle -1 or an unreadable status gives RESULT_BAD_HANDLE and
@@ -162,7 +171,7 @@ ResultCode FileGetTimes(FileHandle handle, FileTime* changeTime,
 // Sets both the access and the modification time of the open file to the
 // whole seconds of *lastWriteTime; `creationTime` and `accessTime` are
 // ignored. Handle -1 gives RESULT_BAD_HANDLE, a null `lastWriteTime`
-// RESULT_BAD_PARAMETER. The platform call's own outcome is not examined.
+// RESULT_BAD_PARAMETER, a failure of the platform call its mapped errno.
 ResultCode FileSetTimes(FileHandle handle, const FileTime* creationTime,
                         const FileTime* accessTime,
                         const FileTime* lastWriteTime);

@@ -69,7 +69,7 @@ TEST_F(FileIoTest, OpenDispositions) {
   EXPECT_EQ(RESULT_NOT_FOUND,
             FileOpen(Text(scratch.Path("no/such")), ACCESS_WRITE, 0,
                      DISPOSITION_CREATE, &handle, 0));
-  EXPECT_EQ(RESULT_BAD_PARAMETER,
+  EXPECT_EQ(RESULT_NOT_A_DIRECTORY,
             FileOpen(Text(scratch.Path("plain/child")), ACCESS_WRITE, 0,
                      DISPOSITION_CREATE, &handle, 0));
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/path.h"
 
 namespace {
 
@@ -62,6 +63,30 @@ int EmptyDirectory(int fd) {
   }
   closedir(stream);
   return firstError;
+}
+
+// The entries of `stream` (closed here), "." and ".." left out.
+ResultCode ListStream(DIR* stream, std::vector<DirectoryItem>* items) {
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(stream);
+    if (entry == nullptr) break;
+    const char* name = entry->d_name;
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+    bool isDirectory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat status;
+      isDirectory = fstatat(dirfd(stream), name, &status,
+                            AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISDIR(status.st_mode);
+    }
+    items->push_back({FromNarrow(NarrowString(name)), isDirectory});
+  }
+  int err = errno;
+  closedir(stream);
+  if (err == 0) return RESULT_OK;
+  items->clear();
+  return PosixError(err);
 }
 
 // Copies all of `in`, however long, to `out` through the file layer's copy,
@@ -115,6 +140,13 @@ bool ListAttributes(int fd, std::vector<std::string>* names, int* err) {
   }
 }
 
+// Whether a replacing file may carry the attribute `name`: the user's own
+// attributes and the access ACL do; the security and trusted namespaces
+// (capabilities, labels) would hand kit content a privilege.
+bool CarriedAttribute(const std::string& name) {
+  return name.compare(0, 5, "user.") == 0 || name == kAccessAclName;
+}
+
 // Copies the attribute `name` from `in` to `out`; 0 or the errno of a
 // failure that is not a refusal.
 int CopyAttribute(int in, int out, const std::string& name) {
@@ -135,7 +167,7 @@ int CopyAttribute(int in, int out, const std::string& name) {
 }
 
 // CopyFileMetadata over two open files; `status` is that of `in`.
-ResultCode CopyMetadataOpen(int in, const struct stat& status, int out) {
+ResultCode CopyMetadataWithStatus(int in, const struct stat& status, int out) {
   int err = 0;
   std::vector<std::string> names;
   if (!ListAttributes(in, &names, &err)) return PosixError(err);
@@ -144,8 +176,8 @@ ResultCode CopyMetadataOpen(int in, const struct stat& status, int out) {
       !AttributeRefused(errno)) {
     return PosixError(errno);
   }
-  // The owner first: changing it clears the set-user-ID bit that the mode
-  // then puts back.
+  // The owner first, then the mode; neither the set-user-ID, set-group-ID
+  // nor sticky bit goes to kit content.
   if (fchown(out, status.st_uid, status.st_gid) != 0) {
     if (errno != EPERM) return PosixError(errno);
     if (fchown(out, static_cast<uid_t>(-1), status.st_gid) != 0 &&
@@ -153,10 +185,11 @@ ResultCode CopyMetadataOpen(int in, const struct stat& status, int out) {
       return PosixError(errno);
     }
   }
-  if (fchmod(out, status.st_mode & 07777) != 0) return PosixError(errno);
+  if (fchmod(out, status.st_mode & 0777) != 0) return PosixError(errno);
   // The access ACL last: it sets the group bits of the mode to its mask,
   // as they were on `in`.
   for (const std::string& name : names) {
+    if (!CarriedAttribute(name)) continue;
     if ((err = CopyAttribute(in, out, name)) != 0) return PosixError(err);
   }
   return RESULT_OK;
@@ -183,6 +216,87 @@ ResultCode OpenRegularNoFollow(const TextString& path, int* fd,
 }
 
 }  // namespace
+
+void FillPathInfo(const struct stat& status, PathInfo* info) {
+  info->kind =
+      S_ISDIR(status.st_mode) ? PathKind::kDirectory : PathKind::kOther;
+  info->isRegularFile = S_ISREG(status.st_mode);
+  info->isLink = S_ISLNK(status.st_mode);
+  info->mode = status.st_mode & 07777;
+  info->size = static_cast<uint64_t>(status.st_size);
+  info->modified = FileTimeFromPlatformSeconds(status.st_mtime);
+  info->device = static_cast<uint64_t>(status.st_dev);
+  info->inode = static_cast<uint64_t>(status.st_ino);
+  info->owner = status.st_uid;
+  info->group = status.st_gid;
+}
+
+ResultCode RemoveTreeAt(int parent, const char* name) {
+  struct stat status;
+  if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? RESULT_OK : PosixError(errno);
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    if (unlinkat(parent, name, 0) == 0 || errno == ENOENT) return RESULT_OK;
+    return PosixError(errno);
+  }
+  int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // Swapped for a link since it was looked at: the link goes, not what it
+    // names.
+    if (errno == ENOTDIR || errno == ELOOP) {
+      if (unlinkat(parent, name, 0) == 0 || errno == ENOENT) return RESULT_OK;
+    }
+    return errno == ENOENT ? RESULT_OK : PosixError(errno);
+  }
+  int err = EmptyDirectory(fd);
+  if (unlinkat(parent, name, AT_REMOVEDIR) != 0 && errno != ENOENT &&
+      err == 0) {
+    err = errno;
+  }
+  return err == 0 ? RESULT_OK : PosixError(err);
+}
+
+ResultCode ListOpenDirectory(int fd, std::vector<DirectoryItem>* items) {
+  items->clear();
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    const int err = errno;
+    close(fd);
+    return PosixError(err);
+  }
+  return ListStream(stream, items);
+}
+
+ResultCode CopyFileMetadataOpen(int in, int out) {
+  struct stat status;
+  if (fstat(in, &status) != 0) return PosixError(errno);
+  if (!S_ISREG(status.st_mode)) return RESULT_BAD_FILE_TYPE;
+  return CopyMetadataWithStatus(in, status, out);
+}
+
+ResultCode CopyOpenFileFlushed(int in, int out) {
+  struct stat status;
+  if (fstat(in, &status) != 0) return PosixError(errno);
+  if (!S_ISREG(status.st_mode)) return RESULT_BAD_FILE_TYPE;
+  ResultCode code = CopyContent(in, out);
+  if (code == RESULT_OK) code = CopyMetadataWithStatus(in, status, out);
+  if (code == RESULT_OK) {
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    if (futimens(out, times) != 0) code = PosixError(errno);
+  }
+  if (code == RESULT_OK && fsync(out) != 0) code = PosixError(errno);
+  return code;
+}
+
+ResultCode AvailableBytesOf(int fd, uint64_t* bytes, uint64_t* blockSize) {
+  struct statvfs64 info;
+  if (fstatvfs64(fd, &info) != 0) return PosixError(errno);
+  *bytes = static_cast<uint64_t>(info.f_bavail) *
+           static_cast<uint64_t>(info.f_frsize);
+  *blockSize = static_cast<uint64_t>(info.f_frsize);
+  return RESULT_OK;
+}
 
 ResultCode RenamePath(const TextString& source, const TextString& destination) {
   return Result(rename(ToNarrow(source).CStr(), ToNarrow(destination).CStr()));
@@ -215,20 +329,9 @@ ResultCode ChangeMode(const TextString& path, uint32_t mode) {
 }
 
 ResultCode RemoveTreeDirect(const TextString& path) {
-  NarrowString narrow = ToNarrow(path);
-  struct stat status;
-  if (lstat(narrow.CStr(), &status) != 0) {
-    return errno == ENOENT ? RESULT_OK : PosixError(errno);
-  }
-  if (!S_ISDIR(status.st_mode)) {
-    if (unlink(narrow.CStr()) == 0 || errno == ENOENT) return RESULT_OK;
-    return PosixError(errno);
-  }
-  int fd = open(narrow.CStr(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return PosixError(errno);
-  int err = EmptyDirectory(fd);
-  if (rmdir(narrow.CStr()) != 0 && errno != ENOENT && err == 0) err = errno;
-  return err == 0 ? RESULT_OK : PosixError(err);
+  // "name/" would look through a link: the name itself is what goes.
+  return RemoveTreeAt(AT_FDCWD,
+                      ToNarrow(WithoutTrailingSlashes(path)).CStr());
 }
 
 ResultCode QueryPathInfo(const TextString& path, bool followLinks,
@@ -239,16 +342,7 @@ ResultCode QueryPathInfo(const TextString& path, bool followLinks,
   int result = followLinks ? stat(narrow.CStr(), &status)
                            : lstat(narrow.CStr(), &status);
   if (result != 0) return PosixError(errno);
-  info->kind =
-      S_ISDIR(status.st_mode) ? PathKind::kDirectory : PathKind::kOther;
-  info->isRegularFile = S_ISREG(status.st_mode);
-  info->mode = status.st_mode & 07777;
-  info->size = static_cast<uint64_t>(status.st_size);
-  info->modified = FileTimeFromPlatformSeconds(status.st_mtime);
-  info->device = static_cast<uint64_t>(status.st_dev);
-  info->inode = static_cast<uint64_t>(status.st_ino);
-  info->owner = status.st_uid;
-  info->group = status.st_gid;
+  FillPathInfo(status, info);
   return RESULT_OK;
 }
 
@@ -270,7 +364,7 @@ ResultCode CopyFileFlushed(const TextString& source,
     return code;
   }
   ResultCode code = CopyContent(in, out);
-  if (code == RESULT_OK) code = CopyMetadataOpen(in, status, out);
+  if (code == RESULT_OK) code = CopyMetadataWithStatus(in, status, out);
   close(in);
   if (code == RESULT_OK) {
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
@@ -293,7 +387,7 @@ ResultCode CopyFileMetadata(const TextString& source,
   if (out < 0) {
     code = PosixError(errno);
   } else {
-    code = CopyMetadataOpen(in, status, out);
+    code = CopyMetadataWithStatus(in, status, out);
     close(out);
   }
   close(in);
@@ -307,56 +401,93 @@ ResultCode CompareFileContent(const TextString& first,
   struct stat status[2];
   ResultCode code = OpenRegularNoFollow(first, &fds[0], &status[0]);
   if (code == RESULT_OK) code = OpenRegularNoFollow(second, &fds[1], &status[1]);
-  if (code == RESULT_OK && status[0].st_size == status[1].st_size) {
-    std::vector<char> a(1 << 16);
-    std::vector<char> b(1 << 16);
-    for (;;) {
-      uint32_t got[2] = {0, 0};
-      code = FileRead(fds[0], a.data(), static_cast<uint32_t>(a.size()), &got[0]);
-      if (code == RESULT_OK) {
-        code = FileRead(fds[1], b.data(), static_cast<uint32_t>(b.size()), &got[1]);
-      }
-      if (code != RESULT_OK || got[0] != got[1] ||
-          memcmp(a.data(), b.data(), got[0]) != 0) {
-        break;
-      }
-      if (got[0] == 0) {
-        *same = true;
-        break;
-      }
-    }
-  }
+  if (code == RESULT_OK) code = CompareOpenFiles(fds[0], fds[1], same);
   for (int fd : fds) {
     if (fd >= 0) close(fd);
   }
   return code;
 }
 
+ResultCode CompareOpenFiles(int first, int second, bool* same) {
+  *same = false;
+  struct stat status[2];
+  if (fstat(first, &status[0]) != 0 || fstat(second, &status[1]) != 0) {
+    return PosixError(errno);
+  }
+  if (status[0].st_size != status[1].st_size) return RESULT_OK;
+  std::vector<char> a(1 << 16);
+  std::vector<char> b(1 << 16);
+  for (;;) {
+    uint32_t got[2] = {0, 0};
+    ResultCode code =
+        FileRead(first, a.data(), static_cast<uint32_t>(a.size()), &got[0]);
+    if (code == RESULT_OK) {
+      code = FileRead(second, b.data(), static_cast<uint32_t>(b.size()), &got[1]);
+    }
+    if (code != RESULT_OK) return code;
+    if (got[0] != got[1] || memcmp(a.data(), b.data(), got[0]) != 0) {
+      return RESULT_OK;
+    }
+    if (got[0] == 0) {
+      *same = true;
+      return RESULT_OK;
+    }
+  }
+}
+
+ResultCode OpenRegularNoFollow(const TextString& path, FileHandle* handle) {
+  struct stat status;
+  return OpenRegularNoFollow(path, handle, &status);
+}
+
+ResultCode ReadPrivateFile(FileHandle handle, uint64_t maxBytes,
+                           std::string* content) {
+  content->clear();
+  struct stat status;
+  if (fstat(handle, &status) != 0) return PosixError(errno);
+  if (!S_ISREG(status.st_mode)) return RESULT_BAD_FILE_TYPE;
+  if (status.st_uid != geteuid() || (status.st_mode & 077) != 0) {
+    return RESULT_NOT_OWNED;
+  }
+  if (static_cast<uint64_t>(status.st_size) > maxBytes) {
+    return RESULT_FILE_TOO_LARGE;
+  }
+  // The size read may still grow while reading: never more than the limit.
+  content->resize(static_cast<size_t>(status.st_size));
+  size_t have = 0;
+  for (;;) {
+    if (have == content->size()) {
+      if (content->size() > maxBytes) return RESULT_FILE_TOO_LARGE;
+      content->resize(content->size() + 4096);
+    }
+    uint32_t got = 0;
+    const size_t room = content->size() - have;
+    ResultCode result = FileRead(
+        handle, &(*content)[have],
+        static_cast<uint32_t>(std::min<size_t>(room, 1u << 30)), &got);
+    if (result != RESULT_OK) {
+      content->clear();
+      return result;
+    }
+    if (got == 0) break;
+    have += got;
+  }
+  content->resize(have);
+  if (have > maxBytes) {
+    content->clear();
+    return RESULT_FILE_TOO_LARGE;
+  }
+  return RESULT_OK;
+}
+
+uint32_t EffectiveUserId() { return geteuid(); }
+
 ResultCode ListDirectoryEntries(const TextString& path,
                                 std::vector<DirectoryItem>* items) {
   items->clear();
   DIR* stream = opendir(ToNarrow(path).CStr());
   if (stream == nullptr) return PosixError(errno);
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = readdir(stream);
-    if (entry == nullptr) break;
-    const char* name = entry->d_name;
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-    bool isDirectory = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat status;
-      isDirectory = fstatat(dirfd(stream), name, &status,
-                            AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISDIR(status.st_mode);
-    }
-    items->push_back({FromNarrow(NarrowString(name)), isDirectory});
-  }
-  int err = errno;
-  closedir(stream);
-  if (err == 0) return RESULT_OK;
-  items->clear();
-  return PosixError(err);
+  return ListStream(stream, items);
 }
 
 ResultCode SyncPath(const TextString& path) {

@@ -6,12 +6,15 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "base/file_io.h"
 #include "base/path_status.h"
 #include "base/result_codes.h"
 #include "base/text_string.h"
+
+struct stat;
 
 // rename(2): atomic within one file system; RESULT_NOT_SAME_DEVICE across.
 ResultCode RenamePath(const TextString& source, const TextString& destination);
@@ -38,10 +41,16 @@ ResultCode UnlinkPath(const TextString& path);
 ResultCode ChangeMode(const TextString& path, uint32_t mode);
 
 // Removes `path` and, when it is a directory (not a link to one), all of it,
-// depth first, through directory descriptors. RESULT_OK when nothing is left,
+// depth first, through directory descriptors; trailing slashes are ignored,
+// so a link under the name goes as a link. RESULT_OK when nothing is left,
 // also when nothing was there; otherwise the first failure's code (the
 // removal carries on with the rest).
 ResultCode RemoveTreeDirect(const TextString& path);
+
+// RemoveTreeDirect of the name `name` in the directory `parent` (a
+// descriptor, or AT_FDCWD). A directory swapped for a link while it is
+// removed loses the link, never what the link names.
+ResultCode RemoveTreeAt(int parent, const char* name);
 
 struct PathInfo {
   PathKind kind = PathKind::kMissing;
@@ -56,7 +65,12 @@ struct PathInfo {
   uint32_t owner = 0;
   uint32_t group = 0;
   bool isRegularFile = false;
+  // A symbolic link itself (only where the link was not followed).
+  bool isLink = false;
 };
+
+// *info from a stat(2) result.
+void FillPathInfo(const struct stat& status, PathInfo* info);
 
 // The status of `path`: of what a final symbolic link points to with
 // `followLinks`, else of the link itself. RESULT_OK, or the mapped errno
@@ -80,16 +94,46 @@ ResultCode CopyFileFlushed(const TextString& source,
 // it can read, the POSIX ACL (system.posix_acl_access) included; an access
 // ACL that `destination` inherited and `source` lacks goes. Attributes the
 // destination's file system does not support, or that this process may not
-// set, are left out. RESULT_OK, or the code of the first failure that is
+// set, are left out. Nothing that carries a privilege goes: the
+// set-user-ID, set-group-ID and sticky bits are dropped, and of the extended
+// attributes only the user namespace and the access ACL are copied (never
+// security.* or trusted.*). RESULT_OK, or the code of the first failure that is
 // none of those (RESULT_DISK_FULL when there is no room for an attribute).
 // The modification time is not touched.
 ResultCode CopyFileMetadata(const TextString& source,
                             const TextString& destination);
 
+// CopyFileMetadata between two open files; `in` must be a regular file
+// (RESULT_BAD_FILE_TYPE otherwise).
+ResultCode CopyFileMetadataOpen(int in, int out);
+
+// What CopyFileFlushed does, between two open files: the content of the
+// regular file `in`, what CopyFileMetadata carries, its times, then fsync of
+// `out`. The caller removes a partial `out` on failure.
+ResultCode CopyOpenFileFlushed(int in, int out);
+
 // Whether the two regular files hold the same bytes: *same (required) is
 // false when their sizes differ. RESULT_OK or the failing call's code.
 ResultCode CompareFileContent(const TextString& first,
                               const TextString& second, bool* same);
+
+// CompareFileContent of two open regular files, read from where they are.
+ResultCode CompareOpenFiles(int first, int second, bool* same);
+
+// Opens the regular file `path` to read without following a final link or
+// waiting on a pipe (RESULT_BAD_FILE_TYPE for anything but a regular file).
+ResultCode OpenRegularNoFollow(const TextString& path, FileHandle* handle);
+
+// Reads the whole of the open file `handle`, which must be one this process
+// may trust: a regular file (RESULT_BAD_FILE_TYPE), the running user's own
+// and without group or other access (RESULT_NOT_OWNED), of at most
+// `maxBytes` also while it is read (RESULT_FILE_TOO_LARGE). *content is
+// empty on failure.
+ResultCode ReadPrivateFile(FileHandle handle, uint64_t maxBytes,
+                           std::string* content);
+
+// The user this process acts as (its effective user ID).
+uint32_t EffectiveUserId();
 
 // One entry of ListDirectoryEntries.
 struct DirectoryItem {
@@ -103,6 +147,12 @@ struct DirectoryItem {
 // open files, an I/O error...) with *items emptied.
 ResultCode ListDirectoryEntries(const TextString& path,
                                 std::vector<DirectoryItem>* items);
+
+// ListDirectoryEntries of the open directory `fd`, which it closes.
+ResultCode ListOpenDirectory(int fd, std::vector<DirectoryItem>* items);
+
+// QueryAvailableBytes of the file system holding the open file `fd`.
+ResultCode AvailableBytesOf(int fd, uint64_t* bytes, uint64_t* blockSize);
 
 // fsync(2) of the file or directory `path` itself: for a directory, the
 // names created in or removed from it are on disk afterwards.

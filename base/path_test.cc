@@ -48,6 +48,16 @@ TEST(PathTest, JoinAndParent) {
   }
 }
 
+// A name of `units` units: components of 100 `letter`s between
+// backslashes.
+std::u16string LongPath(size_t units, char16_t letter) {
+  std::u16string name;
+  while (name.size() < units) {
+    name += name.size() % 101 == 100 ? u'\\' : letter;
+  }
+  return name;
+}
+
 TEST(EntryNameTest, OneRuleForEveryName) {
   struct Case {
     std::u16string name;
@@ -75,14 +85,46 @@ TEST(EntryNameTest, OneRuleForEveryName) {
       {u"a\xD800", EntryNameProblem::kNotUnicode, nullptr},
       {u"\xDC80\xDCFF.txt", EntryNameProblem::kNotUnicode, nullptr},
       {u"d\\\xDFFF", EntryNameProblem::kNotUnicode, nullptr},
+      // The installer's own names, in any case, at any level, also where
+      // the name has another problem.
+      {u".k7stp0\\journal", EntryNameProblem::kReserved, nullptr},
+      {u"a\\.K7Stp", EntryNameProblem::kReserved, nullptr},
+      {u"a/.stp-orvelkin.cfg.0123456789abcdef", EntryNameProblem::kReserved,
+       nullptr},
+      {u"..\\.k7stp1\\b", EntryNameProblem::kReserved, nullptr},
+      {u".k7st\\x.k7stp\\.stp", EntryNameProblem::kNone,
+       ".k7st/x.k7stp/.stp"},
+      // Lengths in bytes of the locale's encoding (UTF-8 here): 2 bytes a
+      // letter of Cyrillic; "." and empty components take no room.
+      {std::u16string(255, u'a'), EntryNameProblem::kNone, nullptr},
+      {std::u16string(256, u'a'), EntryNameProblem::kComponentTooLong,
+       nullptr},
+      {u"d\\" + std::u16string(127, u'ж'), EntryNameProblem::kNone, nullptr},
+      {u"d\\" + std::u16string(128, u'ж'),
+       EntryNameProblem::kComponentTooLong, nullptr},
+      {u"..\\" + std::u16string(256, u'a'),
+       EntryNameProblem::kComponentTooLong, nullptr},
+      {LongPath(4095, u'p'), EntryNameProblem::kNone, nullptr},
+      {LongPath(4096, u'p'), EntryNameProblem::kPathTooLong, nullptr},
+      {u".\\\\" + LongPath(4095, u'p'), EntryNameProblem::kNone, nullptr},
+      // 20 components of 200 bytes and 38 letters: 4094 and 4096 bytes.
+      {LongPath(2057, u'ж'), EntryNameProblem::kNone, nullptr},
+      {LongPath(2058, u'ж'), EntryNameProblem::kPathTooLong, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(TextString(c.name.c_str())));
     TextString relative = u"unchanged";
     EXPECT_EQ(CheckEntryName(TextString(c.name.c_str()), &relative), c.problem);
-    EXPECT_EQ(Narrow(relative),
-              c.relative != nullptr ? c.relative : "unchanged");
+    if (c.problem != EntryNameProblem::kNone) {
+      EXPECT_EQ(Narrow(relative), "unchanged");
+    } else if (c.relative != nullptr) {
+      EXPECT_EQ(Narrow(relative), c.relative);
+    }
     EXPECT_STRNE(EntryNameProblemText(c.problem), "");
+    // The quick check for a kit's names gives the same answer.
+    EXPECT_EQ(CheckEntryNameDamage(TextString(c.name.c_str())),
+              EntryNameDamagesKit(c.problem) ? c.problem
+                                             : EntryNameProblem::kNone);
   }
 }
 

@@ -39,7 +39,9 @@ namespace {
 // direct call gives for a path too long or too deep for one call, among
 // other things the utility handles step by step. Refusals (a missing parent,
 // no permission, a read-only or full file system) are final.
-bool UtilityMayHelp(ResultCode code) { return code == RESULT_BAD_PARAMETER; }
+bool UtilityMayHelp(ResultCode code) {
+  return code == RESULT_NAME_TOO_LONG || code == RESULT_BAD_PARAMETER;
+}
 
 ResultCode MakeDirectoriesDirect(const TextString& path) {
   ResultCode result = MakeDirectory(path);

@@ -68,6 +68,9 @@ inline constexpr CatalogKey IDS_TARGET_OTHERUSER{"IDS_TARGET_OTHERUSER"};
 inline constexpr CatalogKey IDS_TARGET_UNUSABLE{"IDS_TARGET_UNUSABLE"};
 // The window cannot be shown because its toolkit is missing.
 inline constexpr CatalogKey IDS_ERROR_NOTOOLKIT{"IDS_ERROR_NOTOOLKIT"};
+// The window cannot be shown because the session offers no X11 display
+// (a Wayland desktop without XWayland).
+inline constexpr CatalogKey IDS_ERROR_NOX11{"IDS_ERROR_NOX11"};
 // The progress page while another installation into the same folder runs.
 inline constexpr CatalogKey IDS_PROGRESS_WAITING{"IDS_PROGRESS_WAITING"};
 // Patterns: "{1}" to "{9}" stand for the parts that code fills in
@@ -128,7 +131,7 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_ERROR_REASON_BADNAME, IDS_ERROR_REASON_OTHER,
     IDS_TARGET_NOTDIR,    IDS_TARGET_NOTWRITABLE,  IDS_TARGET_READONLY,
     IDS_TARGET_NOSPACE,   IDS_TARGET_OTHERUSER,    IDS_TARGET_UNUSABLE,
-    IDS_ERROR_NOTOOLKIT,
+    IDS_ERROR_NOTOOLKIT,  IDS_ERROR_NOX11,
     IDS_PROGRESS_WAITING, IDS_WELCOME_TEXT,    IDS_PERCENT,
     IDS_ERROR_REASON_DIRINWAY, IDS_ERROR_REASON_FILEINWAY,
     IDS_WIZARD_CLOSE,     IDS_PROGRESS_COUNT,      IDS_SUMMARY_READY,

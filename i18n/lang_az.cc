@@ -69,6 +69,12 @@ const CatalogEntry kEntries[] = {
      "edən paketi quraşdırın: Debian və Ubuntu-da libgtk2.0-0, Fedora "
      "və openSUSE-də gtk2. Səssiz quraşdırma (-S) üçün pəncərə "
      "lazım deyil."},
+    {"IDS_ERROR_NOX11",
+     "Bu quraşdırma proqramının pəncərəsi üçün X11 ekranı "
+     "lazımdır, lakin heç biri yoxdur. Wayland masaüstündə onu "
+     "XWayland təmin edir: XWayland-i quraşdırın və ya "
+     "masaüstünün ayarlarında onu işə salın. Səssiz "
+     "quraşdırma (-S) üçün pəncərə lazım deyil."},
     {"IDS_PROGRESS_WAITING", "Bu qovluğa başqa quraşdırmanın bitməsi gözlənilir..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

@@ -75,6 +75,12 @@ const CatalogEntry kEntries[] = {
      "Paket, das es bereitstellt: libgtk2.0-0 unter Debian und Ubuntu, "
      "gtk2 unter Fedora und openSUSE. Eine stille Installation (-S) "
      "benötigt kein Fenster."},
+    {"IDS_ERROR_NOX11",
+     "Das Fenster dieses Installationsprogramms benötigt eine "
+     "X11-Anzeige, und es ist keine vorhanden. Auf einem "
+     "Wayland-Desktop stellt XWayland sie bereit: Installieren Sie "
+     "XWayland oder schalten Sie es in den Einstellungen des Desktops "
+     "ein. Eine stille Installation (-S) benötigt kein Fenster."},
     {"IDS_PROGRESS_WAITING", "Es wird gewartet, bis eine andere Installation in diesen Ordner beendet ist ..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

@@ -69,6 +69,11 @@ const CatalogEntry kEntries[] = {
      "installed. Install the package that provides it: libgtk2.0-0 on "
      "Debian and Ubuntu, gtk2 on Fedora and openSUSE. A silent "
      "installation (-S) needs no window."},
+    {"IDS_ERROR_NOX11",
+     "This installer's window needs an X11 display, and there is "
+     "none. On a Wayland desktop, XWayland provides it: install "
+     "XWayland or turn it on in the desktop's settings. A silent "
+     "installation (-S) needs no window."},
     {"IDS_PROGRESS_WAITING", "Waiting for another installation into this folder to finish..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

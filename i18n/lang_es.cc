@@ -73,6 +73,12 @@ const CatalogEntry kEntries[] = {
      "está instalado. Instale el paquete que lo proporciona: libgtk2.0-0 "
      "en Debian y Ubuntu, gtk2 en Fedora y openSUSE. Una instalación "
      "silenciosa (-S) no necesita ventana."},
+    {"IDS_ERROR_NOX11",
+     "La ventana de este instalador necesita una pantalla X11, y no "
+     "hay ninguna. En un escritorio Wayland, XWayland la proporciona: "
+     "instale XWayland o actívelo en la configuración del "
+     "escritorio. Una instalación silenciosa (-S) no necesita "
+     "ventana."},
     {"IDS_PROGRESS_WAITING", "Esperando a que termine otra instalación en esta carpeta..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

@@ -76,6 +76,12 @@ const CatalogEntry kEntries[] = {
      "fournit : libgtk2.0-0 sous Debian et Ubuntu, gtk2 sous Fedora et "
      "openSUSE. Une installation silencieuse (-S) n’a pas besoin de "
      "fenêtre."},
+    {"IDS_ERROR_NOX11",
+     "La fenêtre de ce programme d'installation a besoin d'un "
+     "affichage X11, et il n'y en a aucun. Sur un bureau Wayland, "
+     "XWayland le fournit : installez XWayland ou activez-le dans les "
+     "paramètres du bureau. Une installation silencieuse (-S) n'a "
+     "pas besoin de fenêtre."},
     {"IDS_PROGRESS_WAITING", "En attente de la fin d’une autre installation dans ce dossier..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

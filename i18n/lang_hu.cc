@@ -68,6 +68,11 @@ const CatalogEntry kEntries[] = {
      "a GTK+ 2 nincs telepítve. Telepítse az azt biztosító csomagot: "
      "Debianon és Ubuntun libgtk2.0-0, Fedorán és openSUSE-n gtk2. A "
      "csendes telepítéshez (-S) nem kell ablak."},
+    {"IDS_ERROR_NOX11",
+     "A telepítő ablakához X11-megjelenítő szükséges, de nincs "
+     "ilyen. Wayland-asztalon ezt az XWayland biztosítja: telepítse "
+     "az XWaylandet, vagy kapcsolja be az asztal beállításaiban. A "
+     "csendes telepítéshez (-S) nem kell ablak."},
     {"IDS_PROGRESS_WAITING", "Várakozás egy másik, ebbe a mappába történő telepítés befejeződésére..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

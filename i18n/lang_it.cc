@@ -74,6 +74,12 @@ const CatalogEntry kEntries[] = {
      "che lo fornisce: libgtk2.0-0 su Debian e Ubuntu, gtk2 su Fedora e "
      "openSUSE. Un'installazione silenziosa (-S) non ha bisogno di una "
      "finestra."},
+    {"IDS_ERROR_NOX11",
+     "La finestra di questo programma di installazione ha bisogno di "
+     "un display X11, e non ce n'è nessuno. Su un desktop Wayland lo "
+     "fornisce XWayland: installare XWayland o attivarlo nelle "
+     "impostazioni del desktop. Un'installazione silenziosa (-S) non "
+     "ha bisogno di una finestra."},
     {"IDS_PROGRESS_WAITING", "In attesa che termini un'altra installazione in questa cartella..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

@@ -67,6 +67,11 @@ const CatalogEntry kEntries[] = {
      "GTK+ 2 neįdiegta. Įdiekite ją teikiantį paketą: libgtk2.0-0 "
      "Debian ir Ubuntu sistemose, gtk2 Fedora ir openSUSE sistemose. "
      "Tyliam diegimui (-S) langas nereikalingas."},
+    {"IDS_ERROR_NOX11",
+     "Šios diegimo programos langui reikia X11 ekrano, o jo nėra. "
+     "Wayland darbalaukyje jį teikia XWayland: įdiekite XWayland "
+     "arba įjunkite jį darbalaukio nustatymuose. Tyliam diegimui "
+     "(-S) langas nereikalingas."},
     {"IDS_PROGRESS_WAITING", "Laukiama, kol baigsis kitas diegimas į šį aplanką..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

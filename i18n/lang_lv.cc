@@ -70,6 +70,11 @@ const CatalogEntry kEntries[] = {
      "pakotni, kas to nodrošina: libgtk2.0-0 Debian un Ubuntu, gtk2 "
      "Fedora un openSUSE. Klusajai instalēšanai (-S) logs nav "
      "vajadzīgs."},
+    {"IDS_ERROR_NOX11",
+     "Šīs instalēšanas programmas logam ir nepieciešams X11 "
+     "displejs, bet tāda nav. Wayland darbvirsmā to nodrošina "
+     "XWayland: instalējiet XWayland vai ieslēdziet to darbvirsmas "
+     "iestatījumos. Klusajai instalēšanai (-S) logs nav vajadzīgs."},
     {"IDS_PROGRESS_WAITING", "Gaida, līdz beigsies cita instalēšana šajā mapē..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

@@ -69,6 +69,11 @@ const CatalogEntry kEntries[] = {
      "GTK+ 2 nie jest zainstalowany. Zainstaluj pakiet, który go "
      "dostarcza: libgtk2.0-0 w Debianie i Ubuntu, gtk2 w Fedorze i "
      "openSUSE. Instalacja w trybie cichym (-S) nie wymaga okna."},
+    {"IDS_ERROR_NOX11",
+     "Okno tego instalatora potrzebuje ekranu X11, a żaden nie jest "
+     "dostępny. Na pulpicie Wayland zapewnia go XWayland: zainstaluj "
+     "XWayland lub włącz go w ustawieniach pulpitu. Instalacja "
+     "w trybie cichym (-S) nie wymaga okna."},
     {"IDS_PROGRESS_WAITING", "Oczekiwanie na zakończenie innej instalacji w tym katalogu..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

@@ -71,6 +71,12 @@ const CatalogEntry kEntries[] = {
      "furnizează: libgtk2.0-0 pe Debian și Ubuntu, gtk2 pe Fedora și "
      "openSUSE. O instalare silențioasă (-S) nu are nevoie de "
      "fereastră."},
+    {"IDS_ERROR_NOX11",
+     "Fereastra acestui program de instalare are nevoie de un ecran "
+     "X11, iar niciunul nu este disponibil. Pe un desktop Wayland, "
+     "îl furnizează XWayland: instalați XWayland sau activați-l "
+     "în setările desktopului. O instalare silențioasă (-S) nu "
+     "are nevoie de fereastră."},
     {"IDS_PROGRESS_WAITING", "Se așteaptă încheierea altei instalări în acest dosar..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

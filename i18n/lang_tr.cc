@@ -68,6 +68,11 @@ const CatalogEntry kEntries[] = {
      "duyuyor, ancak GTK+ 2 kurulu değil. Onu sağlayan paketi kurun: Debian ve "
      "Ubuntu'da libgtk2.0-0, Fedora ve openSUSE'de gtk2. Sessiz kurulum "
      "(-S) pencere gerektirmez."},
+    {"IDS_ERROR_NOX11",
+     "Bu kurulum programının penceresi bir X11 ekranına ihtiyaç "
+     "duyuyor, ancak hiçbiri yok. Wayland masaüstünde bunu XWayland "
+     "sağlar: XWayland'i kurun veya masaüstünün ayarlarından "
+     "açın. Sessiz kurulum (-S) pencere gerektirmez."},
     {"IDS_PROGRESS_WAITING", "Bu klasöre yapılan başka bir kurulumun bitmesi bekleniyor..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

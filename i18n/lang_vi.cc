@@ -67,6 +67,12 @@ const CatalogEntry kEntries[] = {
      "nhưng GTK+ 2 chưa được cài đặt. Hãy cài đặt gói cung "
      "cấp nó: libgtk2.0-0 trên Debian và Ubuntu, gtk2 trên Fedora "
      "và openSUSE. Cài đặt im lặng (-S) không cần cửa sổ."},
+    {"IDS_ERROR_NOX11",
+     "Cửa sổ của trình cài đặt này cần màn hình X11, "
+     "nhưng không có màn hình nào. Trên màn hình nền "
+     "Wayland, XWayland cung cấp nó: hãy cài đặt XWayland "
+     "hoặc bật nó trong phần cài đặt của màn hình "
+     "nền. Cài đặt im lặng (-S) không cần cửa sổ."},
     {"IDS_PROGRESS_WAITING", "Đang chờ một lượt cài đặt khác vào thư mục này kết thúc..."},
     {"IDS_WELCOME_TEXT",
      "{1} {2} ({3})."},

@@ -62,6 +62,11 @@ const CatalogEntry kEntries[] = {
      "2。请安装提供它的软件包：Debian 和 Ubuntu 上为 "
      "libgtk2.0-0，Fedora 和 openSUSE 上为 "
      "gtk2。静默安装（-S）不需要窗口。"},
+    {"IDS_ERROR_NOX11",
+     "本安装程序的窗口需要 X11 "
+     "显示，但当前没有可用的显示。在 Wayland "
+     "桌面上由 XWayland 提供：请安装 XWayland "
+     "或在桌面设置中启用它。静默安装（-S）不需要窗口。"},
     {"IDS_PROGRESS_WAITING", "正在等待此文件夹中的另一项安装完成……"},
     {"IDS_WELCOME_TEXT",
      "{1}：{2}（{3}）。"},

@@ -93,8 +93,9 @@ ResultCode FaultInjectingFileSystem::QueryAvailableBytes(const TextString& path,
 }
 
 ResultCode FaultInjectingFileSystem::ReadWholeFile(const TextString& path,
+                                                   uint64_t maxBytes,
                                                    std::string* content) {
-  return real->ReadWholeFile(path, content);
+  return real->ReadWholeFile(path, maxBytes, content);
 }
 
 ResultCode FaultInjectingFileSystem::TryLockDirectory(const TextString& path,
@@ -180,6 +181,12 @@ ResultCode FaultInjectingFileSystem::AppendJournal(FileHandle handle,
 ResultCode FaultInjectingFileSystem::SyncJournal(FileHandle handle) {
   return Run("journal-sync", "journal-sync",
              [&] { return real->SyncJournal(handle); });
+}
+
+ResultCode FaultInjectingFileSystem::TruncateJournal(FileHandle handle,
+                                                     uint64_t length) {
+  return Run("journal-cut", "journal-cut",
+             [&] { return real->TruncateJournal(handle, length); });
 }
 
 void FaultInjectingFileSystem::CloseJournal(FileHandle handle) {

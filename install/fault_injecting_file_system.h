@@ -13,7 +13,8 @@
 // Every change (everything but the queries and the lock) is counted from 1
 // in the order it is asked for and logged as one line: its verb ("mkdir",
 // "private", "link", "copy", "rename", "meta", "unlink", "rmdir", "rmtree",
-// "extract", "journal-open", "journal", "journal-sync", "syncfs", "dirsync")
+// "extract", "journal-open", "journal", "journal-sync", "journal-cut", "syncfs",
+// "dirsync")
 // and its
 // paths. A change chosen with FailAt does nothing and returns the given
 // code; so does every later change with the same line, as a real fault (a
@@ -60,8 +61,14 @@ class FaultInjectingFileSystem : public InstallFileSystem {
                             bool* same) override;
   ResultCode QueryAvailableBytes(const TextString& path, uint64_t* bytes,
                                  uint64_t* blockSize) override;
-  ResultCode ReadWholeFile(const TextString& path,
+  ResultCode ReadWholeFile(const TextString& path, uint64_t maxBytes,
                            std::string* content) override;
+  // Passed on; not counted as changes.
+  ResultCode Confine(const TextString& dir, int dirFd) override {
+    return real->Confine(dir, dirFd);
+  }
+  void Unconfine() override { real->Unconfine(); }
+  void AfterDetach() override { real->AfterDetach(); }
   ResultCode TryLockDirectory(const TextString& path, DirectoryLock* lock,
                               bool* busy) override;
   ResultCode MakeDirectory(const TextString& path) override;
@@ -85,6 +92,10 @@ class FaultInjectingFileSystem : public InstallFileSystem {
   ResultCode AppendJournal(FileHandle handle,
                            const NarrowString& bytes) override;
   ResultCode SyncJournal(FileHandle handle) override;
+  ResultCode JournalLength(FileHandle handle, uint64_t* length) override {
+    return real->JournalLength(handle, length);
+  }
+  ResultCode TruncateJournal(FileHandle handle, uint64_t length) override;
   void CloseJournal(FileHandle handle) override;
   ResultCode SyncFileSystem(const TextString& path) override;
   ResultCode SyncDirectory(const TextString& path) override;

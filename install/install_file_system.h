@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/confined_dir.h"
 #include "base/file_io.h"
 #include "base/fs_calls.h"
 #include "base/result_codes.h"
@@ -26,6 +27,17 @@ typedef DirectoryItem DirectoryEntry;
 class InstallFileSystem {
  public:
   virtual ~InstallFileSystem() = default;
+
+  // From now on every path below `dir` (a full path ending with a slash) is
+  // reached only through the directory open as `dirFd` (the caller's; it
+  // stays open until Unconfine), one level at a time, following only the
+  // running user's own links (base/confined_dir.h): a foreign link gives
+  // RESULT_FOREIGN_LINK. Paths elsewhere are used as they are.
+  virtual ResultCode Confine(const TextString& dir, int dirFd) = 0;
+  virtual void Unconfine() = 0;
+  // In a process forked off (base/detached_process.h) that kept only
+  // `dirFd` of this one's descriptors: the others are forgotten.
+  virtual void AfterDetach() = 0;
 
   // Queries; they change nothing.
 
@@ -46,8 +58,11 @@ class InstallFileSystem {
   virtual ResultCode QueryAvailableBytes(const TextString& path,
                                          uint64_t* bytes,
                                          uint64_t* blockSize) = 0;
-  // The whole content of the file at `path`.
-  virtual ResultCode ReadWholeFile(const TextString& path,
+  // The whole content of the file at `path`, which must be one this process
+  // may trust: a regular file (RESULT_BAD_FILE_TYPE otherwise; a pipe is
+  // never waited on), not a link, the running user's own and private to
+  // them (RESULT_NOT_OWNED), of at most `maxBytes` (RESULT_FILE_TOO_LARGE).
+  virtual ResultCode ReadWholeFile(const TextString& path, uint64_t maxBytes,
                                    std::string* content) = 0;
   // DirectoryLock::TryLock on `lock`.
   virtual ResultCode TryLockDirectory(const TextString& path,
@@ -96,6 +111,9 @@ class InstallFileSystem {
                                    const NarrowString& bytes) = 0;
   // Makes the journal's content durable (fdatasync).
   virtual ResultCode SyncJournal(FileHandle handle) = 0;
+  // The journal's length now; cutting it to `length`.
+  virtual ResultCode JournalLength(FileHandle handle, uint64_t* length) = 0;
+  virtual ResultCode TruncateJournal(FileHandle handle, uint64_t length) = 0;
   virtual void CloseJournal(FileHandle handle) = 0;
   // Writes back everything written on the file system holding `path`.
   virtual ResultCode SyncFileSystem(const TextString& path) = 0;
@@ -105,9 +123,12 @@ class InstallFileSystem {
 };
 
 // The real file system: the foundation's direct calls and the archive's own
-// extraction.
+// extraction, through a ConfinedDir while confined.
 class RealInstallFileSystem : public InstallFileSystem {
  public:
+  ResultCode Confine(const TextString& dir, int dirFd) override;
+  void Unconfine() override;
+  void AfterDetach() override;
   ResultCode QueryPathInfo(const TextString& path, bool followLinks,
                            PathInfo* info) override;
   ResultCode ReadModificationTime(const TextString& path,
@@ -118,7 +139,7 @@ class RealInstallFileSystem : public InstallFileSystem {
                             bool* same) override;
   ResultCode QueryAvailableBytes(const TextString& path, uint64_t* bytes,
                                  uint64_t* blockSize) override;
-  ResultCode ReadWholeFile(const TextString& path,
+  ResultCode ReadWholeFile(const TextString& path, uint64_t maxBytes,
                            std::string* content) override;
   ResultCode TryLockDirectory(const TextString& path, DirectoryLock* lock,
                               bool* busy) override;
@@ -143,9 +164,19 @@ class RealInstallFileSystem : public InstallFileSystem {
   ResultCode AppendJournal(FileHandle handle,
                            const NarrowString& bytes) override;
   ResultCode SyncJournal(FileHandle handle) override;
+  ResultCode JournalLength(FileHandle handle, uint64_t* length) override;
+  ResultCode TruncateJournal(FileHandle handle, uint64_t length) override;
   void CloseJournal(FileHandle handle) override;
   ResultCode SyncFileSystem(const TextString& path) override;
   ResultCode SyncDirectory(const TextString& path) override;
+
+ private:
+  // Whether `path` lies below the confining directory; *relative gets the
+  // rest ("" for the directory itself).
+  bool Inside(const TextString& path, TextString* relative) const;
+
+  ConfinedDir confined;
+  TextString confinedPath;
 };
 
 #endif  // INSTALL_INSTALL_FILE_SYSTEM_H_

@@ -131,6 +131,7 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
       cleanup = std::chrono::steady_clock::now() - start;
       syncTimes = transaction.Times();
     }
+    fileSystem->Unconfine();
     lock.Unlock();
   }
   ReportInstallLeftovers(leftovers);
@@ -269,7 +270,10 @@ Failure InstallJob::PrepareTarget(KitArchive* archive, bool dryRun,
                                   CreatedLevels* created,
                                   DirectoryLock* lock) {
   PathInfo found;
-  fileSystem->QueryPathInfo(workDir, true, &found);
+  ResultCode looked = fileSystem->QueryPathInfo(workDir, true, &found);
+  if (looked != RESULT_OK && !IsAbsent(looked)) {
+    return FailureAt(looked, targetDir);
+  }
   if (found.kind == PathKind::kDirectory) return LockTarget(lock);
   if (found.kind != PathKind::kMissing) {
     return FailureAt(RESULT_PATH_NOT_FOUND, targetDir);
@@ -308,7 +312,12 @@ Failure InstallJob::LockTarget(DirectoryLock* lock) {
     bool busy = false;
     ResultCode result = fileSystem->TryLockDirectory(workDir, lock, &busy);
     if (result != RESULT_OK) return FailureAt(result, targetDir);
-    if (!busy) return Failure();
+    if (!busy) {
+      // From here on nothing below the template directory is reached by
+      // path: only through the directory just locked.
+      result = fileSystem->Confine(workDir, lock->Descriptor());
+      return result == RESULT_OK ? Failure() : FailureAt(result, targetDir);
+    }
     if (StopRequested()) return FailureAt(RESULT_CANCELLED, {});
     std::this_thread::sleep_for(
         std::chrono::milliseconds(kLockRetryMilliseconds));
@@ -346,7 +355,12 @@ Failure InstallJob::PlanEntry(KitArchive* archive, size_t index) {
   // In a directory this run makes, nothing is there to look at.
   const bool inNewDir = plannedDirs.count(PathKey(dir)) != 0;
   PathInfo found;
-  if (!inNewDir) fileSystem->QueryPathInfo(full, false, &found);
+  if (!inNewDir) {
+    ResultCode looked = fileSystem->QueryPathInfo(full, false, &found);
+    if (looked != RESULT_OK && !IsAbsent(looked)) {
+      return FailureAt(looked, ShownPath(archive, index));
+    }
+  }
   // Writing over a directory would replace it with everything in it.
   if (found.kind == PathKind::kDirectory ||
       plannedDirs.count(PathKey(full)) != 0) {
@@ -355,7 +369,8 @@ Failure InstallJob::PlanEntry(KitArchive* archive, size_t index) {
   const FileTime time = table->Time(index);
   const size_t previous = FindPlanned(relative, entry.hash);
   if (previous == kNone) {
-    entry.decision = Decide(full, found, time);
+    Failure judged = Decide(full, found, time, &entry.decision);
+    if (judged.Failed()) return judged;
   } else if (time > table->Time(previous)) {
     entry.decision = EntryDecision::kWrite;
   } else {
@@ -444,8 +459,9 @@ Failure InstallJob::Journal(InstallTransaction* transaction) {
     for (TextString& dir : InnerLevels(relativeDir, entry.newDirs)) {
       batch.push_back({JournalRecord::kNewDirectory, std::move(dir)});
     }
-    entry.temporary = transaction->TemporaryNumber(
-        relativeDir, entry.Is(kInNewDir) || entry.newDirs > 0);
+    Failure failure = transaction->TemporaryNumber(
+        relativeDir, entry.Is(kInNewDir) || entry.newDirs > 0, &entry.temporary);
+    if (failure.Failed()) return failure;
     batch.push_back({JournalRecord::kTemporary,
                      transaction->TemporaryPath(relativeDir, entry.temporary)});
     if (entry.Is(kNewFile)) batch.push_back({JournalRecord::kNewFile, relative});
@@ -453,7 +469,7 @@ Failure InstallJob::Journal(InstallTransaction* transaction) {
       batch.push_back({JournalRecord::kKeptOriginal, relative});
     }
     if (batch.size() >= kBatch) {
-      Failure failure = transaction->AppendPlan(batch);
+      failure = transaction->AppendPlan(batch);
       if (failure.Failed()) return failure;
       batch.clear();
     }
@@ -576,40 +592,59 @@ TextString InstallJob::ShownPath(KitArchive* archive, size_t index) const {
 bool InstallJob::NeedsInstall(const TextString& path, FileTime entryTime) {
   PathInfo found;
   fileSystem->QueryPathInfo(path, false, &found);
-  return NeedsInstall(path, found, entryTime);
+  bool needed = true;
+  return Judge(path, found, entryTime, &needed).Failed() || needed;
 }
 
-EntryDecision InstallJob::Decide(const TextString& path, const PathInfo& found,
-                                 FileTime entryTime) {
-  if (NeedsInstall(path, found, entryTime)) return EntryDecision::kWrite;
+Failure InstallJob::Decide(const TextString& path, const PathInfo& found,
+                           FileTime entryTime, EntryDecision* decision) {
+  bool needed = false;
+  Failure failure = Judge(path, found, entryTime, &needed);
+  if (failure.Failed()) return failure;
+  if (needed) {
+    *decision = EntryDecision::kWrite;
+    return Failure();
+  }
   PathInfo target = found;
-  if (!found.isRegularFile) fileSystem->QueryPathInfo(path, true, &target);
-  return entryTime == target.modified ? EntryDecision::kUnchanged
-                                      : EntryDecision::kKeepNewer;
+  if (!found.isRegularFile) {
+    ResultCode result = fileSystem->QueryPathInfo(path, true, &target);
+    if (result != RESULT_OK) return FailureAt(result, path);
+  }
+  *decision = entryTime == target.modified ? EntryDecision::kUnchanged
+                                           : EntryDecision::kKeepNewer;
+  return Failure();
 }
 
-bool InstallJob::NeedsInstall(const TextString& path, const PathInfo& found,
-                              FileTime entryTime) {
-  // A file that cannot be opened or whose time cannot be read is written: it
-  // is kept first, so nothing is lost.
-  if (found.kind == PathKind::kMissing) return true;
+Failure InstallJob::Judge(const TextString& path, const PathInfo& found,
+                          FileTime entryTime, bool* needed) {
+  *needed = true;
+  if (found.kind == PathKind::kMissing) return Failure();
   PathInfo target = found;
   if (!found.isRegularFile && found.kind != PathKind::kDirectory) {
-    // A link is judged by the file it leads to.
-    if (fileSystem->QueryPathInfo(path, true, &target) != RESULT_OK) {
-      return true;
-    }
+    // A link is judged by the file it leads to; a dangling one is replaced.
+    ResultCode result = fileSystem->QueryPathInfo(path, true, &target);
+    if (IsAbsent(result)) return Failure();
+    if (result != RESULT_OK) return FailureAt(result, path);
     // A pipe, socket or device is no template, and opening one to read it
     // could wait for ever.
     if (!target.isRegularFile && target.kind != PathKind::kDirectory) {
-      return true;
+      return Failure();
     }
   }
   // Comparing the high 32-bit halves first, then the low ones, is exactly the
   // unsigned 64-bit comparison.
-  if (entryTime > target.modified) return true;
+  if (entryTime > target.modified) return Failure();
   FileTime fileTime = 0;
-  // Only a file that can be read is left as it is. Asked last: in an
-  // upgrade nearly every target is older and needs no opening.
-  return fileSystem->ReadModificationTime(path, &fileTime) != RESULT_OK;
+  // Only a file that can be read is left as it is; one this user may not
+  // read is replaced, and kept first, so nothing is lost. Asked last: in an
+  // upgrade nearly every target is older and needs no opening. Any other
+  // failure (the disk's) decides nothing.
+  ResultCode result = fileSystem->ReadModificationTime(path, &fileTime);
+  if (result == RESULT_ACCESS_DENIED || result == RESULT_BAD_FILE_TYPE ||
+      IsAbsent(result)) {
+    return Failure();
+  }
+  if (result != RESULT_OK) return FailureAt(result, path);
+  *needed = false;
+  return Failure();
 }

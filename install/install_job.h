@@ -107,7 +107,9 @@ class InstallJob {
   // Whether an entry with time `entryTime` is to be written to `path`: true
   // when the file cannot be opened for reading or its modification time
   // cannot be read, when it is a named pipe, socket or device (or a link to
-  // one), or when the entry's time is later than the file's.
+  // one), or when the entry's time is later than the file's. (An
+  // installation stops instead where a look-up fails for a reason of the
+  // disk's.)
   bool NeedsInstall(const TextString& path, FileTime entryTime);
 
   // How long the last successful run spent at each sync point, and at all
@@ -202,11 +204,13 @@ class InstallJob {
   TextString ShownPath(KitArchive* archive, size_t index) const;
   bool StopRequested();
   // NeedsInstall given what the caller found at `path` (links not
-  // followed).
-  bool NeedsInstall(const TextString& path, const PathInfo& found,
-                    FileTime entryTime);
-  EntryDecision Decide(const TextString& path, const PathInfo& found,
-                       FileTime entryTime);
+  // followed) into *needed; a look-up that fails otherwise than on a
+  // missing name, or a time that cannot be read for another reason than
+  // access or the file's type, is the failure.
+  Failure Judge(const TextString& path, const PathInfo& found,
+                FileTime entryTime, bool* needed);
+  Failure Decide(const TextString& path, const PathInfo& found,
+                 FileTime entryTime, EntryDecision* decision);
 
   InstallFileSystem* fileSystem;
   int pauseMilliseconds;

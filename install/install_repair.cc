@@ -49,8 +49,14 @@ std::vector<Failure> RepairAbandonedInstallations(
       continue;
     }
     if (busy) continue;
+    locked = fileSystem->Confine(dir, lock.Descriptor());
+    if (locked != RESULT_OK) {
+      failures.push_back(FailureAt(locked, dir));
+      continue;
+    }
     Failure failure =
         InstallTransaction::RecoverAbandoned(fileSystem, dir, &failures);
+    fileSystem->Unconfine();
     if (failure.Failed()) failures.push_back(failure);
   }
   return failures;

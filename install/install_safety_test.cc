@@ -1,8 +1,11 @@
 // The install job's watchers and dry runs, the user's metadata on replaced
-// and restored files, an immutable original, and recovery with few file
-// descriptors.
+// and restored files, an immutable original, recovery with few file
+// descriptors, and what the engine refuses to trust on disk.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+// Before linux/fs.h: the sys/mount.h of glibc before 2.36 declares as
+// enumerators the names that linux/fs.h defines as macros.
+#include <sys/mount.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -13,9 +16,11 @@
 
 #include <memory>
 #include <string>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "base/path.h"
 #include "base/scratch_test_util.h"
 #include "base/termination_signals.h"
 #include "i18n/message_catalog.h"
@@ -141,7 +146,7 @@ TEST(InstallOptionsTest, ADryRunCreatesAndRecoversNothing) {
   Rig abandoned;
   MakeDirAt(abandoned.target + ".k7stp0", 0700);
   WriteFileAt(abandoned.target + ".k7stp0/journal",
-              std::string("k7stp journal 2\0Fx.txt\0", 23), 0600, 0);
+              JournalText({{'F', "x.txt"}}), 0600, 0);
   WriteFileAt(abandoned.target + "x.txt", "half", 0644, kSomeSeconds);
   const TreeSnapshot before = SnapshotTree(abandoned.target);
   ASSERT_EQ(abandoned.Run(DecisionKit(), {true, nullptr}), RESULT_OK);
@@ -310,7 +315,7 @@ TEST(InstallImmutableTest, AnImmutableFileFailsCleanlyAndBlocksNothing) {
   MakeDirAt(rig.target + ".k7stp0/b", 0700);
   WriteFileAt(rig.target + ".k7stp0/b/a.txt", "kept", 0644, 0);
   WriteFileAt(rig.target + ".k7stp0/journal",
-              std::string("k7stp journal 2\0Ka.txt\0C\0", 25), 0600, 0);
+              JournalText({{'K', "a.txt"}, {'C', ""}}), 0600, 0);
   ASSERT_TRUE(SetImmutable(rig.target + ".k7stp0/b/a.txt", true));
   EXPECT_EQ(rig.Run(kit), RESULT_OK);
   EXPECT_EQ(ReadWholeFile(rig.target + "a.txt"), "new a");
@@ -407,6 +412,242 @@ TEST(InstallRecoveryTest, TooFewFileDescriptorsNeverLoseTheJournal) {
   // complete.
   EXPECT_GT(failedRuns, 0);
   EXPECT_GT(completeRuns, 0);
+}
+
+
+// What a kit or another user may plant where the engine keeps its journal:
+// each is reported with its path and left alone, never obeyed, and the
+// installation goes on. A journal that would be obeyed deletes the file
+// outside the template directory that its record names.
+TEST(InstallTrustTest, PlantedJournalsAreReportedAndNeverObeyed) {
+  struct Case {
+    const char* name;
+    // Plants the journal (or what stands in its place) in `dir`, the backup
+    // directory, which is made 0700 first; `victim` is the outside file.
+    std::function<void(const std::string& dir, const std::string& victim)>
+        plant;
+    // Where the report points, relative to the backup directory ("" for
+    // the directory itself).
+    const char* reported;
+  };
+  auto journal = [](const std::string& dir, const std::string& text) {
+    WriteFileAt(dir + "/journal", text, 0600, 0);
+  };
+  const std::vector<Case> cases = {
+      {"older journal without checksums",
+       [&](const std::string& dir, const std::string&) {
+         journal(dir, std::string("k7stp journal 2\0F../victim.txt\0", 31));
+       },
+       "journal"},
+      {"path leading outside",
+       [&](const std::string& dir, const std::string&) {
+         journal(dir, JournalText({{'F', "../victim.txt"}}));
+       },
+       "journal"},
+      {"absolute path",
+       [&](const std::string& dir, const std::string& victim) {
+         journal(dir, JournalText({{'F', victim}}));
+       },
+       "journal"},
+      {"empty component",
+       [&](const std::string& dir, const std::string&) {
+         journal(dir, JournalText({{'F', "a//b"}}));
+       },
+       "journal"},
+      {"a record whose checksum is wrong",
+       [&](const std::string& dir, const std::string&) {
+         std::string text = JournalText({{'F', "x.txt"}});
+         text[text.size() - 3] = 'y';
+         journal(dir, text);
+       },
+       "journal"},
+      {"another transaction's temporary",
+       [&](const std::string& dir, const std::string&) {
+         journal(dir, JournalText({{'T', ".k7stp3-0"}}));
+       },
+       "journal"},
+      {"a link to a journal",
+       [&](const std::string& dir, const std::string& victim) {
+         WriteFileAt(victim + ".journal", JournalText({{'F', "x.txt"}}), 0600,
+                     0);
+         ASSERT_EQ(symlink((victim + ".journal").c_str(),
+                           (dir + "/journal").c_str()),
+                   0);
+       },
+       "journal"},
+      {"a named pipe",
+       [&](const std::string& dir, const std::string&) {
+         ASSERT_EQ(mkfifo((dir + "/journal").c_str(), 0600), 0);
+       },
+       "journal"},
+      {"a link to an endless device",
+       [&](const std::string& dir, const std::string&) {
+         ASSERT_EQ(symlink("/dev/zero", (dir + "/journal").c_str()), 0);
+       },
+       "journal"},
+      {"larger than any plan",
+       [&](const std::string& dir, const std::string&) {
+         journal(dir, JournalText({{'F', "x.txt"}}));
+         ASSERT_EQ(truncate((dir + "/journal").c_str(), 300 << 20), 0);
+       },
+       "journal"},
+      {"readable by others",
+       [&](const std::string& dir, const std::string&) {
+         journal(dir, JournalText({{'F', "x.txt"}}));
+         ASSERT_EQ(chmod((dir + "/journal").c_str(), 0644), 0);
+       },
+       "journal"},
+      {"a backup directory open to others",
+       [&](const std::string& dir, const std::string&) {
+         journal(dir, JournalText({{'F', "x.txt"}}));
+         ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    const std::string victim = rig.scratch.Path() + "/victim.txt";
+    WriteFileAt(victim, "mine", 0644, kSomeSeconds);
+    WriteFileAt(rig.target + "x.txt", "mine too", 0644, kSomeSeconds);
+    const std::string dir = rig.target + ".k7stp7";
+    MakeDirAt(dir, 0700);
+    c.plant(dir, victim);
+    // What was planted, looked at without opening it (a pipe would block).
+    auto planted = [&dir] {
+      struct stat status;
+      std::string description;
+      for (const std::string& name : NamesStartingWith(dir, "")) {
+        if (lstat((dir + "/" + name).c_str(), &status) != 0) continue;
+        description += name + " " + std::to_string(status.st_mode) + " " +
+                       std::to_string(status.st_size) + "\n";
+      }
+      return description;
+    };
+    const std::string plantedBefore = planted();
+    EXPECT_EQ(rig.Run({{u"new.txt", FileTimeOf(kSomeSeconds), "new"}}),
+              RESULT_OK);
+    EXPECT_EQ(ReadWholeFile(victim), "mine");
+    EXPECT_EQ(ReadWholeFile(rig.target + "x.txt"), "mine too");
+    EXPECT_EQ(ReadWholeFile(rig.target + "new.txt"), "new");
+    EXPECT_EQ(planted(), plantedBefore);
+    ASSERT_EQ(rig.leftovers.size(), 1u);
+    const std::string reported = c.reported;
+    EXPECT_EQ(Narrow(rig.leftovers[0].path),
+              reported.empty() ? dir : dir + "/" + reported);
+  }
+}
+
+// Another user's backup directory, however well formed, is not obeyed.
+TEST(InstallTrustTest, AnotherUsersBackupDirectoryIsNotObeyed) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a directory away needs root";
+  Rig rig;
+  WriteFileAt(rig.target + "x.txt", "mine", 0644, kSomeSeconds);
+  const std::string dir = rig.target + ".k7stp0";
+  MakeDirAt(dir, 0700);
+  WriteFileAt(dir + "/journal", JournalText({{'F', "x.txt"}}), 0600, 0);
+  ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown((dir + "/journal").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(rig.Run({{u"new.txt", FileTimeOf(kSomeSeconds), "new"}}),
+            RESULT_OK);
+  EXPECT_EQ(ReadWholeFile(rig.target + "x.txt"), "mine");
+  ASSERT_EQ(rig.leftovers.size(), 1u);
+  EXPECT_EQ(rig.leftovers[0].code, RESULT_NOT_OWNED);
+  EXPECT_EQ(Narrow(rig.leftovers[0].path), dir);
+}
+
+// A link below the template directory is followed only when it is the
+// running user's own; another user's is refused before anything changes.
+TEST(InstallTrustTest, OnlyTheUsersOwnLinksAreFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+  for (bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "another user's link" : "the user's own link");
+    Rig rig;
+    const std::string outside = rig.scratch.Path() + "/outside";
+    MakeDirAt(outside, 0777);
+    const std::string link = rig.target + "docs";
+    ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+    if (foreign) {
+      ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    }
+    const TreeSnapshot before = SnapshotTree(rig.target);
+    ResultCode result =
+        rig.Run({{u"a.txt", FileTimeOf(kSomeSeconds), "a"},
+                 {u"docs\\b.txt", FileTimeOf(kSomeSeconds), "b"}});
+    if (!foreign) {
+      EXPECT_EQ(result, RESULT_OK);
+      EXPECT_EQ(ReadWholeFile(outside + "/b.txt"), "b");
+      continue;
+    }
+    EXPECT_EQ(result, RESULT_FOREIGN_LINK);
+    EXPECT_EQ(NamesStartingWith(outside, "").size(), 2u);  // "." and ".."
+    EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+    EXPECT_EQ(rig.recorder.Statuses().back().text.find(rig.target + "docs"),
+              std::string("Installation error\n").size());
+  }
+}
+
+// A look-up that fails for a reason of the disk's is no "absent": the run
+// stops before changing anything, with the path, on a directory and on a
+// file alike.
+TEST(InstallTrustTest, AFailedLookUpStopsTheRunUnchanged) {
+  struct FailingLookUp : FaultInjectingFileSystem {
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    std::string failing;
+    ResultCode QueryPathInfo(const TextString& path, bool followLinks,
+                             PathInfo* info) override {
+      if (WithoutTrailingSlashes(path) == Text(failing)) {
+        *info = PathInfo();
+        return RESULT_IO_ERROR;
+      }
+      return FaultInjectingFileSystem::QueryPathInfo(path, followLinks, info);
+    }
+  };
+  for (const char* failing : {"sub", "sub/old.txt", "old.txt"}) {
+    SCOPED_TRACE(failing);
+    Rig rig;
+    MakeDirAt(rig.target + "sub", 0755);
+    WriteFileAt(rig.target + "sub/old.txt", "mine", 0600, kSomeSeconds - 1);
+    WriteFileAt(rig.target + "old.txt", "mine", 0600, kSomeSeconds + 1);
+    const TreeSnapshot before = SnapshotTree(rig.target);
+    FailingLookUp lookUp(&rig.real);
+    lookUp.failing = rig.target + failing;
+    rig.fileSystemInUse = &lookUp;
+    EXPECT_EQ(rig.Run({{u"sub\\old.txt", FileTimeOf(kSomeSeconds), "kit"},
+                       {u"sub\\new.txt", FileTimeOf(kSomeSeconds), "kit"},
+                       {u"old.txt", FileTimeOf(kSomeSeconds), "kit"}}),
+              RESULT_IO_ERROR);
+    EXPECT_EQ(lookUp.ChangeCount(), 0);
+    EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
+  }
+}
+
+// Kit content never takes a privilege from the file it replaces: no
+// set-user-ID, set-group-ID or sticky bit, no security or trusted
+// attribute; the user's own attributes stay. New files and directories get
+// no group or other write the template directory lacks, whatever the umask.
+TEST(InstallTrustTest, ReplacingFilesCarryNoPrivilege) {
+  if (geteuid() != 0) GTEST_SKIP() << "trusted attributes need root";
+  Rig rig;
+  const std::string path = rig.target + "tool";
+  WriteFileAt(path, "old", 0644, kSomeSeconds - 1);
+  ASSERT_EQ(chmod(path.c_str(), 07755), 0);
+  if (setxattr(path.c_str(), "trusted.flag", "1", 1, 0) != 0 ||
+      setxattr(path.c_str(), "user.note", "mine", 4, 0) != 0) {
+    GTEST_SKIP() << "no extended attributes here";
+  }
+  const mode_t oldMask = umask(0);
+  const ResultCode result =
+      rig.Run({{u"tool", FileTimeOf(kSomeSeconds), "new"},
+               {u"new\\file", FileTimeOf(kSomeSeconds), "new"}});
+  umask(oldMask);
+  ASSERT_EQ(result, RESULT_OK);
+  EXPECT_EQ(ModeOf(path) & 07777, 0755u);
+  char value[16];
+  EXPECT_LT(getxattr(path.c_str(), "trusted.flag", value, sizeof(value)), 0);
+  EXPECT_EQ(getxattr(path.c_str(), "user.note", value, sizeof(value)), 4);
+  EXPECT_EQ(ModeOf(rig.target + "new") & 07777, 0755u);
+  EXPECT_EQ(ModeOf(rig.target + "new/file") & 07777, 0640u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "base/fs_calls.h"
 #include "base/shell_ops.h"
+#include "install/install_transaction.h"
 #include "install/progress_channel.h"
 #include "kit/kit_archive.h"
 #include "kit/testing/kit_encoder.h"
@@ -243,4 +244,20 @@ void HeldProcess::Kill() {
   done = true;
   if (pid == 0) std::ifstream(idFile) >> pid;
   if (pid != 0) kill(pid, SIGKILL);
+}
+
+std::string JournalRecordText(char kind, const std::string& path, bool whole) {
+  std::string text = InstallJournal::Encode(
+      {static_cast<JournalRecord::Kind>(kind), Text(path)});
+  if (!whole) text.pop_back();
+  return text;
+}
+
+std::string JournalText(
+    const std::vector<std::pair<char, std::string>>& records) {
+  std::string text = InstallJournal::Header();
+  for (const auto& record : records) {
+    text += JournalRecordText(record.first, record.second);
+  }
+  return text;
 }

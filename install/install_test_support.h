@@ -173,4 +173,13 @@ class SmallFileSystem {
   bool mounted = false;
 };
 
+// A journal as the engine writes it: its header and `records`, each given
+// as its kind and relative path.
+std::string JournalText(
+    const std::vector<std::pair<char, std::string>>& records);
+// One record as the engine writes it, without its terminator when `whole`
+// is false (as a crash leaves the last one).
+std::string JournalRecordText(char kind, const std::string& path,
+                              bool whole = true);
+
 #endif  // INSTALL_INSTALL_TEST_SUPPORT_H_

@@ -2,11 +2,16 @@
 
 #include <stdint.h>
 
+#include <stdio.h>
+#include <string.h>
+
 #include <algorithm>
 #include <chrono>
 
 #include "base/detached_process.h"
 #include "base/path.h"
+#include "kit/kit_crc.h"
+#include "kit/kit_reader.h"
 #include "install/install_file_system.h"
 
 const char16_t kBackupDirPrefix[] = u".k7stp";
@@ -15,7 +20,12 @@ namespace {
 
 // The journal's first record tells that the file is ours and which records
 // it holds.
-const char kJournalMagic[] = "k7stp journal 2";
+const char kJournalMagic[] = "k7stp journal 3";
+// Names the engine keeps to itself: its backup directories and temporaries,
+// and the launcher configuration's temporaries.
+const char* const kReservedPrefixes[] = {".k7stp", ".stp-"};
+// Hex digits of a record's checksum, after its kind.
+constexpr size_t kChecksumDigits = 8;
 const char16_t kJournalName[] = u"journal";
 // The backup tree inside the backup directory, and the name a fallback copy
 // has until it is complete.
@@ -44,8 +54,10 @@ TextString RelativeParent(const TextString& relativePath) {
 
 // Whether `code` says that the path was not there, which every repeatable
 // removal treats as done.
+// A name too long for the file system never existed either: a refused name
+// must not keep a rollback from finishing.
 bool Gone(ResultCode code) {
-  return code == RESULT_OK || code == RESULT_NOT_FOUND;
+  return code == RESULT_OK || IsAbsent(code) || code == RESULT_NAME_TOO_LONG;
 }
 
 bool HasPath(char kind) {
@@ -61,12 +73,75 @@ bool IsOutcome(char kind) {
          kind == JournalRecord::kRolledBack;
 }
 
+uint32_t RecordChecksum(char kind, const char* path, size_t length) {
+  return KitCrc32(KitCrc32(0, &kind, 1), path, length);
+}
+
 NarrowString EncodeRecord(const JournalRecord& record) {
-  NarrowString bytes(reinterpret_cast<const char*>(&record.kind), 1);
-  bytes.Append(ToNarrow(record.relativePath));
+  const NarrowString path = ToNarrow(record.relativePath);
+  char head[1 + kChecksumDigits + 1];
+  snprintf(head, sizeof(head), "%c%08x", record.kind,
+           static_cast<unsigned>(
+               RecordChecksum(record.kind, path.CStr(), path.Length())));
+  NarrowString bytes(head, 1 + kChecksumDigits);
+  bytes.Append(path);
   bytes.Append("\0", 1);
   return bytes;
 }
+
+bool HasReservedPrefix(const std::string& component) {
+  for (const char* prefix : kReservedPrefixes) {
+    if (component.compare(0, strlen(prefix), prefix) == 0) return true;
+  }
+  return false;
+}
+
+// Whether `name` is `backupName` followed by "-" or "-r" and digits: a
+// temporary of that backup directory's transaction.
+bool IsOwnTemporary(const std::string& name, const std::string& backupName) {
+  if (name.compare(0, backupName.size(), backupName) != 0) return false;
+  size_t at = backupName.size();
+  if (at >= name.size() || name[at] != '-') return false;
+  ++at;
+  if (at < name.size() && name[at] == 'r') ++at;
+  if (at >= name.size()) return false;
+  for (; at < name.size(); ++at) {
+    if (name[at] < '0' || name[at] > '9') return false;
+  }
+  return true;
+}
+
+// Whether a record of `kind` may name `path`: a relative path of valid
+// components beneath the template directory, none of them one of the
+// engine's names, but for a temporary's last component, which must be one
+// of this transaction's.
+bool SafeRecordPath(char kind, const std::string& path,
+                    const std::string& backupName) {
+  if (path.empty()) return false;
+  const bool temporary =
+      kind == JournalRecord::kTemporary || kind == JournalRecord::kNotCreated;
+  size_t start = 0;
+  for (;;) {
+    size_t end = path.find('/', start);
+    const bool last = end == std::string::npos;
+    if (last) end = path.size();
+    const std::string component = path.substr(start, end - start);
+    if (component.empty() || component == "." || component == "..") {
+      return false;
+    }
+    if (last && temporary) return IsOwnTemporary(component, backupName);
+    if (HasReservedPrefix(component)) return false;
+    if (last) return true;
+    start = end + 1;
+  }
+}
+
+// The largest journal a plan of a kit at the entry limit makes: up to four
+// records an entry with their kinds, checksums, terminators and temporary
+// names, and every unit of the names, at most three bytes each, written out
+// as a temporary's directory, a target and a new directory.
+constexpr uint64_t kMaxJournalBytes =
+    64 + uint64_t{kMaxEntries} * 64 + uint64_t{kMaxNameUnitsTotal} * 3 * 3;
 
 // `stem` and `number` in `relativeDir`.
 TextString NumberedName(const TextString& relativeDir, const TextString& stem,
@@ -76,16 +151,19 @@ TextString NumberedName(const TextString& relativeDir, const TextString& stem,
 }
 
 // A free name in `relativeDir` of `targetDir`: `stem` and the next value of
-// *counter, which is advanced past it; returns that value.
-uint32_t FreeNumber(InstallFileSystem* fileSystem, const TextString& targetDir,
-                    const TextString& relativeDir, const TextString& stem,
-                    uint32_t* counter) {
+// *counter, which is advanced past it, into *number. A look-up that fails
+// for another reason than a missing name is the failure.
+Failure FreeNumber(InstallFileSystem* fileSystem, const TextString& targetDir,
+                   const TextString& relativeDir, const TextString& stem,
+                   uint32_t* counter, uint32_t* number) {
   for (;;) {
-    const uint32_t number = (*counter)++;
+    *number = (*counter)++;
+    const TextString path =
+        targetDir + NumberedName(relativeDir, stem, *number);
     PathInfo info;
-    fileSystem->QueryPathInfo(
-        targetDir + NumberedName(relativeDir, stem, number), false, &info);
-    if (info.kind == PathKind::kMissing) return number;
+    ResultCode result = fileSystem->QueryPathInfo(path, false, &info);
+    if (IsAbsent(result)) return Failure();
+    if (result != RESULT_OK) return FailureAt(result, path);
   }
 }
 
@@ -164,11 +242,11 @@ Failure Undoer::RestoreOriginal(const TextString& relative) {
   PathInfo keptInfo;
   ResultCode result = fileSystem->QueryPathInfo(kept, false, &keptInfo);
   // Never kept, or already home.
-  if (result == RESULT_NOT_FOUND) return Failure();
+  if (IsAbsent(result)) return Failure();
   if (result != RESULT_OK) return FailureAt(result, kept);
   PathInfo homeInfo;
   result = fileSystem->QueryPathInfo(home, false, &homeInfo);
-  if (result != RESULT_OK && result != RESULT_NOT_FOUND) {
+  if (result != RESULT_OK && !IsAbsent(result)) {
     return FailureAt(result, home);
   }
   // The original never left its name: the kept link only goes.
@@ -207,9 +285,11 @@ Failure Undoer::CopyHome(const TextString& kept, const TextString& relative) {
   }
   const TextString relativeDir = RelativeParent(relative);
   const TextString stem = backupName + u"-r";
-  const TextString temporaryRelative = NumberedName(
-      relativeDir, stem,
-      FreeNumber(fileSystem, targetDir, relativeDir, stem, &counter));
+  uint32_t number = 0;
+  Failure free =
+      FreeNumber(fileSystem, targetDir, relativeDir, stem, &counter, &number);
+  if (free.Failed()) return free;
+  const TextString temporaryRelative = NumberedName(relativeDir, stem, number);
   const TextString temporary = targetDir + temporaryRelative;
   ResultCode result =
       journal->Write({{JournalRecord::kTemporary, temporaryRelative}});
@@ -229,13 +309,44 @@ Failure Undoer::CopyHome(const TextString& kept, const TextString& relative) {
   return Gone(result) ? Failure() : FailureAt(result, kept);
 }
 
+// Whether the backup directory `backupDir` is one this run may obey: a
+// directory itself (not a link), the running user's, private to them.
+Failure CheckBackupDir(InstallFileSystem* fileSystem,
+                       const TextString& backupDir) {
+  PathInfo info;
+  const TextString path = WithoutTrailingSlashes(backupDir);
+  ResultCode result = fileSystem->QueryPathInfo(path, false, &info);
+  if (result != RESULT_OK) return FailureAt(result, path);
+  if (info.kind != PathKind::kDirectory || info.owner != EffectiveUserId() ||
+      (info.mode & 077) != 0) {
+    return FailureAt(RESULT_NOT_OWNED, path);
+  }
+  return Failure();
+}
+
+// Whether a failure to read a journal says that it is not one to obey
+// (reported, left alone) rather than that the disk failed.
+bool Untrusted(ResultCode code) {
+  return code == RESULT_NOT_OWNED || code == RESULT_BAD_FILE_TYPE ||
+         code == RESULT_FILE_TOO_LARGE || code == RESULT_LINK_LOOP ||
+         code == RESULT_BAD_DATA || code == RESULT_FOREIGN_LINK;
+}
+
 // Finishes the abandoned transaction in the backup directory `name`.
 Failure RecoverOne(InstallFileSystem* fileSystem, const TextString& targetDir,
                    const TextString& name, std::vector<Failure>* leftovers) {
   const TextString backupDir = targetDir + name + u"/";
   const TextString journalPath = backupDir + kJournalName;
+  Failure checked = CheckBackupDir(fileSystem, backupDir);
+  if (checked.Failed()) {
+    if (IsAbsent(checked.code)) return Failure();
+    if (!Untrusted(checked.code)) return checked;
+    leftovers->push_back(checked);
+    return Failure();
+  }
   std::string content;
-  ResultCode read = fileSystem->ReadWholeFile(journalPath, &content);
+  ResultCode read =
+      fileSystem->ReadWholeFile(journalPath, kMaxJournalBytes, &content);
   std::vector<JournalRecord> records;
   if (read == RESULT_NOT_FOUND) {
     // Its owner died before creating the journal, or a clean-up was cut
@@ -251,11 +362,14 @@ Failure RecoverOne(InstallFileSystem* fileSystem, const TextString& targetDir,
     if (!Gone(result)) leftovers->push_back(FailureAt(result, backupDir));
     return Failure();
   }
-  if (read != RESULT_OK) return FailureAt(read, journalPath);
-  if (!InstallJournal::Parse(content, &records)) {
-    leftovers->push_back(FailureAt(RESULT_BAD_DATA, journalPath));
+  if (read == RESULT_OK && !InstallJournal::Parse(content, name, &records)) {
+    read = RESULT_BAD_DATA;
+  }
+  if (Untrusted(read)) {
+    leftovers->push_back(FailureAt(read, journalPath));
     return Failure();
   }
+  if (read != RESULT_OK) return FailureAt(read, journalPath);
   bool done = std::any_of(records.begin(), records.end(),
                           [](const JournalRecord& r) { return IsOutcome(r.kind); });
   if (!done) {
@@ -300,7 +414,10 @@ Failure MissingLevels(InstallFileSystem* fileSystem, const TextString& dir,
   TextString level = dir;
   while (!level.Empty() && !(known && known(level))) {
     PathInfo info;
-    fileSystem->QueryPathInfo(level, true, &info);
+    ResultCode result = fileSystem->QueryPathInfo(level, true, &info);
+    if (result != RESULT_OK && !IsAbsent(result)) {
+      return FailureAt(result, level);
+    }
     if (info.kind == PathKind::kDirectory) break;
     if (info.kind != PathKind::kMissing) {
       return FailureAt(RESULT_PATH_NOT_FOUND, level);
@@ -339,8 +456,22 @@ ResultCode InstallJournal::Append(const std::vector<JournalRecord>& records) {
   NarrowString bytes;
   if (torn) bytes.Append(NarrowString(kRecordCloser, sizeof(kRecordCloser)));
   for (const JournalRecord& record : records) bytes.Append(EncodeRecord(record));
-  ResultCode result = fileSystem->AppendJournal(handle, bytes);
+  lastAppendWritten = false;
+  // Nothing is written without knowing where TakeBackLast would cut.
+  ResultCode result = fileSystem->JournalLength(handle, &lengthBefore);
+  if (result != RESULT_OK) return result;
+  lastAppendWritten = true;
+  result = fileSystem->AppendJournal(handle, bytes);
   torn = result != RESULT_OK;
+  return result;
+}
+
+ResultCode InstallJournal::TakeBackLast() {
+  if (handle == kNoFile) return RESULT_BAD_HANDLE;
+  if (!lastAppendWritten) return RESULT_OK;
+  ResultCode result = fileSystem->TruncateJournal(handle, lengthBefore);
+  if (result == RESULT_OK) result = fileSystem->SyncJournal(handle);
+  if (result == RESULT_OK) torn = false;
   return result;
 }
 
@@ -360,6 +491,7 @@ void InstallJournal::Close() {
 }
 
 bool InstallJournal::Parse(const std::string& content,
+                           const TextString& backupName,
                            std::vector<JournalRecord>* records) {
   records->clear();
   if (content.empty()) return true;
@@ -367,23 +499,48 @@ bool InstallJournal::Parse(const std::string& content,
   if (end == std::string::npos || content.compare(0, end, kJournalMagic) != 0) {
     return false;
   }
+  const NarrowString ownName = ToNarrow(backupName);
+  const std::string own(ownName.CStr(), ownName.Length());
   size_t start = end + 1;
   // A record without its terminator was cut by the crash while being
-  // written, so what it announced never began.
+  // written, so what it announced never began; one ended by the closer was
+  // cut short by a failed append. Any other record that is not whole and
+  // safe makes the journal one not to obey.
   while ((end = content.find('\0', start)) != std::string::npos) {
-    if (end > start) {
-      char kind = content[start];
-      NarrowString narrow(content.data() + start + 1, end - start - 1);
-      bool closed = content[end - 1] == kRecordCloser[0];
-      bool known = HasPath(kind) || (IsOutcome(kind) && end == start + 1);
-      if (known && !closed) {
-        records->push_back({static_cast<JournalRecord::Kind>(kind),
-                            FromNarrow(narrow)});
-      }
-    }
+    const size_t length = end - start;
+    const char* record = content.data() + start;
     start = end + 1;
+    if (length == 0 || record[length - 1] == kRecordCloser[0]) continue;
+    if (length < 1 + kChecksumDigits) return false;
+    const char kind = record[0];
+    char digits[kChecksumDigits + 1] = {};
+    memcpy(digits, record + 1, kChecksumDigits);
+    char* parsedEnd = nullptr;
+    const unsigned long checksum = strtoul(digits, &parsedEnd, 16);
+    const char* path = record + 1 + kChecksumDigits;
+    const size_t pathLength = length - 1 - kChecksumDigits;
+    if (parsedEnd != digits + kChecksumDigits ||
+        checksum != RecordChecksum(kind, path, pathLength)) {
+      return false;
+    }
+    const std::string relative(path, pathLength);
+    if (IsOutcome(kind) ? pathLength != 0
+                        : !HasPath(kind) || !SafeRecordPath(kind, relative, own)) {
+      return false;
+    }
+    records->push_back({static_cast<JournalRecord::Kind>(kind),
+                        FromNarrow(NarrowString(path, pathLength))});
   }
   return true;
+}
+
+std::string InstallJournal::Header() {
+  return std::string(kJournalMagic, sizeof(kJournalMagic));
+}
+
+std::string InstallJournal::Encode(const JournalRecord& record) {
+  const NarrowString bytes = EncodeRecord(record);
+  return std::string(bytes.CStr(), bytes.Length());
 }
 
 InstallTransaction::InstallTransaction(InstallFileSystem* fs)
@@ -401,7 +558,13 @@ Failure InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
   if (listed != RESULT_OK) return FailureAt(listed, targetDir);
   Failure first;
   for (const DirectoryEntry& entry : entries) {
-    if (!entry.isDirectory || !IsBackupDirName(entry.name)) continue;
+    if (!IsBackupDirName(entry.name)) continue;
+    // A link or file under a backup directory's name is nobody's to obey
+    // or to delete.
+    if (!entry.isDirectory) {
+      leftovers->push_back(FailureAt(RESULT_NOT_OWNED, targetDir + entry.name));
+      continue;
+    }
     Failure failure = RecoverOne(fileSystem, targetDir, entry.name, leftovers);
     if (failure.Failed() && !first.Failed()) first = failure;
   }
@@ -411,6 +574,8 @@ Failure InstallTransaction::RecoverAbandoned(InstallFileSystem* fileSystem,
 Failure InstallTransaction::Begin(const TextString& target,
                                   const std::set<std::u16string>& reserved) {
   targetDir = target;
+  Failure noted = NoteFileSystem(targetDir);
+  if (noted.Failed()) return noted;
   for (int32_t n = 0; n < INT32_MAX; ++n) {
     TextString name = TextString(kBackupDirPrefix) + IntToText(n);
     if (reserved.count(PathKey(name)) != 0) continue;
@@ -434,21 +599,28 @@ Failure InstallTransaction::Begin(const TextString& target,
     backupDir = dir;
     backupName = name;
     backupDirs.insert(PathKey(WithoutTrailingSlashes(dir + kBackupTreeName)));
-    NoteFileSystem(targetDir);
     return Failure();
   }
   return FailureAt(RESULT_CANNOT_WRITE, targetDir);
 }
 
-TextString InstallTransaction::TemporaryName(const TextString& relativeDir) {
-  return TemporaryPath(relativeDir, TemporaryNumber(relativeDir, false));
+Failure InstallTransaction::TemporaryName(const TextString& relativeDir,
+                                          TextString* relativePath) {
+  uint32_t number = 0;
+  Failure failure = TemporaryNumber(relativeDir, false, &number);
+  if (!failure.Failed()) *relativePath = TemporaryPath(relativeDir, number);
+  return failure;
 }
 
-uint32_t InstallTransaction::TemporaryNumber(const TextString& relativeDir,
-                                             bool inNewDirectory) {
-  if (inNewDirectory) return temporaryCounter++;
+Failure InstallTransaction::TemporaryNumber(const TextString& relativeDir,
+                                            bool inNewDirectory,
+                                            uint32_t* number) {
+  if (inNewDirectory) {
+    *number = temporaryCounter++;
+    return Failure();
+  }
   return FreeNumber(fileSystem, targetDir, relativeDir, backupName + u"-",
-                    &temporaryCounter);
+                    &temporaryCounter, number);
 }
 
 TextString InstallTransaction::TemporaryPath(const TextString& relativeDir,
@@ -539,8 +711,9 @@ Failure InstallTransaction::WriteTemporary(
     bool takeMetadata) {
   const TextString temporary = targetDir + relativeTemporary;
   const TextString target = targetDir + relativeTarget;
-  NoteFileSystem(WithoutTrailingSlashes(
+  Failure noted = NoteFileSystem(WithoutTrailingSlashes(
       targetDir + RelativeParent(relativeTemporary)));
+  if (noted.Failed()) return noted;
   ResultCode result = write(temporary);
   if (result == RESULT_ALREADY_EXISTS) {
     // Taken since the plan was made, by nobody but a program choosing names
@@ -575,16 +748,24 @@ Failure InstallTransaction::Commit() {
   times.applied = MillisecondsSince(start);
   if (failure.Failed()) return failure;
   start = Clock::now();
-  // Once the commit record is written the transaction is committed, even if
-  // making it durable fails: a rollback now could be cut short with the
-  // record on disk, and the next run's recovery would then delete the rest
-  // of the originals. Without a durable record the backups stay instead.
+  const TextString journalPath = backupDir + kJournalName;
   ResultCode result = journal.Append({{JournalRecord::kCommitted, {}}});
-  if (result != RESULT_OK) return FailureAt(result, backupDir + kJournalName);
-  committed = true;
-  discardable = journal.Flush() == RESULT_OK;
+  if (result == RESULT_OK) result = journal.Flush();
   times.commit = MillisecondsSince(start);
-  return Failure();
+  if (result == RESULT_OK) {
+    committed = true;
+    discardable = true;
+    return Failure();
+  }
+  // The record may be on disk or not. Only once it is durably taken back
+  // may the caller roll back: a rollback cut short with the record on disk
+  // would let the next run delete the rest of the originals.
+  if (journal.TakeBackLast() != RESULT_OK) {
+    // Undecidable here: the next run finishes the transaction by what the
+    // disk holds, and until then the backups stay.
+    committed = true;
+  }
+  return FailureAt(result, journalPath);
 }
 
 Failure InstallTransaction::DiscardBackups() {
@@ -612,7 +793,9 @@ ResultCode InstallTransaction::DiscardBackupsDetached(int kept) {
   journal.Close();
   ResultCode started = StartDetached(
       [](void* self) {
-        static_cast<InstallTransaction*>(self)->DiscardBackups();
+        auto* transaction = static_cast<InstallTransaction*>(self);
+        transaction->fileSystem->AfterDetach();
+        transaction->DiscardBackups();
       },
       this, kept);
   if (started == RESULT_OK) discardable = false;
@@ -626,8 +809,10 @@ Failure InstallTransaction::Rollback() {
   const TextString journalPath = backupDir + kJournalName;
   std::string content;
   std::vector<JournalRecord> records;
-  ResultCode read = fileSystem->ReadWholeFile(journalPath, &content);
-  if (read == RESULT_OK && !InstallJournal::Parse(content, &records)) {
+  ResultCode read =
+      fileSystem->ReadWholeFile(journalPath, kMaxJournalBytes, &content);
+  if (read == RESULT_OK &&
+      !InstallJournal::Parse(content, backupName, &records)) {
     read = RESULT_BAD_DATA;
   }
   if (read != RESULT_OK) {
@@ -649,16 +834,20 @@ Failure InstallTransaction::Rollback() {
   return failure;
 }
 
-void InstallTransaction::NoteFileSystem(const TextString& fullDir) {
-  if (fullDir == lastNotedDir) return;
-  lastNotedDir = fullDir;
-  if (!notedDirs.insert(PathKey(fullDir)).second) return;
+Failure InstallTransaction::NoteFileSystem(const TextString& fullDir) {
+  if (fullDir == lastNotedDir) return Failure();
   PathInfo info;
+  ResultCode result = fileSystem->QueryPathInfo(fullDir, true, &info);
   // A planned directory that does not exist yet lies on its parent's file
-  // system, which is noted already.
-  if (fileSystem->QueryPathInfo(fullDir, true, &info) == RESULT_OK) {
-    fileSystems.emplace(info.device, fullDir);
+  // system, which is noted already. Any other failure would leave a file
+  // system unsynced.
+  if (result != RESULT_OK && !IsAbsent(result)) {
+    return FailureAt(result, fullDir);
   }
+  lastNotedDir = fullDir;
+  if (!notedDirs.insert(PathKey(fullDir)).second) return Failure();
+  if (result == RESULT_OK) fileSystems.emplace(info.device, fullDir);
+  return Failure();
 }
 
 Failure InstallTransaction::SyncFileSystems() {

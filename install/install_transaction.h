@@ -116,21 +116,39 @@ class InstallJournal {
   ResultCode Append(const std::vector<JournalRecord>& records);
   // Makes everything appended so far durable.
   ResultCode Flush();
+  // Cuts the journal back to before the last Append and makes that durable;
+  // nothing to do when that Append wrote nothing.
+  ResultCode TakeBackLast();
   // Append and Flush.
   ResultCode Write(const std::vector<JournalRecord>& records);
   void Close();
   bool IsOpen() const { return handle != kNoFile; }
 
-  // Parses a journal's content; false when it is not one of ours (an empty
-  // file is ours: its owner died before writing the header).
-  static bool Parse(const std::string& content,
+  // Parses the content of the journal of the backup directory `backupName`;
+  // false when it is not one to obey: not one of ours, or a record that is
+  // not whole (its checksum), of an unknown kind, or that names anything but
+  // a relative path of valid components beneath the template directory (no
+  // "..", no absolute path, no empty component, none of the engine's own
+  // names but this transaction's temporaries). An empty file is ours: its
+  // owner died before writing the header. Records cut short by a crash or
+  // a failed append are dropped.
+  static bool Parse(const std::string& content, const TextString& backupName,
                     std::vector<JournalRecord>* records);
+
+  // The journal's first bytes, and one record as Append writes it (with its
+  // checksum and terminator).
+  static std::string Header();
+  static std::string Encode(const JournalRecord& record);
 
  private:
   InstallFileSystem* fileSystem;
   FileHandle handle = kNoFile;
   // Whether the file may end in a record an append cut short.
   bool torn = false;
+  // The journal's length before the last Append, and whether that Append
+  // wrote anything.
+  uint64_t lengthBefore = 0;
+  bool lastAppendWritten = false;
 };
 
 // One transaction of one install job, used by one thread. The file system is
@@ -166,12 +184,15 @@ class InstallTransaction {
 
   // A name for a temporary file in the relative directory `relativeDir`
   // that is free now (nothing there, not even a dangling link), or in a
-  // directory the plan will create. Returns the relative path.
-  TextString TemporaryName(const TextString& relativeDir);
+  // directory the plan will create: its relative path. A look-up that fails
+  // otherwise than on a missing name is the failure.
+  Failure TemporaryName(const TextString& relativeDir,
+                        TextString* relativePath);
   // The same as a number for TemporaryPath; with `inNewDirectory` (the
   // plan creates `relativeDir`, so nothing can be in it) nothing is looked
   // at.
-  uint32_t TemporaryNumber(const TextString& relativeDir, bool inNewDirectory);
+  Failure TemporaryNumber(const TextString& relativeDir, bool inNewDirectory,
+                          uint32_t* number);
   // The relative path of temporary number `number` in `relativeDir`.
   TextString TemporaryPath(const TextString& relativeDir,
                            uint32_t number) const;
@@ -212,10 +233,12 @@ class InstallTransaction {
                 const TextString& relativeTarget);
 
   // Makes the renames durable, then writes and flushes the commit record:
-  // the point of no return. A commit record that was written but could not
-  // be flushed still commits (a rollback now could be cut short with the
-  // record on disk); the backups then stay for the next run's recovery.
-  // On failure nothing is deleted, and the caller rolls back.
+  // the point of no return; a commit is reported only once its record is
+  // durable. A record that was written but could not be flushed is cut off
+  // the journal again durably, and the failure returned for the caller to
+  // roll back; where even that fails, the transaction stays as the disk has
+  // it (Rollback does nothing, the backups stay) for the next run's
+  // recovery, and the failure is returned all the same.
   Failure Commit();
 
   // After a commit whose record is durable: writes the durable "discarding"
@@ -261,7 +284,7 @@ class InstallTransaction {
 
  private:
   // Adds the file system holding `fullDir` to those synced.
-  void NoteFileSystem(const TextString& fullDir);
+  Failure NoteFileSystem(const TextString& fullDir);
   void NoteKeptOriginals(const std::vector<JournalRecord>& plan);
   Failure SyncFileSystems();
 

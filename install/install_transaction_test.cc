@@ -51,7 +51,10 @@ class TransactionTest : public ::testing::Test {
       size_t slash = put.relative.rfind('/');
       std::string dir =
           slash == std::string::npos ? "" : put.relative.substr(0, slash);
-      temporaries.push_back(transaction->TemporaryName(Text(dir)));
+      TextString temporary;
+      Failure named = transaction->TemporaryName(Text(dir), &temporary);
+      if (named.Failed()) return named.code;
+      temporaries.push_back(temporary);
       plan.push_back({JournalRecord::kTemporary, temporaries.back()});
       bool first = seen.insert(put.relative).second;
       exists.push_back(PathExists(target + put.relative));
@@ -318,29 +321,54 @@ TEST_F(TransactionTest, ARestoreTemporaryNameTakenMeanwhileIsNotRemoved) {
   EXPECT_EQ(Difference(), "");
 }
 
-// Writing the commit record commits: a journal flush that fails afterwards
-// leaves the installation (the backups stay for the next run), never a
-// rollback that could be cut short with the commit record on disk.
-TEST_F(TransactionTest, AFailedFlushOfTheCommitRecordStillCommits) {
-  InstallTransaction transaction(&faults);
-  ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
-  ASSERT_EQ(Write(&transaction, {}, {{"a.txt", "new a"}, {"new.txt", "new"}}),
-            RESULT_OK);
-  // The tree without the backup directory.
+// A commit record whose flush fails is no commit: it is cut off the journal
+// again, durably, and the rollback puts everything back. Where even that
+// cannot be made durable, nothing is rolled back (a rollback cut short with
+// the record on disk would lose originals): the backups stay, the failure is
+// reported, and the next run finishes the transaction by what the disk has.
+TEST_F(TransactionTest, AFailedFlushOfTheCommitRecordIsNoCommit) {
+  struct FlushFails : FaultInjectingFileSystem {
+    using FaultInjectingFileSystem::FaultInjectingFileSystem;
+    int failing = 0;
+    ResultCode SyncJournal(FileHandle handle) override {
+      if (failing > 0) {
+        --failing;
+        return RESULT_IO_ERROR;
+      }
+      return FaultInjectingFileSystem::SyncJournal(handle);
+    }
+  };
   auto withoutBackups = [this] {
     TreeSnapshot tree = SnapshotTree(target);
     tree.erase(tree.lower_bound(".k7stp"), tree.lower_bound(".k7stq"));
     return tree;
   };
-  const TreeSnapshot installed = withoutBackups();
-  faults.FailVerb("journal-sync", RESULT_WRITE_PROTECTED);
-  EXPECT_EQ(transaction.Commit().code, RESULT_OK);
-  EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
-  EXPECT_EQ(transaction.DiscardBackups().code, RESULT_OK);
-  EXPECT_EQ(DescribeDifference(installed, withoutBackups()), "");
-  EXPECT_EQ(ReadWholeFile(target + ".k7stp0/b/a.txt"), "old a");
-  EXPECT_EQ(Recover(), RESULT_OK);
-  EXPECT_EQ(DescribeDifference(installed, SnapshotTree(target)), "");
+  for (int failures : {1, 2}) {
+    SCOPED_TRACE(failures);
+    const TreeSnapshot original = SnapshotTree(target);
+    FlushFails flush(&real);
+    InstallTransaction transaction(&flush);
+    ASSERT_EQ(transaction.Begin(Text(target), {}).code, RESULT_OK);
+    ASSERT_EQ(
+        Write(&transaction, {}, {{"a.txt", "new a"}, {"new.txt", "new"}}),
+        RESULT_OK);
+    const TreeSnapshot installed = withoutBackups();
+    flush.failing = failures;
+    Failure committed = transaction.Commit();
+    EXPECT_EQ(committed.code, RESULT_IO_ERROR);
+    EXPECT_EQ(Narrow(committed.path), target + ".k7stp0/journal");
+    EXPECT_EQ(transaction.Rollback().code, RESULT_OK);
+    if (failures == 1) {
+      EXPECT_EQ(DescribeDifference(original, SnapshotTree(target)), "");
+      continue;
+    }
+    EXPECT_EQ(DescribeDifference(installed, withoutBackups()), "");
+    EXPECT_EQ(ReadWholeFile(target + ".k7stp0/b/a.txt"), "old a");
+    // The record was cut off the file, though not known to be on disk: the
+    // next run rolls back.
+    EXPECT_EQ(Recover(), RESULT_OK);
+    EXPECT_EQ(DescribeDifference(original, SnapshotTree(target)), "");
+  }
 }
 
 // Writing the commit record fails after its kind byte reached the file.
@@ -352,7 +380,7 @@ TEST_F(TransactionTest, ACommitRecordCutShortIsNeverReadAsACommit) {
     using OtherDeviceFileSystem::OtherDeviceFileSystem;
     ResultCode AppendJournal(FileHandle handle,
                              const NarrowString& bytes) override {
-      if (bytes.Length() == 2 && bytes.CStr()[0] == 'C') {
+      if (bytes.Length() == 10 && bytes.CStr()[0] == 'C') {
         OtherDeviceFileSystem::AppendJournal(handle, NarrowString("C", 1));
         return RESULT_DISK_FULL;
       }
@@ -374,9 +402,13 @@ TEST_F(TransactionTest, ACommitRecordCutShortIsNeverReadAsACommit) {
 // Journals as a crash or a failed append leaves them: each is undone, with
 // a record cut short ignored however the next records were appended to it.
 TEST_F(TransactionTest, RecoveryReadsEveryJournalEndingAsNotCommitted) {
-  const std::string head = "k7stp journal 2\0Fnew.txt\0Ka.txt\0"s;
+  const std::string head = JournalText({{'F', "new.txt"}, {'K', "a.txt"}});
+  const std::string cut = JournalRecordText('C', "", false);
   for (const std::string& tail :
-       {"C"s, "C/\0"s, "C/\0Tsub/.k7stp0-r0\0"s, "Tsub/x"s, "U"s}) {
+       {cut, cut + "/\0"s,
+        cut + "/\0"s + JournalRecordText('T', "sub/.k7stp0-r0"),
+        JournalRecordText('T', "sub/x", false),
+        JournalRecordText('U', "", false)}) {
     SCOPED_TRACE(tail);
     MakeDirAt(target + ".k7stp0", 0700);
     MakeDirAt(target + ".k7stp0/b", 0700);
@@ -412,11 +444,11 @@ TEST_F(TransactionTest, RecoveryUndoesAnAbandonedTransactionOnly) {
   // name.
   MakeDirAt(target + ".k7stp5", 0700);
   WriteFileAt(target + ".k7stp5/journal",
-              "k7stp journal 2\0Fsub/b.txt\0C\0X\0"s, 0600, 0);
+              JournalText({{'F', "sub/b.txt"}, {'C', ""}, {'X', ""}}), 0600, 0);
   WriteFileAt(target + ".k7stp5/b", "stale", 0600, 0);
   MakeDirAt(target + ".k7stp9", 0700);
-  WriteFileAt(target + ".k7stp9/journal", "k7stp journal 2\0Fsub/b.txt\0U\0"s,
-              0600, 0);
+  WriteFileAt(target + ".k7stp9/journal",
+              JournalText({{'F', "sub/b.txt"}, {'U', ""}}), 0600, 0);
   MakeDirAt(target + ".k7stp6", 0700);
   MakeDirAt(target + ".k7stp7", 0755);
   WriteFileAt(target + ".k7stp7/journal", "theirs", 0644, 0);
@@ -440,7 +472,8 @@ TEST_F(TransactionTest, RecoveryUndoesAnAbandonedTransactionOnly) {
   EXPECT_EQ(DescribeDifference(expected, SnapshotTree(target)), "");
   // The journal that is not ours is reported, not touched.
   ASSERT_EQ(leftovers.size(), 1u);
-  EXPECT_EQ(Narrow(leftovers[0].path), target + ".k7stp7/journal");
+  EXPECT_EQ(Narrow(leftovers[0].path), target + ".k7stp7");
+  EXPECT_EQ(leftovers[0].code, RESULT_NOT_OWNED);
 }
 
 // A journal or backup tree that cannot be read stops the recovery with the
@@ -448,8 +481,9 @@ TEST_F(TransactionTest, RecoveryUndoesAnAbandonedTransactionOnly) {
 TEST_F(TransactionTest, AnUnreadableJournalIsReportedAndKept) {
   struct Unreadable : FaultInjectingFileSystem {
     using FaultInjectingFileSystem::FaultInjectingFileSystem;
-    ResultCode ReadWholeFile(const TextString&, std::string*) override {
-      return RESULT_BAD_PARAMETER;
+    ResultCode ReadWholeFile(const TextString&, uint64_t,
+                             std::string*) override {
+      return RESULT_IO_ERROR;
     }
   } unreadable(&real);
   {
@@ -459,12 +493,27 @@ TEST_F(TransactionTest, AnUnreadableJournalIsReportedAndKept) {
   }
   const TreeSnapshot abandonedTree = SnapshotTree(target);
   Failure failure = InstallTransaction::RecoverAbandoned(&unreadable, Text(target));
-  EXPECT_EQ(failure.code, RESULT_BAD_PARAMETER);
+  EXPECT_EQ(failure.code, RESULT_IO_ERROR);
   EXPECT_EQ(Narrow(failure.path), target + ".k7stp0/journal");
   EXPECT_EQ(unreadable.ChangeCount(), 0);
   EXPECT_EQ(DescribeDifference(abandonedTree, SnapshotTree(target)), "");
   EXPECT_EQ(Recover(), RESULT_OK);
   EXPECT_EQ(Difference(), "");
+}
+
+// A name the file system cannot take never existed: undoing it is nothing
+// to do, so it never keeps a recovery (or a rollback) from finishing.
+TEST_F(TransactionTest, AnOverlongNameNeverWedgesTheDirectory) {
+  MakeDirAt(target + ".k7stp0", 0700);
+  WriteFileAt(target + ".k7stp0/journal",
+              JournalText({{'D', "new"},
+                           {'T', "new/.k7stp0-0"},
+                           {'F', "new/" + std::string(300, 'n')}}),
+              0600, 0);
+  MakeDirAt(target + "new", 0755);
+  EXPECT_EQ(Recover(), RESULT_OK);
+  EXPECT_EQ(Difference(), "");
+  EXPECT_FALSE(Leftovers());
 }
 
 }  // namespace

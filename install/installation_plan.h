@@ -24,6 +24,9 @@ struct PreparationDetail {
   TextString path;
   // The system's reason, RESULT_OK where none applies.
   ResultCode code = RESULT_OK;
+  // For a kit refused for its entries' names or data: which entries and
+  // why (EntryFaultText); empty otherwise.
+  TextString kitEntryFault;
   // For too little space: what was needed and what is free.
   uint64_t neededBytes = 0;
   uint64_t freeBytes = 0;

@@ -82,19 +82,37 @@ ResultCode KitArchive::Extract(size_t index, const TextString& destination,
   ResultCode result = FileOpen(destination, ACCESS_WRITE, 0, disposition,
                                out.Receive(), ATTRIBUTE_NORMAL);
   if (!out.IsOpen()) return result;
+  result = CopyEntry(index, out.Get());
+  // An older, longer file ends where the entry's data ends.
+  if (result == RESULT_OK && disposition != DISPOSITION_CREATE_NEW) {
+    result = FileTruncate(out.Get());
+  }
+  if (result == RESULT_OK) result = SetEntryTime(index, out.Get());
+  if (result != RESULT_OK) return result;
+  return out.Close();
+}
 
+ResultCode KitArchive::ExtractEntryInto(size_t index, FileHandle out) {
+  if (index >= entries.Count()) return RESULT_BAD_PARAMETER;
+  ResultCode result = CopyEntry(index, out);
+  return result == RESULT_OK ? SetEntryTime(index, out) : result;
+}
+
+ResultCode KitArchive::CopyEntry(size_t index, FileHandle out) {
   const uint32_t size = entries.Size(index);
   uint32_t copied = 0;
-  result = FileCopyRange(staging.Get(), entries.Offset(index), out.Get(), size,
-                         copyBuffer.get(), kCopyBufferSize, &copied,
-                         !stagedInMemory);
+  ResultCode result =
+      FileCopyRange(staging.Get(), entries.Offset(index), out, size,
+                    copyBuffer.get(), kCopyBufferSize, &copied, !stagedInMemory);
   if (result != RESULT_OK) return result;
-  if (copied < size) return RESULT_BAD_DATA;
-  // An older, longer file ends where the entry's data ends.
-  if (disposition != DISPOSITION_CREATE_NEW) FileTruncate(out.Get());
+  return copied < size ? RESULT_BAD_DATA : RESULT_OK;
+}
+
+// A file that keeps the install time instead of the entry's would be taken
+// as newer than every later kit.
+ResultCode KitArchive::SetEntryTime(size_t index, FileHandle out) {
   const FileTime time = entries.Time(index);
-  FileSetTimes(out.Get(), nullptr, nullptr, &time);
-  return RESULT_OK;
+  return FileSetTimes(out, nullptr, nullptr, &time);
 }
 
 void KitArchive::GetProductInfo(const TextString& language,

@@ -72,6 +72,10 @@ class KitArchive {
   // exclusively (RESULT_ALREADY_EXISTS when the name is taken, and nothing
   // there is touched), so it needs no cutting.
   ResultCode ExtractEntryToNewFile(size_t index, const TextString& destination);
+  // The same into the new, empty file open for writing as `out` (the
+  // caller's, who closes it): the entry's bytes, then its time. A failure
+  // to set the time fails the call.
+  ResultCode ExtractEntryInto(size_t index, FileHandle out);
 
   // The product and vendor name of the first catalogue record whose language
   // equals `language` ignoring case; both outputs are set empty without a
@@ -134,6 +138,8 @@ class KitArchive {
   KitEntryTable entries;
   ResultCode Extract(size_t index, const TextString& destination,
                      uint32_t disposition);
+  ResultCode CopyEntry(size_t index, FileHandle out);
+  ResultCode SetEntryTime(size_t index, FileHandle out);
 
   ScopedFile staging;
   // The staging file is in memory, on no file system of a target.

@@ -197,9 +197,9 @@ TEST_F(KitArchiveTest, KitAtTheLimitsUnpacksWithinBoundedMemory) {
     for (uint32_t k = 0; k < 5; ++k) {
       name[nameLength - 1 - k] = static_cast<char16_t>(u'a' + (i >> (4 * k)) % 16);
     }
-    container.Entry(name, 1, 0, 1);
+    container.Entry(name, 1, i, 1);
   }
-  container.Raw("x");
+  container.Raw(std::string(kMaxEntries, 'x'));
   ASSERT_TRUE(WriteWholeFile(kitPath, RawDeflate(container.Bytes(), 1)));
   int result = -1;
   const long growth = PeakGrowthKib(

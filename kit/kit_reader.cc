@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "kit/kit_crc.h"
 #include "kit/raw_inflater.h"
@@ -136,6 +137,7 @@ class ContainerInput {
   ContainerInput& operator=(const ContainerInput&) = delete;
 
   uint32_t Position() const { return position; }
+  KitDiagnosis* Diagnosis() const { return report; }
 
   [[noreturn]] void Fail(KitFault fault, uint32_t at, uint32_t index) {
     report->position = at;
@@ -353,29 +355,24 @@ class KitChecks {
   }
 
   // Orders the entries by the position of their data (relative offsets in
-  // `entries`); an entry whose data starts before the end of the previous
-  // one's is left for CheckLate. Entries without data are settled now.
+  // `entries`), which no two share by now; entries without data are settled
+  // now.
   void Plan(ContainerInput& input, uint32_t dataStart,
             const KitEntryTable& entries) {
     std::sort(pending.begin(), pending.end(),
               [&entries](const EntryCheck& a, const EntryCheck& b) {
                 return entries.Offset(a.entry) < entries.Offset(b.entry);
               });
-    // The checks in order are moved to the front, in place.
-    size_t inOrder = 0;
-    uint64_t reached = 0;
+    // The checks with data are moved to the front, in place.
+    size_t withData = 0;
     for (const EntryCheck& check : pending) {
-      const uint32_t size = entries.Size(check.entry);
-      if (size == 0) {
+      if (entries.Size(check.entry) == 0) {
         Settle(input, check, dataStart + entries.Offset(check.entry));
-      } else if (entries.Offset(check.entry) >= reached) {
-        pending[inOrder++] = check;
-        reached = uint64_t{entries.Offset(check.entry)} + size;
       } else {
-        late.push_back(check);
+        pending[withData++] = check;
       }
     }
-    pending.resize(inOrder);
+    pending.resize(withData);
     dataBase = dataStart;
   }
 
@@ -404,34 +401,6 @@ class KitChecks {
         Settle(input, check, static_cast<uint32_t>(dataBase + begin));
         ++next;
       }
-    }
-  }
-
-  // Checks the entries left out of order, reading their data from
-  // `staging`; the offsets in `entries` are absolute by now.
-  void CheckLate(ContainerInput& input, FileHandle staging,
-                 const KitEntryTable& entries) {
-    if (late.empty()) return;
-    std::unique_ptr<unsigned char[]> buffer(
-        new unsigned char[kContainerPieceSize]);
-    for (EntryCheck& check : late) {
-      const uint32_t begin = entries.Offset(check.entry);
-      uint32_t done = 0;
-      while (done < entries.Size(check.entry)) {
-        uint32_t want = entries.Size(check.entry) - done;
-        if (want > kContainerPieceSize) want = kContainerPieceSize;
-        uint32_t got = 0;
-        if (FileReadAt(staging, uint64_t{begin} + done, buffer.get(), want,
-                       &got) != RESULT_OK) {
-          Raise(report, KitFault::kPlatform,
-                static_cast<ResultCode>(FileLastResult()));
-        }
-        if (got == 0) input.Fail(KitFault::kTruncated, begin + done, 0);
-        check.crc = KitCrc32(check.crc, buffer.get(), got);
-        done += got;
-      }
-      Settle(input, check, begin);
-      ++report->entriesCheckedLate;
     }
   }
 
@@ -466,7 +435,6 @@ class KitChecks {
   // Entries to check as the data area passes, by data position after Plan.
   std::vector<EntryCheck> pending;
   size_t next = 0;
-  std::vector<EntryCheck> late;
   uint32_t dataBase = 0;
 };
 
@@ -544,10 +512,51 @@ void ReadRecords(ContainerInput& input, std::vector<ProductInfo>* catalogue,
       entries->ReserveNameUnits(static_cast<uint64_t>(entries->NameUnits()) *
                                 count / kNameSample * 9 / 8);
     }
+    const EntryNameProblem problem =
+        CheckEntryNameDamage(input.Units(), nameLength);
+    if (problem != EntryNameProblem::kNone) {
+      input.Diagnosis()->nameProblem = problem;
+      input.Diagnosis()->entryName = TextString(input.Units(), nameLength);
+      input.Fail(KitFault::kBadEntryName, start, i);
+    }
     entries->Add(input.Units(), nameLength, time, offset, size);
     const uint32_t crc = input.StopTap();
     checks.AddEntry(input, ReadExtension(input, end, start, i), crc, start, i,
                     count);
+  }
+}
+
+// Each byte of the data area belongs to one entry at most, so that an
+// installation writes no more than the container holds. Offsets are still
+// relative; the data area starts at `dataStart`.
+void RefuseSharedData(ContainerInput& input, uint32_t dataStart,
+                      const KitEntryTable& entries) {
+  // Offset and entry number in one key: sorted as plain numbers, by offset
+  // and then in kit order.
+  std::vector<uint64_t> byOffset;
+  byOffset.reserve(entries.Count());
+  for (size_t i = 0; i < entries.Count(); ++i) {
+    if (entries.Size(i) != 0) {
+      byOffset.push_back(uint64_t{entries.Offset(i)} << 32 | i);
+    }
+  }
+  std::sort(byOffset.begin(), byOffset.end());
+  // In this order an entry that shares bytes with any earlier one shares
+  // them with the one just before it.
+  for (size_t k = 1; k < byOffset.size(); ++k) {
+    const uint32_t earlier = static_cast<uint32_t>(byOffset[k - 1]);
+    const uint32_t later = static_cast<uint32_t>(byOffset[k]);
+    if (entries.Offset(later) <
+        uint64_t{entries.Offset(earlier)} + entries.Size(earlier)) {
+      KitDiagnosis* report = input.Diagnosis();
+      report->otherIndex = later;
+      report->entryName = entries.Name(earlier);
+      report->otherEntryName = entries.Name(later);
+      const uint64_t at = uint64_t{dataStart} + entries.Offset(later);
+      input.Fail(KitFault::kDataOverlap,
+                 at < UINT32_MAX ? static_cast<uint32_t>(at) : UINT32_MAX,
+                 earlier);
+    }
   }
 }
 
@@ -639,8 +648,44 @@ const char* KitFaultText(KitFault fault) {
       return "checksum mismatch";
     case KitFault::kChecksumMissing:
       return "a record without a checksum among records with one";
+    case KitFault::kBadEntryName:
+      return "entry name the installer refuses";
+    case KitFault::kDataOverlap:
+      return "entries share data";
   }
   return "unknown fault";
+}
+
+namespace {
+
+// "entry N, NAME": a stranger's name cannot start a line of its own, or
+// move the cursor, in a message that quotes it.
+TextString NamedEntry(uint32_t index, const TextString& name) {
+  std::u16string text = u"entry ";
+  for (char c : std::to_string(index)) text += static_cast<char16_t>(c);
+  text += u", ";
+  for (size_t i = 0; i < name.Length(); ++i) {
+    const char16_t unit = name[i];
+    text += unit < 0x20 || (unit >= 0x7F && unit < 0xA0) ? u'?' : unit;
+  }
+  return TextString(text.c_str(), text.size());
+}
+
+}  // namespace
+
+TextString EntryFaultText(const KitDiagnosis& diagnosis) {
+  switch (diagnosis.fault) {
+    case KitFault::kBadEntryName:
+      return FromNarrow(
+                 NarrowString(EntryNameProblemText(diagnosis.nameProblem))) +
+             u": " + NamedEntry(diagnosis.index, diagnosis.entryName);
+    case KitFault::kDataOverlap:
+      return TextString(u"entries share data: ") +
+             NamedEntry(diagnosis.index, diagnosis.entryName) + u", and " +
+             NamedEntry(diagnosis.otherIndex, diagnosis.otherEntryName);
+    default:
+      return TextString();
+  }
 }
 
 ResultCode UnpackKit(FileHandle kit, FileHandle staging,
@@ -674,13 +719,13 @@ ResultCode UnpackKit(FileHandle kit, FileHandle staging,
     KitChecks checks(&report);
     ReadRecords(input, catalogue, entries, checks);
     const uint32_t dataStart = input.Position();
+    RefuseSharedData(input, dataStart, *entries);
     checks.Plan(input, dataStart, *entries);
     input.Stream([&](uint32_t at, const unsigned char* data, uint32_t length) {
       checks.Feed(input, *entries, at, data, length);
     });
     PlaceEntries(input, dataStart, static_cast<uint32_t>(source->Produced()),
                  entries);
-    checks.CheckLate(input, staging, *entries);
     report.checksums = checks.Present();
   } catch (const KitReadError& error) {
     result = error.code;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/entry_name.h"
 #include "base/file_io.h"
 #include "base/result_codes.h"
 #include "base/text_string.h"
@@ -140,6 +141,12 @@ enum class KitFault {
   kChecksumMismatch,
   // A record without a checksum in a kit whose other records carry one.
   kChecksumMissing,
+  // An entry name that EntryNameDamagesKit refuses: one of the installer's
+  // own names, or one that no file system can hold.
+  kBadEntryName,
+  // Two entries' data share bytes, so that an installation would write
+  // more than the container holds.
+  kDataOverlap,
 };
 
 // Short English description of `fault`, such as "entry out of bounds". Never
@@ -167,26 +174,41 @@ struct KitDiagnosis {
   bool checksums = false;
   // Records whose checksum matched (product records and entries).
   uint32_t recordsChecked = 0;
-  // Entries whose data lay out of order and took a pass over the staging
-  // file after the stream had ended.
-  uint32_t entriesCheckedLate = 0;
+  // For kBadEntryName: what is wrong with the name.
+  EntryNameProblem nameProblem = EntryNameProblem::kNone;
+  // For kDataOverlap: the entry whose data starts inside the data of entry
+  // `index`, counted from 0.
+  uint32_t otherIndex = 0;
+  // For kBadEntryName and kDataOverlap: the names of entry `index` and of
+  // entry `otherIndex`, as the kit stores them.
+  TextString entryName;
+  TextString otherEntryName;
 };
+
+// For kBadEntryName and kDataOverlap: what is wrong and with which entries,
+// in English, with the names as the kit stores them but every control
+// character shown as '?', such as "entries share data: entry 0, a.txt, and
+// entry 1, b.txt". Empty for the other faults.
+TextString EntryFaultText(const KitDiagnosis& diagnosis);
 
 // Unpacks the kit read from `kit` (a regular file, read from its start in
 // large blocks) into `staging` (an open, empty, writable file): inflates the
 // raw deflate stream with igzip, writing the container to `staging` while
 // reading its records, and stops at the end of the stream (bytes after it are
 // ignored). Records' checksums (see kItemChecksum) are checked as the
-// container passes through memory; entries whose data lies before the end of
-// an earlier entry's data are checked in one more pass over `staging`. On
-// success replaces *catalogue and *entries (offsets absolute, every entry's
-// bytes inside the container, every checksum matched) and returns RESULT_OK. Otherwise
-// both lists are left empty and the result is RESULT_BAD_DATA for a damaged
-// kit (including a stream cut short, a limit broken or a checksum that does
-// not match), RESULT_DISK_FULL when
-// the container would not fit into the free space of the staging file's file
-// system or the platform reports it full, or the platform's code when a file
-// cannot be read or written; `staging` then holds part of the container.
+// container passes through memory. Every entry's name is checked as it is
+// read, and the entries' data, once all are read, to belong to one entry
+// each (entries of size 0 hold none). On success replaces *catalogue and
+// *entries (offsets absolute, every entry's bytes inside the container and
+// its own, every checksum matched, no name that EntryNameDamagesKit
+// refuses) and returns RESULT_OK. Otherwise both lists are left empty and
+// the result is RESULT_BAD_DATA for a damaged kit (including a stream cut
+// short, a limit broken, a checksum that does not match, a name refused or
+// data shared), RESULT_DISK_FULL when the container would not fit into the
+// free space of the staging file's file system or the platform reports it
+// full, or the platform's code when a file cannot be read or written;
+// `staging` then holds part of the container. Names are measured in the
+// locale's encoding, so the locale must be set first.
 // `room` (kRoomOfStaging: the free space of the staging file's file system)
 // bounds the container: one that would not fit is RESULT_DISK_FULL too.
 // Memory use is bounded by the limits above, not by the kit. Fills

@@ -91,9 +91,9 @@ TEST_F(KitReaderTest, CheckedWorkedExampleReadsBack) {
   EXPECT_EQ(66u, entries.Entry(0).offset);
 }
 
-// Data in any order, shared, empty; unknown items before and after the
-// checksum; surplus bytes that are no item: every checksum is checked, those
-// of data lying out of order in one more pass.
+// Data in any order, empty; unknown items before and after the checksum;
+// surplus bytes that are no item: every checksum is checked as the data
+// area passes.
 TEST_F(KitReaderTest, ChecksumsAreCheckedWhateverTheDataOrder) {
   const std::string data = "0123456789abcdefghij";
   ContainerBytes container;
@@ -107,7 +107,7 @@ TEST_F(KitReaderTest, ChecksumsAreCheckedWhateverTheDataOrder) {
   container.U32(5);
   container.CheckedEntry(u"last", 1, 15, data.substr(15, 5));
   container.CheckedEntry(u"first", 2, 0, data.substr(0, 10));
-  container.CheckedEntry(u"inside first", 3, 4, data.substr(4, 3));
+  container.CheckedEntry(u"empty inside first", 3, 4, "");
   container.CheckedEntry(u"empty", 4, 20, "");
   container.CheckedEntry(u"middle", 5, 10, data.substr(10, 5));
   container.Raw(data);
@@ -115,9 +115,8 @@ TEST_F(KitReaderTest, ChecksumsAreCheckedWhateverTheDataOrder) {
       << KitFaultText(report.fault);
   EXPECT_TRUE(report.checksums);
   EXPECT_EQ(7u, report.recordsChecked);
-  EXPECT_EQ(1u, report.entriesCheckedLate);
   ASSERT_EQ(5u, entries.Count());
-  EXPECT_EQ(Text(u"inside first"), entries.Entry(2).name);
+  EXPECT_EQ(Text(u"empty inside first"), entries.Entry(2).name);
 }
 
 // Each case is a container with checksums, damaged in one place.
@@ -371,9 +370,9 @@ TEST_F(KitReaderTest, FullStagingFileSystemIsDiskFull) {
 TEST_F(KitReaderTest, EntryMayEndExactlyAtTheEndButNotOnePast) {
   ContainerBytes exact, past;
   exact.U32(0).Str(u"").Str(u"").Str(u"").U32(2);
-  exact.Entry(u"a", 1, 0, 4).Entry(u"b", 1, 2, 2).Raw("abcd");
+  exact.Entry(u"a", 1, 0, 2).Entry(u"b", 1, 2, 2).Raw("abcd");
   past.U32(0).Str(u"").Str(u"").Str(u"").U32(2);
-  past.Entry(u"a", 1, 0, 4).Entry(u"b", 1, 2, 3).Raw("abcd");
+  past.Entry(u"a", 1, 0, 2).Entry(u"b", 1, 2, 3).Raw("abcd");
   EXPECT_EQ(RESULT_OK, UnpackContainer(exact.Bytes()));
   EXPECT_EQ(RESULT_BAD_DATA, UnpackContainer(past.Bytes()));
   EXPECT_EQ(KitFault::kEntryOutOfBounds, report.fault);
@@ -516,10 +515,12 @@ TEST_F(KitReaderTest, FourByteKitClaimingBillionsOfRecordsFailsFast) {
 
 TEST_F(KitReaderTest, EntryNamesBeyondTheirTotalLimitAreRefused) {
   // 4097 names of 4096 units: one name more than the limit allows in all.
+  // Each is separators and one letter, a short path on the disk.
   const uint32_t count = kMaxNameUnitsTotal / kMaxStringUnits + 1;
   ContainerBytes container;
   container.U32(0).Str(u"").Str(u"").Str(u"").U32(count);
-  const std::u16string name(kMaxStringUnits, u'n');
+  const std::u16string name =
+      std::u16string(kMaxStringUnits - 1, u'\\') + u"n";
   uint32_t lastRecord = 0;
   for (uint32_t i = 0; i < count; ++i) {
     lastRecord = static_cast<uint32_t>(container.Bytes().size());
@@ -529,6 +530,137 @@ TEST_F(KitReaderTest, EntryNamesBeyondTheirTotalLimitAreRefused) {
   EXPECT_EQ(KitFault::kCountTooLarge, report.fault);
   EXPECT_EQ(count - 1, report.index);
   EXPECT_EQ(lastRecord, report.position);
+}
+
+// A name of `bytes` ASCII units: components of 100 letters between
+// backslashes.
+static std::u16string PathOfBytes(size_t bytes) {
+  std::u16string name;
+  while (name.size() < bytes) name += name.size() % 101 == 100 ? u'\\' : u'p';
+  return name;
+}
+
+// A name is refused as soon as its record is read, with the entry's number
+// and name; names that the installation itself refuses are left to it.
+TEST_F(KitReaderTest, EntryNamesOfTheInstallerOrBeyondTheDiskAreRefused) {
+  struct Case {
+    std::u16string name;
+    EntryNameProblem problem;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {u".k7stp0\\journal", EntryNameProblem::kReserved,
+       "entry 1, .k7stp0\\journal"},
+      {u"docs\\.STP-orvelkin.cfg", EntryNameProblem::kReserved, nullptr},
+      {u"a\n\x1b[2J\\.k7stp", EntryNameProblem::kReserved,
+       "entry 1, a??[2J\\.k7stp"},
+      {std::u16string(256, u'a'), EntryNameProblem::kComponentTooLong,
+       nullptr},
+      {u"d\\" + std::u16string(128, u'ж'), EntryNameProblem::kComponentTooLong,
+       nullptr},
+      {PathOfBytes(4096), EntryNameProblem::kPathTooLong, nullptr},
+      {PathOfBytes(4095), EntryNameProblem::kNone, nullptr},
+      {std::u16string(255, u'a'), EntryNameProblem::kNone, nullptr},
+      {u"..\\escape.txt", EntryNameProblem::kNone, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.problem));
+    ContainerBytes container;
+    container.U32(0).Str(u"").Str(u"").Str(u"").U32(3);
+    container.Entry(u"good", 1, 0, 2);
+    const uint32_t record = static_cast<uint32_t>(container.Bytes().size());
+    container.Entry(c.name, 1, 2, 2).Entry(u"after", 1, 4, 0);
+    // A data area of several inflater pieces, which a refused name never
+    // reaches.
+    container.Raw(std::string(5 * 1048576, 'd'));
+    const ResultCode result = UnpackContainer(container.Bytes());
+    if (c.problem == EntryNameProblem::kNone) {
+      EXPECT_EQ(RESULT_OK, result) << KitFaultText(report.fault);
+      EXPECT_EQ(3u, entries.Count());
+      continue;
+    }
+    EXPECT_EQ(RESULT_BAD_DATA, result);
+    EXPECT_EQ(KitFault::kBadEntryName, report.fault)
+        << KitFaultText(report.fault);
+    EXPECT_EQ(c.problem, report.nameProblem);
+    EXPECT_EQ(1u, report.index);
+    EXPECT_EQ(record, report.position);
+    EXPECT_EQ(TextString(c.name.c_str(), c.name.size()), report.entryName);
+    EXPECT_LT(report.containerSize, container.Bytes().size() / 2);
+    EXPECT_EQ(0u, entries.Count());
+    const std::string text = ToNarrow(EntryFaultText(report)).CStr();
+    EXPECT_EQ(0u, text.find(EntryNameProblemText(c.problem))) << text;
+    if (c.shown != nullptr) {
+      EXPECT_NE(std::string::npos, text.find(std::string(": ") + c.shown))
+          << text;
+    }
+  }
+}
+
+// Each byte of data belongs to one entry at most, whatever the order of the
+// entries and of their data; entries of size 0 hold none. Shared data is
+// refused before the data area is inflated.
+TEST_F(KitReaderTest, EntriesThatShareDataAreRefused) {
+  struct Span {
+    uint32_t offset;
+    uint32_t size;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Span> spans;
+    // The two entries named, the one whose data starts first first; -1
+    // when the kit is good.
+    int first;
+    int second;
+  };
+  std::vector<Span> same(1000, Span{0, 611});
+  const Case cases[] = {
+      {"the same data", {{0, 4}, {0, 4}}, 0, 1},
+      {"a thousand entries on one data", same, 0, 1},
+      {"data inside another's", {{0, 10}, {4, 3}}, 0, 1},
+      {"one byte shared", {{0, 4}, {3, 4}}, 0, 1},
+      {"shared by the kit's first and last entries",
+       {{0, 4}, {10, 2}, {6, 2}, {3, 2}}, 0, 3},
+      {"shared, data in reverse order", {{8, 4}, {4, 5}, {0, 4}}, 1, 0},
+      {"adjacent", {{0, 4}, {4, 4}}, -1, -1},
+      {"in reverse order", {{4, 4}, {0, 4}}, -1, -1},
+      {"empty entries inside data and on each other",
+       {{0, 8}, {3, 0}, {3, 0}, {8, 0}}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContainerBytes container;
+    container.U32(0).Str(u"").Str(u"").Str(u"").U32(
+        static_cast<uint32_t>(c.spans.size()));
+    for (size_t i = 0; i < c.spans.size(); ++i) {
+      container.Entry(u"e" + std::u16string(1, u'a' + i % 26), 1,
+                      c.spans[i].offset, c.spans[i].size);
+    }
+    const uint32_t dataStart = static_cast<uint32_t>(container.Bytes().size());
+    container.Raw(std::string(5 * 1048576, 'd'));
+    const ResultCode result = UnpackContainer(container.Bytes());
+    if (c.first < 0) {
+      EXPECT_EQ(RESULT_OK, result) << KitFaultText(report.fault);
+      EXPECT_EQ(c.spans.size(), entries.Count());
+      continue;
+    }
+    EXPECT_EQ(RESULT_BAD_DATA, result);
+    EXPECT_EQ(KitFault::kDataOverlap, report.fault)
+        << KitFaultText(report.fault);
+    EXPECT_EQ(static_cast<uint32_t>(c.first), report.index);
+    EXPECT_EQ(static_cast<uint32_t>(c.second), report.otherIndex);
+    EXPECT_EQ(dataStart + c.spans[c.second].offset, report.position);
+    EXPECT_LT(report.containerSize, container.Bytes().size() / 2);
+    EXPECT_EQ(0u, entries.Count());
+    const std::string text = ToNarrow(EntryFaultText(report)).CStr();
+    const std::string expected = "entries share data: entry " +
+                                 std::to_string(c.first) + ", e" +
+                                 static_cast<char>('a' + c.first % 26) +
+                                 ", and entry " + std::to_string(c.second) +
+                                 ", e" +
+                                 static_cast<char>('a' + c.second % 26);
+    EXPECT_EQ(expected, text);
+  }
 }
 
 // igzip accepts some streams that zlib refuses, such as one whose distance

@@ -19,6 +19,15 @@ head -c $(($(stat -c %s "$T/kits/good.pkz") / 2)) "$T/kits/good.pkz" \
   >"$T/kits/truncated.pkz"
 "$KIT_WRITER" "$T/kits/out-of-bounds.pkz" -s "Product" "Vendor" "" \
   -f 'a.tpl' "$T2021" 'aaaa' -r 'b.tpl' "$T2021" 2 3
+# Entries that would plant the installer's own journal, or that no file
+# system can hold, and entries that all write the same data: damaged before
+# anything is installed.
+"$KIT_WRITER" "$T/kits/reserved.pkz" -s "Product" "Vendor" "" \
+  -f 'a.tpl' "$T2021" 'a' -f '.k7stp0\journal' "$T2021" 'planted'
+"$KIT_WRITER" "$T/kits/long-name.pkz" -s "Product" "Vendor" "" \
+  -f "d\\$(printf 'x%.0s' $(seq 256))" "$T2021" 'x'
+"$KIT_WRITER" "$T/kits/shared-data.pkz" -s "Product" "Vendor" "" \
+  -f 'a.tpl' "$T2021" 'aaaa' -r 'b.tpl' "$T2021" 0 4 -r 'c.tpl' "$T2021" 0 4
 # A few kilobytes that inflate to 64 MB.
 "$KIT_WRITER" "$T/kits/bomb.pkz" -s "Product" "Vendor" "" \
   -r 'zeros' "$T2021" 0 67108864 -z 67108864
@@ -94,6 +103,10 @@ run_case empty-file empty.pkz "$DAMAGED" cwd
 run_case truncated truncated.pkz "$DAMAGED" cwd
 run_case out-of-bounds out-of-bounds.pkz "$DAMAGED" cwd
 run_case damaged-silent not-deflate.pkz "$DAMAGED" cwd -S
+run_case reserved-name reserved.pkz "$DAMAGED" cwd
+run_case reserved-name-silent reserved.pkz "$DAMAGED" cwd -S
+run_case long-name long-name.pkz "$DAMAGED" cwd -S
+run_case shared-data shared-data.pkz "$DAMAGED" cwd -S
 run_case missing "" "$MISSING" cwd
 # Without usecwd the kit is looked for beside the program only.
 run_case only-in-cwd good.pkz "$MISSING" beside

@@ -6,7 +6,8 @@
 # missing kit (3) and a kit whose entry climbs out with ".." (1) end with the
 # error text in the language chosen with -L, a line naming the path and the
 # reason, and the summary, and leave nothing behind. Without -S there is no
-# run without a window: status 8.
+# run without a window: status 8, and on a Wayland desktop without XWayland
+# the message says that the window needs X11 and that -S needs none.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY
@@ -141,4 +142,14 @@ case $ERR in
   *) fail "interactive: standard error: [$ERR]" ;;
 esac
 expect_nothing_left interactive
+
+# A Wayland session without XWayland: the same refusal, said plainly.
+NO_X11_DE="Das Fenster dieses Installationsprogramms benötigt eine X11-Anzeige, und es ist keine vorhanden. Auf einem Wayland-Desktop stellt XWayland sie bereit: Installieren Sie XWayland oder schalten Sie es in den Einstellungen des Desktops ein. Eine stille Installation (-S) benötigt kein Fenster."
+WAYLAND_DISPLAY=wayland-0 headless wayland good.pkz -Lde
+expect_eq "wayland: exit status" 8 "$STATUS"
+expect_eq "wayland: standard error" "$NO_X11_DE
+cannot open display: " "$ERR"
+XDG_SESSION_TYPE=wayland headless wayland-session good.pkz -S -Lde
+expect_eq "wayland, silent: exit status" 0 "$STATUS"
+expect_eq "wayland, silent: no word of X11" "" "$(grep -F X11 <<<"$ERR" || true)"
 echo "PASS"

@@ -1,6 +1,7 @@
 // Writes distribution kits for the end-to-end tests, including kits that the
-// kit authors' tool refuses to make: entry names with ".." components, entries
-// whose bytes lie outside the data area. It encodes through the tests' own kit
+// kit authors' tool refuses to make: entry names with ".." components or the
+// installer's own names, entries whose bytes lie outside the data area or
+// share it. It encodes through the tests' own kit
 // encoder, so a test kit does not share a fault with the reader or the tool.
 //
 // Usage: e2e-kit-writer OUT.pkz ITEM...
@@ -8,6 +9,8 @@
 //   -p LANG PRODUCT VENDOR DESCRIPTION product record (catalogue form)
 //   -f NAME SECONDS CONTENT            entry holding CONTENT, with the time
 //                                      SECONDS after 1970-01-01 00:00 UTC
+//   -F NAME SECONDS FILE               entry holding the bytes of FILE (which
+//                                      may hold NUL bytes)
 //   -r NAME SECONDS OFFSET SIZE        entry record with the given bounds; no
 //                                      data is added for it
 //   -z BYTES                           BYTES zero bytes appended to the data
@@ -18,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,6 +118,7 @@ static int Usage() {
   std::fprintf(stderr,
                "usage: e2e-kit-writer OUT.pkz [-s PRODUCT VENDOR DESCR] "
                "[-p LANG PRODUCT VENDOR DESCR]... [-f NAME SECONDS CONTENT]... "
+               "[-F NAME SECONDS FILE]... "
                "[-r NAME SECONDS OFFSET SIZE]... [-z BYTES]\n");
   return 2;
 }
@@ -136,6 +142,19 @@ int main(int argc, char** argv) {
       entry.name = argv[i + 1];
       entry.seconds = std::strtoull(argv[i + 2], nullptr, 10);
       entry.content = argv[i + 3];
+      in.entries.push_back(entry);
+      i += 3;
+    } else if (option == "-F" && need(3)) {
+      WriterInput::Entry entry;
+      entry.name = argv[i + 1];
+      entry.seconds = std::strtoull(argv[i + 2], nullptr, 10);
+      std::ifstream file(argv[i + 3], std::ios::binary);
+      if (!file) {
+        std::perror(argv[i + 3]);
+        return 1;
+      }
+      entry.content.assign(std::istreambuf_iterator<char>(file),
+                           std::istreambuf_iterator<char>());
       in.entries.push_back(entry);
       i += 3;
     } else if (option == "-r" && need(4)) {

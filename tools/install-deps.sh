@@ -9,7 +9,7 @@ libgoogle-perftools-dev googletest libgtest-dev libgmock-dev
 xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox
 fonts-dejavu-core fonts-wqy-microhei locales
 dbus dbus-daemon at-spi2-core libatk-adaptor libgail-common python3-pyatspi
-ansible-core groff-base $*"
+ansible-core groff-base strace libcap2-bin attr $*"
 
 missing=""
 for p in $PACKAGES; do

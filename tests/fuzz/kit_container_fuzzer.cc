@@ -10,8 +10,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "base/entry_name.h"
 #include "base/scoped_file.h"
 #include "kit/kit_archive.h"
 #include "kit/kit_reader.h"
@@ -65,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // record's) matched.
     if (report.checksums &&
         (report.recordsChecked < entries.Count() ||
-         report.recordsChecked > entries.Count() + catalogue.size() ||
-         report.entriesCheckedLate > entries.Count())) {
+         report.recordsChecked > entries.Count() + catalogue.size())) {
       __builtin_trap();
     }
     if (!report.checksums && report.recordsChecked != 0) __builtin_trap();
@@ -75,6 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
       }
       if (entries.Name(i).Length() > kMaxStringUnits) __builtin_trap();
+      if (EntryNameDamagesKit(CheckEntryName(entries.Name(i), nullptr))) {
+        __builtin_trap();
+      }
+    }
+    // No byte of data is two entries'.
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    for (size_t i = 0; i < entries.Count(); ++i) {
+      if (entries.Size(i) != 0) {
+        spans.emplace_back(entries.Offset(i), entries.Size(i));
+      }
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t k = 1; k < spans.size(); ++k) {
+      if (spans[k].first < uint64_t{spans[k - 1].first} + spans[k - 1].second) {
+        __builtin_trap();
+      }
     }
   } else if (!catalogue.empty() || entries.Count() != 0 ||
              report.fault == KitFault::kNone) {

@@ -643,6 +643,10 @@ static bool UnpackForTool(const std::string& kit, KitArchive* archive,
   }
   std::string reason = KitFaultText(report->fault);
   switch (report->fault) {
+    case KitFault::kBadEntryName:
+    case KitFault::kDataOverlap:
+      reason = Utf8(EntryFaultText(*report));
+      break;
     case KitFault::kEntryOutOfBounds:
     case KitFault::kBadRecordLength:
     case KitFault::kRecordTooShort:

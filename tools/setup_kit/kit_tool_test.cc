@@ -361,6 +361,17 @@ TEST_F(KitToolTest, PackRefusesWhatAKitCannotHold) {
          ASSERT_TRUE(WriteWholeFile(root + "/a\\b", "x"));
        },
        "a\\b", "backslash"},
+      {"a directory of the installer's",
+       [](const std::string& root) {
+         ASSERT_EQ(0, mkdir((root + "/sub/.K7stp0").c_str(), 0700));
+         ASSERT_TRUE(WriteWholeFile(root + "/sub/.K7stp0/journal", "x"));
+       },
+       "sub/.K7stp0/journal", "beginning with .k7stp or .stp-"},
+      {"a temporary of the installer's",
+       [](const std::string& root) {
+         ASSERT_TRUE(WriteWholeFile(root + "/.stp-orvelkin.cfg.0f", "x"));
+       },
+       ".stp-orvelkin.cfg.0f", "beginning with .k7stp or .stp-"},
       {"2 GiB file",
        [](const std::string& root) {
          ASSERT_TRUE(WriteWholeFile(root + "/huge", ""));
@@ -484,7 +495,13 @@ TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
   std::string badLength = container;
   PutU32(&badLength, firstEntry, 2);
   std::string outOfBounds = container;
-  PutU32(&outOfBounds, sizeField, 0x7FFFFFF0);
+  PutU32(&outOfBounds, sizeField - 4, 0x7FFFFFF0);
+  // "alpha\n" one byte longer, into the next entry's data.
+  std::string shared = container;
+  PutU32(&shared, sizeField, 7);
+  std::string reserved = container;
+  reserved.replace(firstEntry + 8, 10, std::string(".\0s\0t\0p\0-\0", 10));
+  FixFirstEntryChecksum(&reserved, firstEntry, 5);
   std::string dotDot = container;
   dotDot.replace(firstEntry + 8, 10, std::string(".\0.\0\\\0x\0t\0", 10));
   FixFirstEntryChecksum(&dotDot, firstEntry, 5);
@@ -512,6 +529,13 @@ TEST_F(KitToolTest, VerifyAcceptsAGoodKitAndNamesEachDamage) {
        "leads outside the template directory", true},
       {"another name", RawDeflate(wrongName),
        "checksum mismatch (record 0,", false},
+      {"shared data", RawDeflate(shared),
+       "entries share data: entry 0, a.txt, and entry 1, docs\\readme.htm\n",
+       false},
+      {"one of the installer's names", RawDeflate(reserved),
+       "entry name has a component beginning with .k7stp or .stp-, which the "
+       "installer keeps for its own files: entry 0, .stp-\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
