@@ -143,7 +143,8 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   cleanupMilliseconds =
       std::chrono::duration<double, std::milli>(cleanup).count();
   // Only a bar that was shown full is given time to be seen.
-  auto pause = std::chrono::milliseconds(options.dryRun ? 0 : pauseMilliseconds);
+  auto pause =
+      std::chrono::milliseconds(options.dryRun ? 0 : pauseMilliseconds);
   if (cleanup < pause) std::this_thread::sleep_for(pause - cleanup);
   return RESULT_OK;
 }

@@ -5,20 +5,22 @@ server that script started. Starts a private session bus, lets the toolkit's
 accessibility bridge start the accessibility bus from it, runs the installer
 and walks the wizard with the accessibility actions alone: welcome page, a
 question box, directory page (with a blank directory refused first), the
-summary of the plan, success page, Finish. On each page it prints the role and name of every control shown
-and checks that every control a user acts on has a name, that the directory
-entry is labelled by its caption, that the side picture is passed over, that
-the progress bar has a name and announces its value, and that the toolkit
+summary of the plan, success page, Finish. On each page it prints the role
+and name of every control shown and checks that every control a user acts
+on has a name without the arrows of Back and Next, that the directory entry
+is labelled by its caption, that the side picture is passed over, that the
+progress bar has a name and announces its value, and that the toolkit
 reported no warning.
 
 What a reader speaks is checked from the events, as a reader gets them: the
-wizard presents itself as a dialog; each page's text (the welcome text, the
-progress text, the success text) describes the control that gets the focus
-when the page appears, through a described-by relation to the page's label,
-and is never copied into a button's description, so it is spoken once; the
-directory entry's description is the prompt, or the reason a directory is
-refused; the summary of the plan describes Next on its page. No name holds the arrows of Back and Next, and no button keeps the
-description of a page that has gone. Finish's name changes with its label.
+wizard presents itself as a dialog; the welcome text, the summary and the
+success text describe the control that gets the focus when their page
+appears (Next, Next, Finish), through a described-by relation to the page's
+label, and are never copied into a button's description, so each is spoken
+once and shown once; the directory entry's description is the prompt, or
+the reason a directory is refused; Cancel has the focus while copying, and
+on the last page it describes nothing of the progress page. Finish's name
+changes with its label.
 
 Every process the bus starts is a descendant of this one: the script makes
 itself a child subreaper, so the detached bus daemons become its children
