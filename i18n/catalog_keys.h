@@ -76,6 +76,45 @@ inline constexpr CatalogKey IDS_PROGRESS_WAITING{"IDS_PROGRESS_WAITING"};
 // The templates are installed, but the launcher configuration could not be
 // written.
 inline constexpr CatalogKey IDS_CONFIG_NOTRECORDED{"IDS_CONFIG_NOTRECORDED"};
+// Patterns: "{1}" to "{9}" stand for the parts that code fills in
+// (MessageCatalog::Format), so each language orders and punctuates them.
+// The welcome sentence: IDS_WELCOME_TITLE, the product, the vendor.
+inline constexpr CatalogKey IDS_WELCOME_TEXT{"IDS_WELCOME_TEXT"};
+// A percentage: the number.
+inline constexpr CatalogKey IDS_PERCENT{"IDS_PERCENT"};
+// Why an installation failed: something else stands where the kit puts a
+// file (a folder) or a folder (a file), with what to do about it.
+inline constexpr CatalogKey IDS_ERROR_REASON_DIRINWAY{
+    "IDS_ERROR_REASON_DIRINWAY"};
+inline constexpr CatalogKey IDS_ERROR_REASON_FILEINWAY{
+    "IDS_ERROR_REASON_FILEINWAY"};
+// The last button after a cancelled or failed installation.
+inline constexpr CatalogKey IDS_WIZARD_CLOSE{"IDS_WIZARD_CLOSE"};
+// Under the progress bar: the file's number, the number of files.
+inline constexpr CatalogKey IDS_PROGRESS_COUNT{"IDS_PROGRESS_COUNT"};
+// The page before copying: what the installation will do.
+inline constexpr CatalogKey IDS_SUMMARY_READY{"IDS_SUMMARY_READY"};
+// Files to write and their size.
+inline constexpr CatalogKey IDS_SUMMARY_WRITE{"IDS_SUMMARY_WRITE"};
+// Of the files to write, those that replace a file.
+inline constexpr CatalogKey IDS_SUMMARY_REPLACE{"IDS_SUMMARY_REPLACE"};
+// Files left alone, on the page before copying and on the last page.
+inline constexpr CatalogKey IDS_COUNT_KEPT{"IDS_COUNT_KEPT"};
+inline constexpr CatalogKey IDS_COUNT_UNCHANGED{"IDS_COUNT_UNCHANGED"};
+// The space the files need, the space that is free.
+inline constexpr CatalogKey IDS_SUMMARY_SPACE{"IDS_SUMMARY_SPACE"};
+// The last page after a successful installation.
+inline constexpr CatalogKey IDS_RESULT_WRITTEN{"IDS_RESULT_WRITTEN"};
+inline constexpr CatalogKey IDS_RESULT_REPLACED{"IDS_RESULT_REPLACED"};
+// A size: the number of units, with IDS_DECIMAL_POINT between its whole
+// and its tenths.
+inline constexpr CatalogKey IDS_SIZE_KB{"IDS_SIZE_KB"};
+inline constexpr CatalogKey IDS_SIZE_MB{"IDS_SIZE_MB"};
+inline constexpr CatalogKey IDS_SIZE_GB{"IDS_SIZE_GB"};
+inline constexpr CatalogKey IDS_DECIMAL_POINT{"IDS_DECIMAL_POINT"};
+// The button of the last page that shows the template directory in the
+// desktop's file manager.
+inline constexpr CatalogKey IDS_OPEN_FOLDER{"IDS_OPEN_FOLDER"};
 
 // Every key above; each language table holds a text for each of them.
 inline constexpr CatalogKey kAllCatalogKeys[] = {
@@ -96,7 +135,13 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_TARGET_NOTDIR,    IDS_TARGET_NOTWRITABLE,  IDS_TARGET_READONLY,
     IDS_TARGET_NOSPACE,   IDS_TARGET_OTHERUSER,    IDS_TARGET_UNUSABLE,
     IDS_ERROR_NOTOOLKIT,  IDS_ERROR_NOX11,
-    IDS_PROGRESS_WAITING,
+    IDS_PROGRESS_WAITING, IDS_WELCOME_TEXT,    IDS_PERCENT,
+    IDS_ERROR_REASON_DIRINWAY, IDS_ERROR_REASON_FILEINWAY,
+    IDS_WIZARD_CLOSE,     IDS_PROGRESS_COUNT,      IDS_SUMMARY_READY,
+    IDS_SUMMARY_WRITE,    IDS_SUMMARY_REPLACE,     IDS_COUNT_KEPT,
+    IDS_COUNT_UNCHANGED,  IDS_SUMMARY_SPACE,       IDS_RESULT_WRITTEN,
+    IDS_RESULT_REPLACED,  IDS_SIZE_KB,             IDS_SIZE_MB,
+    IDS_SIZE_GB,          IDS_DECIMAL_POINT,       IDS_OPEN_FOLDER,
     IDS_CONFIG_NOTRECORDED,
 };
 inline constexpr size_t kCatalogKeyCount =

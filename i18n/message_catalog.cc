@@ -81,3 +81,29 @@ NarrowString MessageCatalog::GetNarrowText(CatalogKey key) {
   const NarrowString* text = FindText(key);
   return text != nullptr ? *text : NarrowString();
 }
+
+TextString MessageCatalog::Format(CatalogKey key,
+                                  std::initializer_list<TextString> parts) {
+  return FormatPattern(GetText(key), parts);
+}
+
+TextString FormatPattern(const TextString& pattern,
+                         std::initializer_list<TextString> parts) {
+  TextString result;
+  const char16_t* text = pattern.CStr();
+  const size_t length = pattern.Length();
+  size_t copied = 0;
+  for (size_t i = 0; i + 2 < length; ++i) {
+    if (text[i] != u'{' || text[i + 2] != u'}' || text[i + 1] < u'1' ||
+        text[i + 1] > u'9') {
+      continue;
+    }
+    result.Append(text + copied, i - copied);
+    const size_t number = static_cast<size_t>(text[i + 1] - u'0');
+    if (number <= parts.size()) result.Append(*(parts.begin() + number - 1));
+    i += 2;
+    copied = i + 1;
+  }
+  result.Append(text + copied, length - copied);
+  return result;
+}

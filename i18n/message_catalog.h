@@ -1,6 +1,8 @@
 #ifndef I18N_MESSAGE_CATALOG_H_
 #define I18N_MESSAGE_CATALOG_H_
 
+#include <initializer_list>
+
 #include "base/text_string.h"
 #include "i18n/catalog_keys.h"
 
@@ -38,6 +40,16 @@ class MessageCatalog {
   // The text of `key` as stored, in UTF-8, which the toolkit takes whatever
   // the locale; empty where GetText is empty.
   static NarrowString GetNarrowText(CatalogKey key);
+
+  // GetText of the pattern `key` filled in by FormatPattern.
+  static TextString Format(CatalogKey key,
+                           std::initializer_list<TextString> parts);
 };
+
+// `pattern` with each "{1}" to "{9}" replaced by that part (counted from 1;
+// the empty text for a number beyond `parts`). Everything else is kept as
+// it is, other braces included, and parts are not searched again.
+TextString FormatPattern(const TextString& pattern,
+                         std::initializer_list<TextString> parts);
 
 #endif  // I18N_MESSAGE_CATALOG_H_

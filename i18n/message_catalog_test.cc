@@ -71,12 +71,18 @@ TEST_F(MessageCatalogTest, OnlyEnglishAndArabicShowTheEnglishTexts) {
   for (CatalogKey key : kAllCatalogKeys) {
     EXPECT_EQ(Utf8Text(arabic, key), Utf8Text(english, key)) << key.Name();
   }
-  // A table left untranslated, or pasted from English, shows up here.
+  // A table left untranslated, or pasted from English, shows up here. The
+  // patterns of numbers and of the welcome sentence are typography that
+  // many languages share with English.
   const size_t kMaxSharedWithEnglish = 2;
+  const std::set<std::string> typography = {
+      IDS_WELCOME_TEXT.Name(), IDS_PERCENT.Name(), IDS_SIZE_KB.Name(),
+      IDS_SIZE_MB.Name(),      IDS_SIZE_GB.Name(), IDS_DECIMAL_POINT.Name()};
   for (const LanguageDefinition& language : kLanguages) {
     if (language.id == english || language.id == arabic) continue;
     size_t shared = 0;
     for (CatalogKey key : kAllCatalogKeys) {
+      if (typography.count(key.Name()) != 0) continue;
       if (Utf8Text(language.id, key) == Utf8Text(english, key)) ++shared;
     }
     EXPECT_LE(shared, kMaxSharedWithEnglish) << language.code;
@@ -113,6 +119,16 @@ TEST_F(MessageCatalogTest, KnownRowsInTheirLanguages) {
       {"zh", IDS_WIZARD_FINISH, u"完成"},
       {"zh", IDS_SUCCESS_FINISH, u"配置安装."},
       {"el", IDS_WIZARD_CANCEL, u"Άκυρο"},
+      // Each language's own typography around the composed parts.
+      {"en", IDS_WELCOME_TEXT, u"{1} {2} ({3})."},
+      {"zh", IDS_WELCOME_TEXT, u"{1}：{2}（{3}）。"},
+      {"hy", IDS_WELCOME_TEXT, u"{1} {2} ({3})։"},
+      {"en", IDS_PERCENT, u"{1}%"},
+      {"fr", IDS_PERCENT, u"{1}\u00a0%"},
+      {"de", IDS_PERCENT, u"{1}\u00a0%"},
+      {"es", IDS_PERCENT, u"{1}\u00a0%"},
+      {"lt", IDS_PERCENT, u"{1}\u00a0%"},
+      {"tr", IDS_PERCENT, u"%{1}"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.code) + " " + row.key.Name());
@@ -182,10 +198,65 @@ TEST_F(MessageCatalogTest, TranslationsKeepTheFixedPartsOfTheTexts) {
     }
     for (CatalogKey key :
          {IDS_WIZARD_BACK, IDS_WIZARD_NEXT, IDS_WIZARD_FINISH,
-          IDS_WIZARD_CANCEL, IDS_BROWSE_OK, IDS_BROWSE_CANCEL}) {
+          IDS_WIZARD_CANCEL, IDS_WIZARD_CLOSE, IDS_BROWSE_OK,
+          IDS_BROWSE_CANCEL}) {
       EXPECT_LE(text(key).size(), kMaxButtonCharacters) << key.Name();
     }
   }
+}
+
+// The numbered parts "{1}".."{9}" of a text, in the order they appear.
+std::multiset<std::string> Placeholders(const std::string& text) {
+  std::multiset<std::string> found;
+  for (size_t i = 0; i + 2 < text.size(); ++i) {
+    if (text[i] == '{' && text[i + 2] == '}' && text[i + 1] >= '1' &&
+        text[i + 1] <= '9') {
+      found.insert(text.substr(i, 3));
+    }
+  }
+  return found;
+}
+
+TEST_F(MessageCatalogTest, EveryTableFillsInTheSamePartsAsEnglish) {
+  // A translation that drops the vendor, or names a part twice, shows
+  // wrong text on the page.
+  const int english = MessageCatalog::FindLanguage("en");
+  for (CatalogKey key : kAllCatalogKeys) {
+    const std::multiset<std::string> expected =
+        Placeholders(Utf8Text(english, key));
+    for (const LanguageDefinition& language : kLanguages) {
+      EXPECT_EQ(Placeholders(Utf8Text(language.id, key)), expected)
+          << language.code << " " << key.Name();
+    }
+  }
+}
+
+TEST(FormatPatternTest, FillsInTheNumberedParts) {
+  struct Case {
+    const char16_t* pattern;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"{1} {2} ({3}).", u"Welcome Kit (Maker)."},
+      {u"{3}: {1}", u"Maker: Welcome"},  // another order
+      {u"{2}{2}", u"KitKit"},
+      {u"%{1}", u"%Welcome"},
+      {u"{4}|{9}", u"|"},                 // parts that were not given
+      {u"{0} {x} {12} { 1} {1", u"{0} {x} {12} { 1} {1"},
+      {u"", u""},
+      {u"{", u"{"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Units(FormatPattern(TextString(c.pattern),
+                                  {TextString(u"Welcome"), TextString(u"Kit"),
+                                   TextString(u"Maker")})),
+              c.expected)
+        << std::string(ToNarrow(TextString(c.pattern)).CStr());
+  }
+  // A part is copied as it is, even when it looks like a placeholder.
+  EXPECT_EQ(Units(FormatPattern(TextString(u"{1}-{2}"),
+                                {TextString(u"{2}"), TextString(u"b")})),
+            u"{2}-b");
 }
 
 }  // namespace

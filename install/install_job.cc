@@ -17,9 +17,17 @@
 
 namespace {
 
-// The catalog key of the short reason for a failure with `code`.
-CatalogKey ReasonKey(ResultCode code) {
+// The catalog key of the short reason for a failure with `code` at a path
+// where `found` stands now.
+CatalogKey ReasonKey(ResultCode code, PathKind found) {
   switch (code) {
+    case RESULT_BAD_PARAMETER:
+      // The one failure of that code that the user can remove.
+      return found == PathKind::kDirectory ? IDS_ERROR_REASON_DIRINWAY
+                                           : IDS_ERROR_REASON_OTHER;
+    case RESULT_PATH_NOT_FOUND:
+      return found == PathKind::kOther ? IDS_ERROR_REASON_FILEINWAY
+                                       : IDS_ERROR_REASON_OTHER;
     case RESULT_DISK_FULL:
       return IDS_ERROR_REASON_NOSPACE;
     case RESULT_ACCESS_DENIED:
@@ -134,7 +142,9 @@ ResultCode InstallJob::Run(ProgressChannel* progressChannel) {
   }
   cleanupMilliseconds =
       std::chrono::duration<double, std::milli>(cleanup).count();
-  auto pause = std::chrono::milliseconds(pauseMilliseconds);
+  // Only a bar that was shown full is given time to be seen.
+  auto pause =
+      std::chrono::milliseconds(options.dryRun ? 0 : pauseMilliseconds);
   if (cleanup < pause) std::this_thread::sleep_for(pause - cleanup);
   return RESULT_OK;
 }
@@ -564,8 +574,13 @@ InstallJob::Outcome InstallJob::Fail(const Failure& failure, int atPercent) {
   }
   outcome.text = MessageCatalog::GetText(IDS_INSTALL_ERROR);
   if (!failure.path.Empty()) outcome.text = outcome.text + u"\n" + failure.path;
-  CatalogKey reason =
-      failedOnName ? IDS_ERROR_REASON_BADNAME : ReasonKey(failure.code);
+  PathInfo found;
+  if (!failure.path.Empty()) {
+    fileSystem->QueryPathInfo(WithoutTrailingSlashes(failure.path), false,
+                              &found);
+  }
+  CatalogKey reason = failedOnName ? IDS_ERROR_REASON_BADNAME
+                                   : ReasonKey(failure.code, found.kind);
   outcome.text = outcome.text + u"\n" + MessageCatalog::GetText(reason);
   return outcome;
 }

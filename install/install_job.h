@@ -61,7 +61,8 @@ class InstallJob {
   //
   // Success: commits, posts (0, text of IDS_INSTALL_FINISH, 100), then
   // deletes the kept originals (see SetDetachedCleanup), releases the lock,
-  // waits what is left of the pause and returns RESULT_OK.
+  // waits what is left of the pause (not after a dry run) and returns
+  // RESULT_OK.
   // Failure: rolls back, releases the lock, posts (code, text, the percent
   // last posted, 0 before the first entry; for an entry refused while
   // planning, that entry's percent) and returns the code; the text is that

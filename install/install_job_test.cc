@@ -207,8 +207,12 @@ TEST(InstallJobTest, BadEntriesFailAtTheirPercentTouchingNothing) {
       {u"dir\\\xDCE9", RESULT_BAD_DATA, nullptr, IDS_ERROR_REASON_BADNAME},
       {u"dir\\", RESULT_BAD_DATA, "dir/", IDS_ERROR_REASON_BADNAME},
       {u"", RESULT_BAD_DATA, "", IDS_ERROR_REASON_BADNAME},
-      {u"dir", RESULT_BAD_PARAMETER, "dir", IDS_ERROR_REASON_OTHER},
-      {u".\\dir", RESULT_BAD_PARAMETER, "dir", IDS_ERROR_REASON_OTHER},
+      // Something of the other kind stands in the entry's way: the reason
+      // says so, and what to do.
+      {u"dir", RESULT_BAD_PARAMETER, "dir", IDS_ERROR_REASON_DIRINWAY},
+      {u".\\dir", RESULT_BAD_PARAMETER, "dir", IDS_ERROR_REASON_DIRINWAY},
+      {u"dir\\inside.txt\\new.txt", RESULT_PATH_NOT_FOUND,
+       "dir/inside.txt", IDS_ERROR_REASON_FILEINWAY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));

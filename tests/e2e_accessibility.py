@@ -4,19 +4,23 @@ Run by e2e_accessibility.sh with Debian's /usr/bin/python3 (pyatspi), on the X
 server that script started. Starts a private session bus, lets the toolkit's
 accessibility bridge start the accessibility bus from it, runs the installer
 and walks the wizard with the accessibility actions alone: welcome page, a
-question box, directory page (with a blank directory refused first), success
-page, Finish. On each page it prints the role and name of every control shown
-and checks that every control a user acts on has a name, that the directory
-entry is labelled by its caption, that the side picture is passed over, that
-the progress bar has a name and announces its value, and that the toolkit
+question box, directory page (with a blank directory refused first), the
+summary of the plan, success page, Finish. On each page it prints the role
+and name of every control shown and checks that every control a user acts
+on has a name without the arrows of Back and Next, that the directory entry
+is labelled by its caption, that the side picture is passed over, that the
+progress bar has a name and announces its value, and that the toolkit
 reported no warning.
 
 What a reader speaks is checked from the events, as a reader gets them: the
-wizard presents itself as a dialog, and each page's text (the welcome text,
-the directory prompt, the reason a directory is refused, the progress text,
-the success text) arrives as the description of the control that gets the
-focus when the page appears, read when the focus event comes in. Finish's
-name changes with its label.
+wizard presents itself as a dialog; the welcome text, the summary and the
+success text describe the control that gets the focus when their page
+appears (Next, Next, Finish), through a described-by relation to the page's
+label, and are never copied into a button's description, so each is spoken
+once and shown once; the directory entry's description is the prompt, or
+the reason a directory is refused; Cancel has the focus while copying, and
+on the last page it describes nothing of the progress page. Finish's name
+changes with its label.
 
 Every process the bus starts is a descendant of this one: the script makes
 itself a child subreaper, so the detached bus daemons become its children
@@ -166,14 +170,20 @@ def check(scratch):
             values.append(event.source.queryValue().currentValue)
 
     def on_focus(event):
-        # A reader speaks the focused control's name, role and description.
+        # A reader speaks the focused control's name, role and description,
+        # and the texts of the labels that describe it.
         if event.source is None or event.detail1 != 1:
             return
         try:
+            described_by = tuple(
+                relation.getTarget(i).name
+                for relation in event.source.getRelationSet()
+                if relation.getRelationType() == pyatspi.RELATION_DESCRIBED_BY
+                for i in range(relation.getNTargets()))
             spoken.append((event.source.name, event.source.getRoleName(),
-                           event.source.description))
-        except Exception:  # the control went away meanwhile
-            pass
+                           event.source.description, described_by))
+        except Exception as error:  # the control went away meanwhile
+            log("focus event not read: %r" % error)
 
     pyatspi.Registry.registerEventListener(
         on_value, "object:property-change:accessible-value")
@@ -207,14 +217,20 @@ PROMPT = ("Specify path to template directory. The installation program will "
           "directory.")
 BLANK = "Specify correct path to template directory."
 COPYING = "Files being copied..."
-SUCCESS = "Configuration installed successfully."
+COPIED = "Copying complete..."
+SUCCESS = ("Configuration installed successfully.\n\nFiles written: 1\n"
+           "Older copies replaced: 0\n"
+           "Files kept because the installed copy is newer: 0\n"
+           "Files already up to date: 0")
+SUMMARY = "The installation is ready to start. Nothing has been changed yet."
 
 
 def walk_the_wizard(pyatspi, setup, values, spoken):
     """Drives the wizard; `values` collects the progress bar's announced
     values, `spoken` what each focus event gives a reader."""
     def said(text):
-        return any(description == text for _, _, description in spoken)
+        return any(description == text or text in described_by
+                   for _, _, description, described_by in spoken)
 
     def expect_said(what, text):
         poll(what + " spoken", lambda: said(text))
@@ -265,6 +281,9 @@ def walk_the_wizard(pyatspi, setup, values, spoken):
             if role in ACTED_ON:
                 expect(acc.name.strip() != "",
                        "%s: a %s without a name" % (title, role))
+                expect("<" not in acc.name and ">" not in acc.name,
+                       "%s: the %s %r is named with an arrow"
+                       % (title, role, acc.name))
             if wizard:
                 expect(role not in ("icon", "image"),
                        "%s: the side picture is shown to assistive technology"
@@ -288,7 +307,7 @@ def walk_the_wizard(pyatspi, setup, values, spoken):
     # The welcome page.
     page = list_page("welcome page", frame)
     expect_said("the welcome text", WELCOME)
-    next_button = find(page, "push button", "Next >")
+    next_button = find(page, "push button", "Next")
     cancel = find(page, "push button", "Cancel")
     expect(next_button is not None, "welcome page: no Next button")
     expect(cancel is not None, "welcome page: no Cancel button")
@@ -324,7 +343,7 @@ def walk_the_wizard(pyatspi, setup, values, spoken):
     # A blank directory is refused; the reason is spoken at once.
     typed = entry.queryText().getText(0, -1)
     entry.queryEditableText().setTextContents("   ")
-    press(find(page, "push button", "Next >"))
+    press(find(page, "push button", "Next"))
     expect_said("the reason a blank directory is refused", BLANK)
     entry.queryEditableText().setTextContents(typed)
     caption = find(page, "label", "Template directory:")
@@ -339,16 +358,51 @@ def walk_the_wizard(pyatspi, setup, values, spoken):
     expect(find(page, "push button", "Choose Directory") is not None,
            "directory page: the browse button is not named Choose Directory")
 
+    # The summary of the plan: its text describes Next, which installs.
+    press(find(page, "push button", "Next"))
+
+    def summary_label():
+        return next((acc for acc in descendants(frame)
+                     if acc.getRoleName() == "label" and
+                     acc.name.startswith(SUMMARY)), None)
+
+    poll("the summary page", summary_label)
+    page = list_page("summary page", frame)
+    poll("the summary spoken with Next", lambda: any(
+        name == "Next" and any(text.startswith(SUMMARY)
+                               for text in described_by)
+        for name, _, _, described_by in spoken))
+
     # Installing, then the success page; the bar announces its value.
-    press(find(page, "push button", "Next >"))
+    press(find(page, "push button", "Next"))
     poll("the success page",
          lambda: find(descendants(frame), "check box") is not None)
     page = list_page("success page", frame)
-    expect_said("the progress text", COPYING)
+    log("spoken on focus so far: %r" % spoken)
+    # Cancel has the focus while copying; the relations of a page this short
+    # have moved on to the next page by the time its event is read here.
+    poll("Cancel focused while copying",
+         lambda: any(name == "Cancel" for name, _, _, _ in spoken))
     expect_said("the success text", SUCCESS)
-    expect(any(name == "Finish" and description == SUCCESS
-               for name, _, description in spoken),
+    expect(any(name == "Finish" and SUCCESS in described_by
+               for name, _, _, described_by in spoken),
            "the success text is not spoken with Finish")
+    # Spoken once: no button's description copies a page's text, and the
+    # text is shown once, in its label.
+    for name, role, description, _ in spoken:
+        expect(role != "push button" or
+               description not in (WELCOME, COPYING, COPIED, SUCCESS) and
+               not description.startswith(SUMMARY),
+               "%s repeats the page text %r in its description"
+               % (name, description))
+    expect([acc.name for acc in page].count(SUCCESS) == 1,
+           "success page: the text is not shown exactly once")
+    cancel = find(descendants(frame, False), "push button", "Cancel")
+    if expect(cancel is not None, "success page: no Cancel button"):
+        expect(cancel.description == "" and not [
+            relation for relation in cancel.getRelationSet()
+            if relation.getRelationType() == pyatspi.RELATION_DESCRIBED_BY],
+               "success page: Cancel still describes the progress page")
     log("spoken on focus: %r" % spoken)
     poll("the progress bar's last value", lambda: 100.0 in values)
     log("progress bar values announced: %r" % values)

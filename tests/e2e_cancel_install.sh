@@ -61,13 +61,15 @@ cancel_case() {
   run_setup "$kit" usecwd
   exec {notified}>&-
   main_window
-  # The test holds the template directory's lock, as another installation
-  # would, so the job waits at its start until the question is answered.
-  # Taken after the installer started, which so does not share it.
-  exec {gate}<"$(default_target)"
-  flock -x "$gate"
   click_next
   wait_widget "the directory page" GtkEntry "text=$(default_target)"
+  next_to_summary
+  # The test holds the template directory's lock, as another installation
+  # would, so the job waits at its start until the question is answered.
+  # Taken after the installer started, which so does not share it, and
+  # after the plan, which would wait for it too.
+  exec {gate}<"$(default_target)"
+  flock -x "$gate"
   click_next
   wait_shown "the progress page, waiting" "$WAITING"
   case $how in
@@ -85,7 +87,8 @@ cancel_case() {
   if [ "$answer" = no ]; then
     answer_dialog Return
     exec {gate}<&- || true
-    E2E_WAIT=$LONG_WAIT wait_shown "$name: the success page" "$SUCCESS"
+    local counts="\\\\n\\\\nFiles written: $entries\\\\nOlder copies replaced: 0\\\\nFiles kept because the installed copy is newer: 0\\\\nFiles already up to date: 0"
+    E2E_WAIT=$LONG_WAIT wait_shown "$name: the success page" "$SUCCESS$counts"
     expect_eq "$name: installed files" "$entries" \
       "$(find "$(default_target)" -type f | wc -l)"
     # The configuration is written just after the success page is shown.
@@ -96,7 +99,7 @@ cancel_case() {
     E2E_WAIT=$LONG_WAIT wait_shown "$name: the cancelled page" "$CANCELLED"
     snapshot
     expect_widget "$name: the cancelled page" GtkLabel "text=$CANCELLED"
-    expect_widget "$name: Finish" GtkButton label=Finish sensitive=1
+    expect_widget "$name: Close" GtkButton label=Close sensitive=1
     expect_widget "$name: Cancel" GtkButton label=Cancel sensitive=0
     expect_eq "$name: dialogs shown" 1 "$(dialog_count)"
     expect_eq "$name: files in the home" "$home_before" "$(find "$HOME" -mindepth 1)"

@@ -1,10 +1,11 @@
 #!/bin/bash
 # A kit whose fourth entry climbs out of the template directory with ".."
-# fails: the error box with the job's text, then the error page, which keeps
-# that text under its own and offers Back; its Finish ends the run. The three entries before it are rolled back, so the template
-# directory is exactly as before (names, contents, file times, modes), nothing
-# is written outside it, the launcher configuration is unchanged and nothing
-# is opened. A silent run with the same kit shows the box as well.
+# is refused by the plan that Next on the directory page makes: the page
+# stays with the entry's path and the reason, no box and no summary, and
+# the wizard can only be left. The template directory is exactly as before
+# (names, contents, file times, modes), nothing is written outside it, the
+# launcher configuration is unchanged and nothing is opened. A silent run
+# with the same kit shows the job's error box, and its text names the entry.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 start_x
@@ -50,22 +51,18 @@ main_window
 click_next
 wait_widget "the directory page" GtkEntry "text=$tpl"
 click_next
-
-expect_dialog 1 error gtk-ok "$ERROR_TEXT"
-answer_dialog Return
-ERROR_PAGE="An error occurred during the installation process. Installation canceled. Template directory has not been changed.\\n\\n$ERROR_TEXT"
-# The widget checks hand the text to awk, which reads backslashes once more.
-ERROR_PAGE=${ERROR_PAGE//\\/\\\\}
-wait_shown "the error page" "$ERROR_PAGE"
-snapshot
-expect_widget "the error page" GtkLabel "text=$ERROR_PAGE"
-expect_widget "Finish on the error page" GtkButton label=Finish sensitive=1 default=1
-expect_widget "Cancel on the error page" GtkButton label=Cancel sensitive=0
-expect_widget "Back on the error page" GtkButton "label=< Back" sensitive=1
-expect_no_widget "check box on the error page" GtkCheckButton
-
-click_next
-wait_setup_exit 1
+# The plan refuses the entry before anything changes: no box, the page
+# stays with the path and the reason next to the entry, and no summary.
+REASON="$tpl/sub/../../escape.txt\\nThe file name is not allowed."
+REASON=${REASON//\\/\\\\}
+wait_widget "the reason on the directory page" GtkLabel "text=$REASON"
+expect_widget "still the directory page" GtkEntry "text=$tpl/"
+expect_no_widget "no progress page" GtkProgressBar
+[ "$(summaries_shown)" = 0 ] || fail "the summary page was shown"
+press Escape
+expect_dialog 1 question gtk-yes,gtk-no "Do you really want to cancel installation?"
+answer_dialog Tab Return
+wait_setup_exit 6
 
 expect_eq "template directory after the failed run" "$before" "$(files_tree "$tpl")"
 expect_eq "files named like the climbing entry" "" "$(find "$T" -name escape.txt)"

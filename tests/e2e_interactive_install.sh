@@ -2,7 +2,8 @@
 # The interactive wizard from start to end: the welcome page names the kit's
 # product and vendor, Next shows the directory page with the default
 # directory (refilled after Back and Next), a typed directory without a final
-# slash is used, the success page comes with its check box on, and Finish
+# slash is used and summed up before anything is made, the success page
+# counts what was written and comes with its check box on, and Finish
 # opens the kit's description inside the target directory with the desktop
 # opener, given as its single argument.
 set -euo pipefail
@@ -60,12 +61,21 @@ click_entry
 press ctrl+a
 xdotool type --delay 5 "$target"
 wait_widget "the typed directory" GtkEntry "text=$target"
+next_to_summary
+snapshot
+expect_widget "Back on the summary page" GtkButton "label=< Back" sensitive=1
+expect_widget "Next on the summary page" GtkButton "label=Next >" sensitive=1 default=1
+[ ! -e "$target" ] || fail "the summary page created the directory"
 click_next
 
-wait_shown "the success page" "Configuration installed successfully."
+SUCCESS="Configuration installed successfully.\\n\\nFiles written: 2\\nOlder copies replaced: 0\\nFiles kept because the installed copy is newer: 0\\nFiles already up to date: 0"
+# Line feeds as \n; the widget checks hand the text to awk, which reads
+# backslashes once more.
+SUCCESS=${SUCCESS//\\/\\\\}
+wait_shown "the success page" "$SUCCESS"
 poll "the launcher configuration" test -s "$(launcher_cfg)"
 snapshot
-expect_widget "the success page" GtkLabel "text=Configuration installed successfully."
+expect_widget "the success page" GtkLabel "text=$SUCCESS"
 expect_widget "check box" GtkCheckButton \
   "label=Open description of distribution package" active=1
 expect_widget "Finish" GtkButton label=Finish sensitive=1 default=1

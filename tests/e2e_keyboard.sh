@@ -58,9 +58,14 @@ wait_widget "the focus back in the entry" GtkWindow "focus=GtkEntry"
 press ctrl+a
 xdotool type --delay 5 "$target"
 wait_widget "the typed directory" GtkEntry "text=$target"
+summaries=$(summaries_shown)
+press Return
+poll "the summary page" summary_after "$summaries"
+snapshot
+expect_widget "focus on Next on the summary page" GtkWindow "focus=GtkButton"
 press Return
 
-wait_shown "the success page" "Configuration installed successfully."
+wait_shown "the success page" "$(success_text 1)"
 snapshot
 expect_widget "focus on Finish" GtkWindow "focus=GtkButton"
 expect_widget "Finish's access key" GtkButton label=Finish key=f

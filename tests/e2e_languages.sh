@@ -36,7 +36,7 @@ language -Lde "Installation der Konfiguration" "< Zurück" "Weiter >" \
 language /lde "Installation der Konfiguration" "< Zurück" "Weiter >" \
   "Möchten Sie die Installation wirklich abbrechen?"
 # Chinese labels get Latin access keys in brackets, as the toolkit's own.
-language -Lzh "安装配置" "<退回(B)" "继续(N)>" "确实要取消安装吗？"
+language -Lzh "正在安装配置" "<退回(B)" "继续(N)>" "确实要取消安装吗？"
 language -Lhy "Կոնֆիգուրացիայի տեղադրում" "< Հետ" "Առաջ >" \
   "Իսկապե՞ս ցանկանում եք չեղարկել տեղադրումը։" "Այո,Ոչ"
 language -Lka "კონფიგურაციის ინსტალაცია" "< უკან" "შემდეგი >" \

@@ -34,7 +34,7 @@ hide() {
   mount --bind /dev/null "$(readlink -f "$path")"
 }
 
-MESSAGE_RU="Для показа окна программе установки нужен GTK+ 2, а он не установлен. Установите пакет, который его содержит: libgtk2.0-0 в Debian и Ubuntu, gtk2 в Fedora и openSUSE. Тихой установке (-S) окно не нужно."
+MESSAGE_RU="Для показа окна программе установки нужен GTK+ 2, а он не установлен. Установите пакет, который его содержит: libgtk2.0-0 в Debian и Ubuntu, gtk2 в Fedora и openSUSE. Для тихой установки (-S) окно не требуется."
 MESSAGE_EN="This installer needs GTK+ 2 to show its window, and GTK+ 2 is not installed. Install the package that provides it: libgtk2.0-0 on Debian and Ubuntu, gtk2 on Fedora and openSUSE. A silent installation (-S) needs no window."
 
 "$KIT_WRITER" "$T/kit/qrn5.pkz" -p en "Product" "Vendor" '' \

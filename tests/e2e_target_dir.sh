@@ -4,8 +4,11 @@
 # that does not exist yet (not its existing parent). A relative path and a
 # "~" path are made absolute, shown so, installed there and recorded for the
 # launcher. A directory that cannot take the templates is refused on the
-# page, with the reason next to the entry and nothing changed. After a
-# failed installation Back leads to the directory page, and a second attempt
+# page, with the reason next to the entry and nothing changed; so is one
+# where a folder stands in the way of a kit file, which the plan finds
+# before anything changes. Every accepted directory is summed up on a page
+# of its own, whose Next installs. After a failed installation (the folder
+# made after the plan) Back leads to the directory page, and a second attempt
 # succeeds; a wizard cancelled there instead ends as cancelled (status 6),
 # not as failed.
 set -euo pipefail
@@ -41,8 +44,9 @@ answer_dialog Return
 expect_eq "answer of the chooser" -3 "$(last_response)"
 proposal=$(default_target)
 wait_widget "the proposal kept" GtkEntry "text=${proposal%/}"
+next_to_summary
 click_next
-wait_shown "the success page" "Configuration installed successfully."
+wait_shown "the success page" "$(success_text 2)"
 expect_eq "installed into the proposal" a "$(cat "$(default_target)a.tpl")"
 expect_eq "nothing in the home folder itself" "" \
   "$(find "$HOME" -maxdepth 1 -name '*.tpl' -o -maxdepth 1 -name docs)"
@@ -61,8 +65,9 @@ absolute_case() {
   click_next
   wait_widget "$1: the directory page" GtkEntry "text=$(default_target)"
   type_target "$2"
+  next_to_summary
   click_next
-  wait_shown "$1: the success page" "Configuration installed successfully."
+  wait_shown "$1: the success page" "$(success_text 2)"
   expect_eq "$1: installed" a "$(cat "$3a.tpl")"
   poll "$1: the launcher configuration" test -s "$(launcher_cfg)"
   expect_eq "$1: recorded" "${3%/}" "$(recorded)"
@@ -124,16 +129,39 @@ answer_dialog Tab Return
 wait_setup_exit 6
 unmount_all
 
+log "case: a folder in the way of a kit file"
+fresh_dirs in-the-way
+SEEN_WINDOWS=" "
+mkdir -p "$(default_target)docs/big.tpl"
+before=$(tree "$(default_target)")
+run_setup "$T/kit" usecwd
+main_window
+click_next
+wait_widget "the directory page" GtkEntry "text=$(default_target)"
+click_next
+# The plan finds it: the page stays, with the path and what to do.
+REASON="$(default_target)docs/big.tpl\\nA folder has the name of a file to be installed. Rename or move the folder, then try again."
+REASON=${REASON//\\/\\\\}
+wait_widget "the folder in the way" GtkLabel "text=$REASON"
+expect_no_widget "in the way: no progress page" GtkProgressBar
+expect_eq "in the way: boxes shown" 0 "$(dialog_count)"
+expect_eq "in the way: nothing changed" "$before" "$(tree "$(default_target)")"
+press Escape
+wait_dialog 1
+answer_dialog Tab Return
+wait_setup_exit 6
+
 # fail_then_back: runs the installer into a directory where the kit has a
-# file, where the directory passes the page's check and the installation
-# fails at that entry; goes back from the error page.
+# file once the plan was made (something made it meanwhile), so that the
+# installation fails at that entry; goes back from the error page.
 fail_then_back() {
   SEEN_WINDOWS=" "
-  mkdir -p "$(default_target)docs/big.tpl"
   run_setup "$T/kit" usecwd
   main_window
   click_next
   wait_widget "the directory page" GtkEntry "text=$(default_target)"
+  next_to_summary
+  mkdir -p "$(default_target)docs/big.tpl"
   click_next
   wait_dialog 1
   expect_eq "the error box" error "$(dialog_field message)"
@@ -159,8 +187,9 @@ expect_widget "Next again" GtkButton "label=Next >" sensitive=1
 expect_eq "rolled back" "docs docs/big.tpl" \
   "$(cd "$(default_target)" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 rmdir "$(default_target)docs/big.tpl"
+next_to_summary
 click_next
-wait_shown "the success page" "Configuration installed successfully."
+wait_shown "the success page" "$(success_text 2)"
 expect_eq "installed on the second attempt" "$big" "$(cat "$(default_target)docs/big.tpl")"
 finish
 expect_clean_tmp

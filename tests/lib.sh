@@ -331,6 +331,29 @@ label_shown() {
 }
 wait_shown() { poll "$1" label_shown "$2"; }
 
+# next_to_summary: Next on the directory page, then waits until the page
+# that sums up the plan (its text begins with the English IDS_SUMMARY_READY)
+# has been shown once more; its Next starts the installation.
+SUMMARY_EN="The installation is ready to start. Nothing has been changed yet."
+summaries_shown() {
+  grep -c -F "$(printf 'show\tGtkLabel\ttext=%s' "$SUMMARY_EN")" \
+    "$E2E_PROBE_DIR/shown" 2>/dev/null || true
+}
+summary_after() { [ "$(summaries_shown)" -gt "$1" ]; }
+# success_text WRITTEN [REPLACED KEPT UNCHANGED]: the English success page's
+# text with its counts, line feeds as \n and escaped once more for the awk
+# of wait_shown and the widget checks.
+success_text() {
+  printf 'Configuration installed successfully.\\\\n\\\\nFiles written: %s\\\\nOlder copies replaced: %s\\\\nFiles kept because the installed copy is newer: %s\\\\nFiles already up to date: %s' \
+    "$1" "${2:-0}" "${3:-0}" "${4:-0}"
+}
+next_to_summary() {
+  local before
+  before=$(summaries_shown)
+  click_next
+  poll "the summary page" summary_after "$before"
+}
+
 # tree DIR: names, sizes, modes, modification times and checksums of
 # everything below DIR, for comparing a tree before and after a run.
 tree() {

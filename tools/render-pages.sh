@@ -18,7 +18,7 @@
 #   01-welcome  02-cancel-question  03-directory  04-folder-chooser
 #   05-empty-target  06-progress  07-success  08-install-error
 #   09-error-page  10-missing-kit  11-damaged-kit  12-refused-target
-#   13-waiting
+#   13-waiting  14-summary  15-in-the-way
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -97,6 +97,14 @@ chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
 cp -R examples/qrn5/. "$work/source"
+# Enough to copy that the progress page stays up to be captured, with a
+# file under the bar.
+mkdir -p "$work/source/archive"
+i=0
+while [ $i -lt 400 ]; do
+  head -c 20000 /dev/urandom >"$work/source/archive/part$i.tpl"
+  i=$((i + 1))
+done
 "$kit_tool" pack "$work/source" -o "$work/kit/qrn5.pkz" \
   --catalog examples/catalog.tsv >/dev/null
 printf '\377 not a kit' >"$work/damaged/qrn5.pkz"
@@ -219,6 +227,8 @@ render() {
   click 310 280
   xdotool type --delay 2 "$work/target"
   shot typed "$main" "$out/03-directory.png" >/dev/null
+  next
+  shot 14-summary "$main" "$out/typed.png"
   # Holding the template directory's lock, as another installation would,
   # keeps the job waiting at its start, so the progress page stays up (and
   # says it waits) until it is captured. Taken after the installer started,
@@ -227,7 +237,7 @@ render() {
   exec 8<"$work/target"
   flock -x 8
   next
-  shot 13-waiting "$main" "$out/typed.png" >/dev/null
+  shot 13-waiting "$main" "$out/14-summary.png" >/dev/null
   cfg_written() { [ -s "$HOME/.Ozr/orvelkin/orvelkin.cfg" ]; }
   capture_progress() {
     import -window "$main" "$work/p.png" 2>/dev/null || return 1
@@ -244,8 +254,9 @@ render() {
   next
   wait_end
 
-  # A refused directory (below a regular file), then a failed installation:
-  # a directory where the kit has a file.
+  # A refused directory (below a regular file), one where a folder stands
+  # in the way of a kit file, then a failed installation: that folder made
+  # after the summary.
   : >"$work/blocker"
   start "$work/kit" usecwd "-L$lang"
   new_window "wizard"
@@ -263,12 +274,19 @@ render() {
   keys "$main" ctrl+a
   xdotool type --delay 2 "$work/target2"
   next
+  shot 15-in-the-way "$main" "$out/12-refused-target.png"
+  rmdir "$work/target2/blank.tpl"
+  next
+  shot summary-again "$main" "$out/15-in-the-way.png" >/dev/null
+  mkdir -p "$work/target2/blank.tpl"
+  next
   new_window "installation error box"
   shot 08-install-error "$win"
   shot behind-box "$main" >/dev/null
   answer "$win" Return
   shot 09-error-page "$main" "$out/behind-box.png"
-  rm -f "$out/directory-again.png" "$out/behind-box.png"
+  rm -f "$out/directory-again.png" "$out/behind-box.png" \
+    "$out/summary-again.png"
   next
   wait_end
 

@@ -6,8 +6,12 @@
 #include <atomic>
 #include <cmath>
 
+#include "base/disk_space.h"
+#include "base/file_finder.h"
+#include "base/fs_calls.h"
 #include "base/home_dir.h"
 #include "base/lock_holder.h"
+#include "base/path.h"
 #include "base/process_environment.h"
 #include "base/result_codes.h"
 #include "base/shell_ops.h"
@@ -120,13 +124,32 @@ NarrowString WithoutMnemonic(const NarrowString& label) {
   return result;
 }
 
+// What a screen reader calls a button labelled `label`: without the access
+// key mark, and without the arrows of Back and Next, which readers would
+// speak as "less" and "greater".
+NarrowString SpokenButtonName(const NarrowString& label) {
+  const NarrowString plain = WithoutMnemonic(label);
+  GString* name = g_string_new(nullptr);
+  for (const char* p = plain.CStr(); *p != '\0'; ++p) {
+    if (*p != '<' && *p != '>') g_string_append_c(name, *p);
+  }
+  gchar* text = g_strstrip(g_string_free(name, FALSE));
+  NarrowString result(text);
+  g_free(text);
+  return result;
+}
+
+void NameButton(GtkWidget* button, const NarrowString& label) {
+  atk_object_set_name(gtk_widget_get_accessible(button),
+                      SpokenButtonName(label).CStr());
+}
+
 void SetButtonLabel(GtkWidget* button, const NarrowString& label) {
   gtk_button_set_label(GTK_BUTTON(button), label.CStr());
   // The toolkit's accessible name follows the label only when a reader
   // asks again; stating it sends the change, so a reader that keeps names
   // does not go on saying Next.
-  atk_object_set_name(gtk_widget_get_accessible(button),
-                      WithoutMnemonic(label).CStr());
+  NameButton(button, label);
 }
 
 // The window that shows while a slow preparation runs, with its bar.
@@ -399,19 +422,25 @@ void CInstallerDlg::CreateMainWindow() {
   gtk_fixed_put(layout, separator, Scaled(10, scale), Scaled(310, scale));
 
   ReleaseButtons();
+  describedControl = nullptr;
+  describingText = nullptr;
   buttonKeys = AccessKeySet();
-  backButton = gtk_button_new_with_mnemonic(
-      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_BACK), "B"))
-          .CStr());
+  const NarrowString backLabel =
+      ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_BACK), "B"));
+  backButton = gtk_button_new_with_mnemonic(backLabel.CStr());
+  NameButton(backButton, backLabel);
   nextLabel =
       ToNarrow(buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_NEXT), "N"));
   nextButton = gtk_button_new_with_mnemonic(nextLabel.CStr());
-  cancelButton = gtk_button_new_with_mnemonic(
-      ToNarrow(
-          buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_CANCEL), "C"))
-          .CStr());
+  NameButton(nextButton, nextLabel);
+  const NarrowString cancelLabel = ToNarrow(
+      buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_CANCEL), "C"));
+  cancelButton = gtk_button_new_with_mnemonic(cancelLabel.CStr());
+  NameButton(cancelButton, cancelLabel);
   finishLabel = ToNarrow(
       buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_FINISH), "F"));
+  closeLabel = ToNarrow(
+      buttonKeys.Mark(MessageCatalog::GetText(IDS_WIZARD_CLOSE), "L"));
   gtk_fixed_put(layout, backButton, 0, 0);
   gtk_fixed_put(layout, nextButton, 0, 0);
   gtk_fixed_put(layout, cancelButton, 0, 0);
@@ -446,7 +475,7 @@ void CInstallerDlg::ShowPage(WizardDialogPage* page) {
   page->OnShow();
 }
 
-void CInstallerDlg::SetFinishButtons(bool back) {
+void CInstallerDlg::SetFinishButtons(bool back, bool close) {
   gtk_widget_set_sensitive(nextButton, TRUE);
   gtk_widget_set_sensitive(cancelButton, FALSE);
   if (back) {
@@ -456,7 +485,7 @@ void CInstallerDlg::SetFinishButtons(bool back) {
     gtk_widget_hide(backButton);
   }
   gtk_widget_show(nextButton);
-  SetButtonLabel(nextButton, finishLabel);
+  SetButtonLabel(nextButton, close ? closeLabel : finishLabel);
   gtk_widget_set_can_default(nextButton, TRUE);
   gtk_window_set_default(GTK_WINDOW(window), nextButton);
   LayOutButtonRow(*this);
@@ -472,8 +501,9 @@ void CInstallerDlg::ShowWelcomePage() {
   plan.kitArchive.GetProductInfo(plan.languageCode, &product, &vendor);
   if (product.Empty()) product = MessageCatalog::GetText(IDS_DEFPRODUCT);
   if (vendor.Empty()) vendor = MessageCatalog::GetText(IDS_DEFPROVIDER);
-  const TextString text = MessageCatalog::GetText(IDS_WELCOME_TITLE) + u" " +
-                          product + u" (" + vendor + u").";
+  const TextString text = MessageCatalog::Format(
+      IDS_WELCOME_TEXT,
+      {MessageCatalog::GetText(IDS_WELCOME_TITLE), product, vendor});
   if (!welcomePage) {
     welcomePage = std::make_unique<MessagePage>(layout, picture, text);
   }
@@ -485,8 +515,8 @@ void CInstallerDlg::ShowWelcomePage() {
   }
   pageIndex = kWelcomePage;
   ShowPage(welcomePage.get());
-  FocusWithDescription(plan.silent ? cancelButton : nextButton,
-                       ToolkitText(text));
+  FocusDescribedBy(plan.silent ? cancelButton : nextButton,
+                   welcomePage->TextLabel());
 }
 
 void CInstallerDlg::ShowDirSelectPage() {
@@ -499,13 +529,14 @@ void CInstallerDlg::ShowDirSelectPage() {
   dirSelectPage->SetProblem(TextString());
   // Also on the way back from the error page.
   SetButtonLabel(nextButton, nextLabel);
-  atk_object_set_description(gtk_widget_get_accessible(nextButton), "");
   gtk_widget_show(backButton);
   gtk_widget_set_sensitive(backButton, TRUE);
   gtk_widget_set_sensitive(nextButton, TRUE);
   gtk_widget_set_sensitive(cancelButton, TRUE);
   LayOutButtonRow(*this);
   ShowPage(dirSelectPage.get());
+  // The entry, which has the focus now, is described by the page itself.
+  FocusDescribedBy(nullptr, nullptr);
 }
 
 uint64_t CInstallerDlg::KitBytes() const {
@@ -539,8 +570,110 @@ bool CInstallerDlg::AcceptDirectory() {
   }
   dirSelectPage->SetProblem(TextString());
   plan.templateDir = dir;
-  StartInstall();
+  if (!PlanInstallation()) return false;
+  ShowSummaryPage();
   return true;
+}
+
+bool CInstallerDlg::PlanInstallation() {
+  planning = true;
+  gtk_widget_set_sensitive(backButton, FALSE);
+  gtk_widget_set_sensitive(nextButton, FALSE);
+  tracker.Reset(&plan.kitArchive, nullptr);
+  JobOptions options;
+  options.dryRun = true;
+  options.observer = &tracker;
+  channel.SubmitJob(&plan.kitArchive, plan.templateDir, options);
+  // A dry run waits, as the installation would, for another installation
+  // into the same folder.
+  bool waiting = false;
+  if (QueryPathKind(plan.templateDir) == PathKind::kDirectory) {
+    DirectoryLock probe;
+    waiting = probe.TryLock(plan.templateDir, &waiting) == RESULT_OK && waiting;
+  }
+  if (waiting) {
+    dirSelectPage->SetProblem(MessageCatalog::GetText(IDS_PROGRESS_WAITING));
+  }
+  worker.Start(&channel);
+  ResultCode code = RESULT_OK;
+  TextString text;
+  int percent = 0;
+  for (;;) {
+    channel.ReadStatus(&code, &text, &percent);
+    if (ProgressChannel::IsFinal(code, percent)) break;
+    ++pollWakeups;
+    gtk_main_iteration();
+  }
+  planning = false;
+  gtk_widget_set_sensitive(backButton, TRUE);
+  gtk_widget_set_sensitive(nextButton, TRUE);
+  if (code == RESULT_OK) {
+    dirSelectPage->SetProblem(TextString());
+    freeBytes = 0;
+    const TextString existing =
+        ChooserStartFolder(plan.templateDir, TextString());
+    if (!existing.Empty()) QueryFreeBytes(ToNarrow(existing), &freeBytes);
+    return true;
+  }
+  // What stands in the way, and where, next to the entry; the job's
+  // heading says only that the installation failed, which it has not.
+  TextString reason;
+  if (code != RESULT_CANCELLED) {
+    reason = text;
+    const TextString heading =
+        MessageCatalog::GetText(IDS_INSTALL_ERROR) + u"\n";
+    if (reason.Length() > heading.Length() &&
+        TextString(reason.CStr(), heading.Length()) == heading) {
+      reason = TextString(reason.CStr() + heading.Length(),
+                          reason.Length() - heading.Length());
+    }
+  }
+  dirSelectPage->SetProblem(reason);
+  gtk_widget_grab_focus(dirSelectPage->Entry());
+  return false;
+}
+
+TextString CInstallerDlg::SummaryText() const {
+  const PlanCounts& counts = tracker.Counts();
+  return MessageCatalog::GetText(IDS_SUMMARY_READY) + u"\n\n" +
+         MessageCatalog::GetText(IDS_TEMPLATE_CATALOG) + u" " +
+         WithoutTrailingSlashes(plan.templateDir) + u"\n" +
+         MessageCatalog::Format(IDS_SUMMARY_WRITE,
+                                {NumberText(counts.written),
+                                 SizeText(counts.bytes)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_SUMMARY_REPLACE,
+                                {NumberText(counts.replaced)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_COUNT_KEPT, {NumberText(counts.kept)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_COUNT_UNCHANGED,
+                                {NumberText(counts.unchanged)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_SUMMARY_SPACE,
+                                {SizeText(counts.bytes), SizeText(freeBytes)});
+}
+
+void CInstallerDlg::ShowSummaryPage() {
+  pageIndex = kSummaryPage;
+  if (!summaryPage) {
+    summaryPage = std::make_unique<SummaryPage>(layout, SummaryText());
+  } else {
+    summaryPage->SetText(SummaryText());
+  }
+  SetButtonLabel(nextButton, nextLabel);
+  gtk_widget_show(backButton);
+  gtk_widget_set_sensitive(backButton, TRUE);
+  gtk_widget_set_sensitive(nextButton, TRUE);
+  gtk_widget_set_sensitive(cancelButton, TRUE);
+  LayOutButtonRow(*this);
+  ShowPage(summaryPage.get());
+  FocusDescribedBy(nextButton, summaryPage->TextLabel());
+}
+
+void CInstallerDlg::StopPlanning() {
+  channel.RequestCancel();
+  worker.RequestStop();
 }
 
 void CInstallerDlg::StartInstall() {
@@ -549,7 +682,11 @@ void CInstallerDlg::StartInstall() {
   }
   gtk_widget_set_sensitive(backButton, FALSE);
   gtk_widget_set_sensitive(nextButton, FALSE);
-  lockWatcher.Watch(plan.jobOptions.observer);
+  // The tracker hears the job's plan and passes it on to whoever watches
+  // the run; before it, the lock watcher notes a wait for another
+  // installation into the same folder.
+  tracker.Reset(&plan.kitArchive, plan.jobOptions.observer);
+  lockWatcher.Watch(&tracker);
   JobOptions options = plan.jobOptions;
   options.observer = &lockWatcher;
   channel.SubmitJob(&plan.kitArchive, plan.templateDir, options);
@@ -559,12 +696,12 @@ void CInstallerDlg::StartInstall() {
   channel.ReadStatus(&code, &text, &percent);
   const TextString textBefore = text;
   bool waiting = false;
+  progressPage->ClearDetail();
   progressPage->SetWaiting(false);
   progressPage->SetProgress(0);
   ShowPage(progressPage.get());
   pageIndex = kProgressPage;
-  FocusWithDescription(cancelButton,
-                       MessageCatalog::GetNarrowText(IDS_PROGRESS_START));
+  FocusDescribedBy(cancelButton, progressPage->StatusLabel());
   // A thread that cannot start posts a failure itself, so the loop below
   // always reaches a final status.
   worker.Start(&channel);
@@ -577,12 +714,8 @@ void CInstallerDlg::StartInstall() {
     if (waitingNow != waiting) {
       waiting = waitingNow;
       progressPage->SetWaiting(waiting, lockWatcher.Holder());
-      if (waiting) {
-        FocusWithDescription(
-            cancelButton, MessageCatalog::GetNarrowText(IDS_PROGRESS_WAITING));
-      }
     }
-    progressPage->SetProgress(percent);
+    progressPage->SetProgress(ShownPercent(code, text, percent));
     // The outcome is judged before waiting again: the wake-up of a final
     // status may already have been used up by the iteration that ran while
     // it was posted, and a wait after reading it could last forever.
@@ -620,12 +753,80 @@ void CInstallerDlg::StartInstall() {
   }
 }
 
+int CInstallerDlg::ShowDetail(const TextString& text) {
+  size_t index = 0;
+  uint64_t bytesBefore = 0;
+  if (!tracker.Complete() || !tracker.Locate(text, &index, &bytesBefore)) {
+    return -1;
+  }
+  const PlanCounts& counts = tracker.Counts();
+  // By bytes, so that one large file moves the bar as much as it weighs;
+  // by files when nothing is written.
+  const int percent =
+      std::min(99, static_cast<int>(counts.bytes > 0
+                                        ? bytesBefore * 100 / counts.bytes
+                                        : index * 100 / tracker.EntryCount()));
+  progressPage->SetDetail(index + 1, tracker.EntryCount(), text, percent,
+                          g_get_monotonic_time());
+  return percent;
+}
+
+int CInstallerDlg::ShownPercent(ResultCode code, const TextString& text,
+                                int percent) {
+  if (ProgressChannel::IsFinal(code, percent)) {
+    if (code == RESULT_OK && tracker.Complete()) {
+      progressPage->SetDetail(tracker.EntryCount(), tracker.EntryCount(),
+                              TextString(), 100, g_get_monotonic_time());
+    }
+    return percent;
+  }
+  const int byBytes = ShowDetail(text);
+  return byBytes < 0 ? percent : byBytes;
+}
+
+TextString CInstallerDlg::ResultText() const {
+  TextString text = MessageCatalog::GetText(IDS_SUCCESS_FINISH);
+  if (!tracker.Complete()) return text;
+  const PlanCounts& counts = tracker.Counts();
+  return text + u"\n\n" +
+         MessageCatalog::Format(IDS_RESULT_WRITTEN,
+                                {NumberText(counts.written)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_RESULT_REPLACED,
+                                {NumberText(counts.replaced)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_COUNT_KEPT, {NumberText(counts.kept)}) +
+         u"\n" +
+         MessageCatalog::Format(IDS_COUNT_UNCHANGED,
+                                {NumberText(counts.unchanged)});
+}
+
+void CInstallerDlg::OpenTemplateDir() {
+  RunProgram({NarrowString("xdg-open"),
+              ToNarrow(WithoutTrailingSlashes(plan.templateDir))},
+             true);
+}
+
+void CInstallerDlg::OnOpenFolderClicked(GtkButton*, gpointer controller) {
+  Controller(controller)->OpenTemplateDir();
+}
+
+void CInstallerDlg::ArrangeSuccessPage() {
+  gint x = 0;
+  gtk_container_child_get(GTK_CONTAINER(layout), nextButton, "x", &x,
+                          nullptr);
+  successPage->Arrange(x);
+}
+
 void CInstallerDlg::ShowSuccessPage() {
   pageIndex = kSuccessPage;
   if (!successPage) {
     successPage = std::make_unique<SuccessFinalPage>(
-        layout, picture, MessageCatalog::GetText(IDS_SUCCESS_FINISH),
-        buttonKeys);
+        layout, picture, ResultText(), buttonKeys);
+    g_signal_connect(successPage->OpenFolderButton(), "clicked",
+                     G_CALLBACK(OnOpenFolderClicked), this);
+  } else {
+    successPage->SetText(ResultText());
   }
   const DescriptionDocument document = FindDescriptionDocument(
       plan.kitArchive, plan.languageCode, plan.templateDir);
@@ -633,9 +834,9 @@ void CInstallerDlg::ShowSuccessPage() {
   plan.descriptionProblem = document.problem;
   successPage->OfferDescription(!descriptionPath.Empty());
   SetFinishButtons();
+  ArrangeSuccessPage();
   ShowPage(successPage.get());
-  FocusWithDescription(nextButton,
-                       MessageCatalog::GetNarrowText(IDS_SUCCESS_FINISH));
+  FocusDescribedBy(nextButton, successPage->TextLabel());
 }
 
 void CInstallerDlg::ShowErrorPage(const TextString& text, bool back) {
@@ -645,15 +846,37 @@ void CInstallerDlg::ShowErrorPage(const TextString& text, bool back) {
     errorPage->SetText(text);
   }
   pageIndex = kErrorPage;
-  SetFinishButtons(back);
+  // Nothing is finished here: the button only closes the wizard.
+  SetFinishButtons(back, true);
   ShowPage(errorPage.get());
-  FocusWithDescription(nextButton, ToolkitText(text));
+  FocusDescribedBy(nextButton, errorPage->TextLabel());
 }
 
-void CInstallerDlg::FocusWithDescription(GtkWidget* widget,
-                                         const NarrowString& text) {
+void CInstallerDlg::FocusDescribedBy(GtkWidget* widget, GtkWidget* text) {
+  if (describedControl != nullptr && describingText != nullptr) {
+    AtkObject* control = gtk_widget_get_accessible(describedControl);
+    AtkObject* label = gtk_widget_get_accessible(describingText);
+    atk_object_remove_relationship(control, ATK_RELATION_DESCRIBED_BY, label);
+    atk_object_remove_relationship(label, ATK_RELATION_DESCRIPTION_FOR,
+                                   control);
+  }
+  // Nothing of an earlier page stays on a button: a reader speaks a
+  // description with the name, wherever the focus comes back to it.
+  for (GtkWidget* button : {backButton, nextButton, cancelButton}) {
+    atk_object_set_description(gtk_widget_get_accessible(button), "");
+  }
+  describedControl = widget;
+  describingText = text;
+  if (widget == nullptr) return;
   AtkObject* accessible = gtk_widget_get_accessible(widget);
-  atk_object_set_description(accessible, text.CStr());
+  if (text != nullptr) {
+    // The page's text stays where it is, in its label, and is spoken once:
+    // with the control it describes, not again as a text of the window.
+    AtkObject* label = gtk_widget_get_accessible(text);
+    atk_object_add_relationship(accessible, ATK_RELATION_DESCRIBED_BY, label);
+    atk_object_add_relationship(label, ATK_RELATION_DESCRIPTION_FOR,
+                                accessible);
+  }
   if (gtk_widget_has_focus(widget)) {
     atk_object_notify_state_change(accessible, ATK_STATE_FOCUSED, TRUE);
   } else {
@@ -711,7 +934,9 @@ void CInstallerDlg::CloseWizard() {
 
 void CInstallerDlg::OnBackClicked(GtkButton*, gpointer controller) {
   CInstallerDlg* dlg = Controller(controller);
+  if (dlg->planning) return;
   if (dlg->pageIndex == kDirectoryPage) dlg->ShowWelcomePage();
+  if (dlg->pageIndex == kSummaryPage) dlg->ShowDirSelectPage();
   // After a failed or cancelled installation, which was rolled back: the
   // directory page again, for another attempt. Ending the wizard there is
   // cancelling it, whatever the attempt before.
@@ -728,7 +953,10 @@ void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {
       dlg->ShowDirSelectPage();
       break;
     case kDirectoryPage:
-      dlg->AcceptDirectory();
+      if (!dlg->planning) dlg->AcceptDirectory();
+      break;
+    case kSummaryPage:
+      dlg->StartInstall();
       break;
     case kSuccessPage:
     case kErrorPage:
@@ -741,7 +969,9 @@ void CInstallerDlg::OnNextClicked(GtkButton*, gpointer controller) {
 
 void CInstallerDlg::OnCancelClicked(GtkButton*, gpointer controller) {
   CInstallerDlg* dlg = Controller(controller);
-  if (dlg->pageIndex == kProgressPage) {
+  if (dlg->planning) {
+    dlg->StopPlanning();
+  } else if (dlg->pageIndex == kProgressPage) {
     dlg->RequestStopInstall();
   } else {
     dlg->RequestCancel();
@@ -752,6 +982,10 @@ gboolean CInstallerDlg::OnKeyPress(GtkWidget*, GdkEventKey* event,
                                    gpointer controller) {
   if (event->keyval != GDK_Escape) return FALSE;
   CInstallerDlg* dlg = Controller(controller);
+  if (dlg->planning) {
+    dlg->StopPlanning();
+    return TRUE;
+  }
   switch (dlg->pageIndex) {
     case kProgressPage:
       dlg->RequestStopInstall();
@@ -771,6 +1005,10 @@ gboolean CInstallerDlg::OnKeyPress(GtkWidget*, GdkEventKey* event,
 gboolean CInstallerDlg::OnDeleteEvent(GtkWidget*, GdkEvent*,
                                       gpointer controller) {
   CInstallerDlg* dlg = Controller(controller);
+  if (dlg->planning) {
+    dlg->StopPlanning();
+    return TRUE;
+  }
   // The polling loop keeps using the progress page until the job ends: a
   // close request then only asks to cancel, like the Cancel button.
   if (dlg->pageIndex != kProgressPage) return FALSE;

@@ -13,6 +13,7 @@
 #include "install/install_worker.h"
 #include "install/installation_plan.h"
 #include "install/progress_channel.h"
+#include "ui/plan_tracker.h"
 #include "ui/wizard_pages.h"
 
 // Message box styles: the highest byte picks the kind of box, the lowest the
@@ -122,6 +123,9 @@ class CInstallerDlg : public CWnd {
   static constexpr int kProgressPage = 3;
   static constexpr int kSuccessPage = 4;
   static constexpr int kErrorPage = 5;
+  // Between the directory and the progress page: what the installation
+  // will do.
+  static constexpr int kSummaryPage = 6;
 
   CInstallerDlg();
   // Waits for a worker thread that may still be ending, then releases the
@@ -167,17 +171,19 @@ class CInstallerDlg : public CWnd {
   // Hides the current page's widgets and shows `page`'s (null: none).
   void ShowPage(WizardDialogPage* page);
   // Buttons of the last pages: Back hidden (or, with `back`, shown and
-  // sensitive), Cancel insensitive, Next labelled Finish (its accessible
-  // name too), sensitive and the default.
-  void SetFinishButtons(bool back = false);
+  // sensitive), Cancel insensitive, Next labelled Finish (Close with
+  // `close`; its accessible name too), sensitive and the default.
+  void SetFinishButtons(bool back = false, bool close = false);
   TextString GetTitle() const override;
   GtkWidget* GetWindow() const override;
 
   // The page flow. Each page puts the keyboard focus on its natural
   // control: Next on the welcome page (Cancel in a silent run), the entry
-  // on the directory page, Cancel while installing, Finish at the end; the
-  // page's text becomes that control's accessible description first, so a
-  // screen reader speaks it as the page appears.
+  // on the directory page, Cancel while installing, Finish or Close at the
+  // end; that control is described by the page's text label (an accessible
+  // relation, not a copy of the text), so a screen reader speaks the text
+  // once, as the page appears. No button keeps a description from an
+  // earlier page.
   void ShowWelcomePage();
   // Next labelled Next again, Back, Next and Cancel sensitive; the entry
   // shows `plan.templateDir`, no reason shown.
@@ -185,10 +191,27 @@ class CInstallerDlg : public CWnd {
   // Next on the directory page: the typed directory made absolute
   // (ResolveTargetDir, the working and home directory) is shown in the
   // entry and checked (CheckTargetDir, the kit's size). A usable one
-  // becomes `plan.templateDir` and the installation starts; otherwise the
-  // page stays with the reason (TargetProblemKey) next to the entry.
-  // Returns whether the installation started.
+  // becomes `plan.templateDir` and is planned (PlanInstallation); a plan
+  // that the job accepts shows the summary page. Otherwise the page stays
+  // with the reason (TargetProblemKey, or the job's) next to the entry.
+  // Returns whether the summary page shows.
   bool AcceptDirectory();
+  // Runs the job as a dry run into `plan.templateDir` on the worker and
+  // polls it, Back and Next insensitive meanwhile (Cancel, Escape and a
+  // close request only stop it): the job decides every entry, as the
+  // installation will, and changes nothing. Returns true when it found
+  // nothing in the way (the tracker then holds its decisions, `freeBytes`
+  // the free space where the directory is or will be); otherwise shows
+  // the job's path and reason on the directory page (nothing when it was
+  // stopped) and returns false.
+  bool PlanInstallation();
+  // The summary page: IDS_SUMMARY_READY, the directory, the counts of the
+  // plan and the space it needs and has (SummaryText). Back leads to the
+  // directory page, Next starts the installation.
+  void ShowSummaryPage();
+  TextString SummaryText() const;
+  // Asks a running dry run to stop.
+  void StopPlanning();
   // Submits the job, shows the progress page, starts the worker and polls
   // the channel until the job's outcome, then shows the success page (and
   // records the template directory in the launcher configuration, with an
@@ -198,11 +221,19 @@ class CInstallerDlg : public CWnd {
   // entries (or its status moves on), the page says that it waits, with the
   // holder's process id where it is known; Cancel works as ever.
   void StartInstall();
-  // The success page; its box to open the description is offered only for
-  // the kit's own installed document (FindDescriptionDocument), whose path
-  // goes to `descriptionPath`; otherwise the reason goes to
+  // The success page: IDS_SUCCESS_FINISH and the counts of the job's
+  // decisions (ResultText), the button that opens the template directory
+  // (OpenTemplateDir), and the box to open the description, offered only
+  // for the kit's own installed document (FindDescriptionDocument), whose
+  // path goes to `descriptionPath`; otherwise the reason goes to
   // plan.descriptionProblem.
   void ShowSuccessPage();
+  TextString ResultText() const;
+  // The success page's Arrange for its text and the button row as shown.
+  void ArrangeSuccessPage();
+  // Runs the desktop's opener on the template directory and waits for it.
+  void OpenTemplateDir();
+  static void OnOpenFolderClicked(GtkButton* button, gpointer controller);
   // The error page, with `text` as its text; `back` shows Back, which
   // leads to the directory page for another attempt.
   void ShowErrorPage(const TextString& text, bool back = false);
@@ -253,6 +284,11 @@ class CInstallerDlg : public CWnd {
   std::unique_ptr<ProgressPage> progressPage;
   std::unique_ptr<SuccessFinalPage> successPage;
   std::unique_ptr<MessagePage> errorPage;
+  std::unique_ptr<SummaryPage> summaryPage;
+  // A dry run is being polled (PlanInstallation).
+  bool planning = false;
+  // The free space that the last plan found.
+  uint64_t freeBytes = 0;
   GdkPixbuf* picture = nullptr;
   // The three buttons; the controller holds a reference to each from
   // CreateMainWindow on, so they stay valid objects after the window is
@@ -266,6 +302,8 @@ class CInstallerDlg : public CWnd {
   // included.
   NarrowString nextLabel;
   NarrowString finishLabel;
+  // After a cancelled or failed installation.
+  NarrowString closeLabel;
   int argc = 0;
   char** argv = nullptr;
   // The window's size in layout units; `scale` turns them into pixels.
@@ -280,6 +318,8 @@ class CInstallerDlg : public CWnd {
   // The disk as the installation sees it; the worker's jobs use it.
   RealInstallFileSystem fileSystem;
   InstallWorker worker{&fileSystem};
+  // The decisions of the last job submitted.
+  PlanTracker tracker;
   // How many times the polling loop of StartInstall waited for an event, for
   // tests: a loop that neither stalls nor spins wakes about once per posted
   // status.
@@ -289,13 +329,26 @@ class CInstallerDlg : public CWnd {
   // Drops the controller's references to the three buttons (taken by
   // CreateMainWindow) and clears the pointers.
   void ReleaseButtons();
-  // Gives `widget` the keyboard focus with `text` as its accessible
-  // description; when it has the focus already, tells assistive technology
-  // it arrived again, so the text is spoken.
-  void FocusWithDescription(GtkWidget* widget, const NarrowString& text);
+  // Clears the buttons' descriptions and the relation made for the page
+  // before, makes `widget` described by the label `text` (none when null)
+  // and gives it the keyboard focus; when it has the focus already, tells
+  // assistive technology it arrived again, so the text is spoken. A null
+  // `widget` only clears.
+  void FocusDescribedBy(GtkWidget* widget, GtkWidget* text);
+  GtkWidget* describedControl = nullptr;
+  GtkWidget* describingText = nullptr;
   // The total size of the kit's entries, what the target must have room
   // for.
   uint64_t KitBytes() const;
+  // The percentage the progress page shows for a status: the job's own for
+  // a final one (and then the last file's number), otherwise, once the
+  // tracker knows the plan and finds the entry the status names, the share
+  // of the bytes to write that come before that entry (at most 99), with
+  // the entry's number and path under the bar.
+  int ShownPercent(ResultCode code, const TextString& text, int percent);
+  // The entry's number and path for a status text; the percentage by bytes,
+  // or -1 when the entry is not known.
+  int ShowDetail(const TextString& text);
 };
 
 #endif  // UI_INSTALLER_DLG_H_

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -122,6 +123,13 @@ class WizardTest : public ::testing::Test {
 
   GtkWidget* Focus() {
     return gtk_window_get_focus(GTK_WINDOW(controller.window));
+  }
+
+  // Next on the directory page: the plan is made and its summary shows.
+  void ToSummary() {
+    ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+    Click(controller.nextButton);
+    ASSERT_EQ(CInstallerDlg::kSummaryPage, controller.pageIndex);
   }
 
   GtkLabel* PageLabel(MessagePage* page) {
@@ -335,6 +343,33 @@ TEST_F(WizardTest, AccessKeysAreUniqueOnEveryPageInEveryLanguage) {
   }
 }
 
+// The sentence is composed by each language's pattern: full-width brackets
+// and "。" in Chinese, "։" in Armenian, the kit's names where they exist.
+TEST_F(WizardTest, WelcomeSentenceInEachLanguagesTypography) {
+  const struct {
+    const char* language;
+    const char* expected;  // after the language's IDS_WELCOME_TITLE
+  } cases[] = {{"en", " Product (Vendor)."},
+               {"ar", " Product (Vendor)."},
+               {"fr", " Product (Vendor)."},
+               {"zh", "：Product（Vendor）。"},
+               {"hy", " Product (Vendor)։"}};
+  Prepare();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(c.language));
+    // A page of the window before is gone with it.
+    controller.currentPage = nullptr;
+    controller.welcomePage.reset();
+    controller.CreateMainWindow();
+    controller.ShowWelcomePage();
+    EXPECT_EQ(CatalogText(IDS_WELCOME_TITLE) + c.expected,
+              gtk_label_get_text(PageLabel(controller.welcomePage.get())));
+    gtk_widget_destroy(controller.window);
+    DrainEvents();
+  }
+}
+
 TEST_F(WizardTest, WelcomeAndDirectoryPagesGoBackAndForth) {
   Open();
   EXPECT_EQ(CInstallerDlg::kWelcomePage, controller.pageIndex);
@@ -432,13 +467,20 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
     if (c == '/') c = '\\';
   }
   controller.dirSelectPage->SetDirectory(Text(typed));
+  ToSummary();
   Click(controller.nextButton);
 
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_EQ(target + "/", Narrow(controller.plan.templateDir));
   ExpectInstalled();
-  EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH),
+  EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH) +
+                "\n\nFiles written: 2\nOlder copies replaced: 0\n"
+                "Files kept because the installed copy is newer: 0\n"
+                "Files already up to date: 0",
             gtk_label_get_text(PageLabel(controller.successPage.get())));
+  // The last file's number stays under the full bar.
+  EXPECT_STREQ("File 2 of 2", gtk_label_get_text(GTK_LABEL(
+                                  controller.progressPage->CountLabel())));
   EXPECT_FALSE(Visible(controller.backButton));
   EXPECT_FALSE(Sensitive(controller.cancelButton));
   EXPECT_TRUE(Sensitive(controller.nextButton));
@@ -458,11 +500,90 @@ TEST_F(WizardTest, InstallThenFinishOpensTheDescription) {
   EXPECT_EQ("1\n" + target + "/docs/readme.htm\n", opener.Recorded());
 }
 
+// Every path below `root` with its kind and modification time, sorted.
+std::string ListTree(const std::string& root) {
+  std::vector<std::string> lines;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(root)) {
+    struct stat info;
+    lstat(entry.path().c_str(), &info);
+    lines.push_back(entry.path().string() + " " +
+                    std::to_string(info.st_mode) + " " +
+                    std::to_string(info.st_mtim.tv_sec) + "." +
+                    std::to_string(info.st_mtim.tv_nsec));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+// What the last page counts is what the job decided: a second installation
+// of the same kit with one file made newer by hand and one made older.
+TEST_F(WizardTest, ResultPageCountsTheDecisionsAndOpensTheFolder) {
+  FakeOpener opener(work);
+  // docs/readme.htm is newer here than in the kit, a/b/c.cfg older, and
+  // the kit gets a third file that the folder holds at the kit's time.
+  files.push_back({"same.txt", "same", 132000000000000000ULL});
+  WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor",
+                 "docs\\readme.htm", files);
+  WriteFileCreatingDirs(target + "/docs/readme.htm", "mine");
+  WriteFileCreatingDirs(target + "/a/b/c.cfg", "old");
+  WriteFileCreatingDirs(target + "/same.txt", "same");
+  const struct {
+    const char* path;
+    int64_t seconds;  // since 1970
+  } times[] = {{"/docs/readme.htm", 1800000000},
+               {"/a/b/c.cfg", 1000000000},
+               {"/same.txt", 132000000000000000LL / 10000000 - 11644473600LL}};
+  for (const auto& t : times) {
+    struct timeval both[2] = {{t.seconds, 0}, {t.seconds, 0}};
+    ASSERT_EQ(0, utimes((target + t.path).c_str(), both));
+  }
+  Open();
+  Click(controller.nextButton);
+  const std::string before = ListTree(target);
+  ToSummary();
+  // The plan, before anything changed.
+  EXPECT_EQ(before, ListTree(target));
+  const std::string summary =
+      gtk_label_get_text(GTK_LABEL(controller.summaryPage->TextLabel()));
+  EXPECT_EQ(
+      "The installation is ready to start. Nothing has been changed yet.\n\n"
+      "Template directory: " + target + "\n"
+      "Files to write: 1 (0.1 KB)\n"
+      "Of them replacing older copies: 1 (the older copies are kept until "
+      "the installation is complete)\n"
+      "Files kept because the installed copy is newer: 1\n"
+      "Files already up to date: 1\n"
+      "Space needed: 0.1 KB, free: ",
+      summary.substr(0, summary.rfind("free: ") + 6));
+  // The summary's Next is the installation's start; the focus is on it and
+  // it is described by the summary.
+  EXPECT_EQ(controller.nextButton, Focus());
+  EXPECT_TRUE(Visible(controller.backButton));
+  EXPECT_TRUE(Sensitive(controller.backButton));
+  Click(controller.nextButton);
+  ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
+  EXPECT_EQ(CatalogText(IDS_SUCCESS_FINISH) +
+                "\n\nFiles written: 1\nOlder copies replaced: 1\n"
+                "Files kept because the installed copy is newer: 1\n"
+                "Files already up to date: 1",
+            gtk_label_get_text(PageLabel(controller.successPage.get())));
+  EXPECT_EQ("c", ReadWholeFile(target + "/a/b/c.cfg"));
+  EXPECT_EQ("mine", ReadWholeFile(target + "/docs/readme.htm"));
+  // The folder in the desktop's file manager; the wizard stays.
+  Click(controller.successPage->OpenFolderButton());
+  EXPECT_EQ("1\n" + target + "\n", opener.Recorded());
+  EXPECT_NE(nullptr, controller.window);
+}
+
 TEST_F(WizardTest, FinishWithTheBoxClearedOpensNothing) {
   FakeOpener opener(work);
   Open();
   Click(controller.nextButton);
   controller.dirSelectPage->SetDirectory(Text(target + "/"));
+  ToSummary();
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   // The list keeps the directory without its final slash.
@@ -496,6 +617,7 @@ TEST_P(HostileDescriptionTest, IsNeverOpened) {
   Open();
   Click(controller.nextButton);
   controller.dirSelectPage->SetDirectory(Text(target + "/"));
+  ToSummary();
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_FALSE(Visible(controller.successPage->CheckBox()));
@@ -526,10 +648,12 @@ class EscapeOnLastPageTest : public WizardTest,
 TEST_P(EscapeOnLastPageTest, ClosesWithoutAQuestion) {
   const bool fail = GetParam();
   FakeOpener opener(work);
-  // A directory where the kit has a file fails the job, not the check.
-  if (fail) g_mkdir_with_parents((target + "/docs/readme.htm").c_str(), 0755);
   Open();
   Click(controller.nextButton);
+  ToSummary();
+  // A directory that appears where the kit has a file after the plan was
+  // made fails the job.
+  if (fail) g_mkdir_with_parents((target + "/docs/readme.htm").c_str(), 0755);
   {
     DialogScript script({GTK_RESPONSE_OK});
     Click(controller.nextButton);
@@ -550,16 +674,117 @@ TEST_P(EscapeOnLastPageTest, ClosesWithoutAQuestion) {
 INSTANTIATE_TEST_SUITE_P(SuccessAndError, EscapeOnLastPageTest,
                          ::testing::Bool());
 
+// The accessible objects that describe `widget`.
+std::vector<AtkObject*> DescribedBy(GtkWidget* widget) {
+  std::vector<AtkObject*> found;
+  AtkRelationSet* relations =
+      atk_object_ref_relation_set(gtk_widget_get_accessible(widget));
+  AtkRelation* relation = atk_relation_set_get_relation_by_type(
+      relations, ATK_RELATION_DESCRIBED_BY);
+  if (relation != nullptr) {
+    GPtrArray* targets = atk_relation_get_target(relation);
+    for (guint i = 0; i < targets->len; ++i) {
+      found.push_back(static_cast<AtkObject*>(g_ptr_array_index(targets, i)));
+    }
+  }
+  g_object_unref(relations);
+  return found;
+}
+
+std::string Description(GtkWidget* widget) {
+  const gchar* text =
+      atk_object_get_description(gtk_widget_get_accessible(widget));
+  return text != nullptr ? text : "";
+}
+
+// Names without the arrows, in every language; each page's text reaches a
+// reader once, through the focused control's relation to its label, and no
+// button carries a description of a page that has gone.
+TEST_F(WizardTest, ButtonsSpeakCleanlyAndFollowThePage) {
+  Prepare();
+  for (int language = 1; language <= 22; ++language) {
+    MessageCatalog::SetLanguage(language);
+    controller.CreateMainWindow();
+    for (GtkWidget* button : {controller.backButton, controller.nextButton,
+                              controller.cancelButton}) {
+      const std::string name = atk_object_get_name(
+          gtk_widget_get_accessible(button));
+      EXPECT_EQ(std::string::npos, name.find_first_of("<>"))
+          << "language " << language << ": " << name;
+      EXPECT_FALSE(name.empty()) << "language " << language;
+    }
+    gtk_widget_destroy(controller.window);
+    DrainEvents();
+  }
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+  EXPECT_EQ(WizardOutcome::kCancelled, controller.outcome);
+
+  Open();
+  GtkWidget* buttons[] = {controller.backButton, controller.nextButton,
+                          controller.cancelButton};
+  EXPECT_STREQ("Next", atk_object_get_name(
+                           gtk_widget_get_accessible(controller.nextButton)));
+  EXPECT_STREQ("Back", atk_object_get_name(
+                           gtk_widget_get_accessible(controller.backButton)));
+  auto expectPage = [&](GtkWidget* focused, GtkWidget* text) {
+    for (GtkWidget* button : buttons) {
+      EXPECT_EQ("", Description(button));
+      EXPECT_EQ(button == focused && text != nullptr
+                    ? std::vector<AtkObject*>{gtk_widget_get_accessible(text)}
+                    : std::vector<AtkObject*>{},
+                DescribedBy(button));
+    }
+  };
+  {
+    SCOPED_TRACE("welcome page");
+    expectPage(controller.nextButton, controller.welcomePage->TextLabel());
+  }
+  Click(controller.nextButton);
+  {
+    SCOPED_TRACE("directory page");
+    expectPage(nullptr, nullptr);
+  }
+  ToSummary();
+  {
+    SCOPED_TRACE("summary page");
+    expectPage(controller.nextButton, controller.summaryPage->TextLabel());
+  }
+  // A directory that appears where the kit has a file makes the run fail.
+  g_mkdir_with_parents((target + "/docs/readme.htm").c_str(), 0755);
+  {
+    DialogScript script({GTK_RESPONSE_OK});
+    Click(controller.nextButton);
+    ASSERT_EQ(1u, script.AnsweredCount());
+  }
+  ASSERT_EQ(CInstallerDlg::kErrorPage, controller.pageIndex);
+  {
+    SCOPED_TRACE("error page");
+    expectPage(controller.nextButton, controller.errorPage->TextLabel());
+    EXPECT_EQ(CatalogText(IDS_WIZARD_CLOSE),
+              gtk_label_get_text(ButtonLabel(controller.nextButton)));
+    EXPECT_EQ(CatalogText(IDS_WIZARD_CLOSE),
+              atk_object_get_name(
+                  gtk_widget_get_accessible(controller.nextButton)));
+  }
+  Click(controller.backButton);
+  {
+    SCOPED_TRACE("directory page again");
+    ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+    expectPage(nullptr, nullptr);
+  }
+}
+
 TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   FakeOpener opener(work);
-  // A directory where the kit has a file: the directory passes the check,
-  // the job fails at that entry and rolls back.
-  const std::string blocker = target + "/docs/readme.htm";
-  g_mkdir_with_parents(blocker.c_str(), 0755);
   Open();
   Click(controller.nextButton);
+  ToSummary();
+  // A directory that appears where the kit has a file after the plan: the
+  // job fails at that entry and rolls back.
+  const std::string blocker = target + "/docs/readme.htm";
+  g_mkdir_with_parents(blocker.c_str(), 0755);
   const std::string boxText = CatalogText(IDS_INSTALL_ERROR) + "\n" + blocker +
-                              "\n" + CatalogText(IDS_ERROR_REASON_OTHER);
+                              "\n" + CatalogText(IDS_ERROR_REASON_DIRINWAY);
   {
     DialogScript script({GTK_RESPONSE_OK});
     Click(controller.nextButton);
@@ -589,13 +814,14 @@ TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   EXPECT_EQ(target + "/", Narrow(controller.dirSelectPage->GetDirectory()));
   EXPECT_EQ(CatalogText(IDS_WIZARD_NEXT),
             gtk_label_get_text(ButtonLabel(controller.nextButton)));
-  EXPECT_STREQ("Next >", atk_object_get_name(
-                             gtk_widget_get_accessible(controller.nextButton)));
+  EXPECT_STREQ("Next", atk_object_get_name(
+                           gtk_widget_get_accessible(controller.nextButton)));
   EXPECT_TRUE(Sensitive(controller.cancelButton));
   EXPECT_TRUE(Sensitive(controller.nextButton));
 
   // The second attempt, with the obstacle gone, starts afresh and succeeds.
   g_rmdir(blocker.c_str());
+  ToSummary();
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_EQ(WizardOutcome::kInstalled, controller.outcome);
@@ -605,26 +831,72 @@ TEST_F(WizardTest, FailedInstallShowsItsReasonAndLeadsBackForAnotherTry) {
   EXPECT_NE("", LauncherFile());
 }
 
-// Every path below `root` with its kind and modification time, sorted.
-std::string ListTree(const std::string& root) {
-  std::vector<std::string> lines;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(root)) {
-    struct stat info;
-    lstat(entry.path().c_str(), &info);
-    lines.push_back(entry.path().string() + " " +
-                    std::to_string(info.st_mode) + " " +
-                    std::to_string(info.st_mtim.tv_sec) + "." +
-                    std::to_string(info.st_mtim.tv_nsec));
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  return all;
-}
 
 // Directories that cannot take the templates are refused on the page, with
 // the reason next to the entry, before anything is written.
+// Something in the way of the kit is named as such, with what to do, in the
+// user's language.
+TEST_F(WizardTest, FailureReasonsSayWhatIsInTheWay) {
+  const struct {
+    const char* language;
+    const char* folderInTheWay;
+    const char* fileInTheWay;
+  } cases[] = {
+      {"en",
+       "A folder has the name of a file to be installed. Rename or move the "
+       "folder, then try again.",
+       "A file has the name of a folder to be installed. Rename or move the "
+       "file, then try again."},
+      {"de",
+       "Ein Ordner trägt den Namen einer zu installierenden Datei. Benennen "
+       "Sie den Ordner um oder verschieben Sie ihn und versuchen Sie es "
+       "erneut.",
+       "Eine Datei trägt den Namen eines zu installierenden Ordners. Benennen "
+       "Sie die Datei um oder verschieben Sie sie und versuchen Sie es "
+       "erneut."},
+  };
+  Prepare();
+  for (const auto& c : cases) {
+    for (bool folder : {true, false}) {
+      SCOPED_TRACE(std::string(c.language) + (folder ? " folder" : " file"));
+      MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(c.language));
+      // The kit writes docs/readme.htm and a/b/c.cfg.
+      const std::string blocker =
+          folder ? target + "/docs/readme.htm" : target + "/a/b";
+      if (folder) {
+        g_mkdir_with_parents(blocker.c_str(), 0755);
+      } else {
+        g_mkdir_with_parents((target + "/a").c_str(), 0755);
+        WriteFileCreatingDirs(blocker, "mine");
+      }
+      controller.currentPage = nullptr;
+      controller.welcomePage.reset();
+      controller.dirSelectPage.reset();
+      controller.errorPage.reset();
+      controller.CreateMainWindow();
+      controller.ShowWelcomePage();
+      Click(controller.nextButton);
+      // The plan finds it: no box, the directory page stays with the path
+      // and the reason next to the entry, and nothing has changed.
+      const std::string before = ListTree(target);
+      {
+        DialogScript script({});
+        Click(controller.nextButton);
+        EXPECT_EQ(0u, script.AnsweredCount());
+      }
+      ASSERT_EQ(CInstallerDlg::kDirectoryPage, controller.pageIndex);
+      EXPECT_EQ(blocker + "\n" + (folder ? c.folderInTheWay : c.fileInTheWay),
+                gtk_label_get_text(GTK_LABEL(
+                    controller.dirSelectPage->ProblemLabel())));
+      EXPECT_EQ(before, ListTree(target));
+      EXPECT_TRUE(Sensitive(controller.nextButton));
+      gtk_widget_destroy(controller.window);
+      DrainEvents();
+      std::filesystem::remove_all(target);
+    }
+  }
+}
+
 TEST_F(WizardTest, UnusableDirectoriesAreRefusedOnThePage) {
   WriteFileCreatingDirs(work.Path("file"), "a file");
   g_mkdir(work.Path("locked").c_str(), 0555);
@@ -668,6 +940,7 @@ TEST_F(WizardTest, RelativeAndHomePathsAreMadeAbsolute) {
   Click(controller.nextButton);
   const std::string homeDir = g_getenv("HOME");
   controller.dirSelectPage->SetDirectory(TextString(u"  ~/tmpl  "));
+  ToSummary();
   Click(controller.nextButton);
   ASSERT_EQ(CInstallerDlg::kSuccessPage, controller.pageIndex);
   EXPECT_EQ(homeDir + "/tmpl/", Narrow(controller.plan.templateDir));
@@ -789,6 +1062,7 @@ TEST_P(StopWhileInstallingTest, AsksThenStopsOrGoesOn) {
   WriteSimpleKit(work.Path("qrn5.pkz"), "Product", "Vendor", "", files);
   Open();
   Click(controller.nextButton);
+  ToSummary();
   // Status 2 is posted when the second entry is reached, after the first
   // one was written.
   JobGate gate(2);

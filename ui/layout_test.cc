@@ -340,6 +340,11 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
     // The longest reason a directory is refused for.
     dlg.dirSelectPage->SetProblem(MessageCatalog::GetText(IDS_TARGET_OTHERUSER));
     EXPECT_EQ("", LayoutFaults(dlg)) << "directory page with a reason";
+    // The summary of a plan, for a long path.
+    dlg.plan.templateDir = TextString(
+        u"/home/a-user-with-a-long-name/.config/templates/of-the-product/");
+    dlg.ShowSummaryPage();
+    EXPECT_EQ("", LayoutFaults(dlg)) << "summary page";
     // The progress page as StartInstall shows it, without a job.
     dlg.progressPage =
         std::make_unique<ProgressPage>(dlg.layout, dlg.width - 20);
@@ -354,6 +359,16 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
     EXPECT_EQ("", LayoutFaults(dlg)) << "progress page at 100 %";
     dlg.ShowSuccessPage();
     EXPECT_EQ("", LayoutFaults(dlg)) << "success page";
+    // With the counts of a large installation.
+    const TextString many(u"1000000");
+    dlg.successPage->SetText(
+        MessageCatalog::GetText(IDS_SUCCESS_FINISH) + u"\n\n" +
+        MessageCatalog::Format(IDS_RESULT_WRITTEN, {many}) + u"\n" +
+        MessageCatalog::Format(IDS_RESULT_REPLACED, {many}) + u"\n" +
+        MessageCatalog::Format(IDS_COUNT_KEPT, {many}) + u"\n" +
+        MessageCatalog::Format(IDS_COUNT_UNCHANGED, {many}));
+    dlg.ArrangeSuccessPage();
+    EXPECT_EQ("", LayoutFaults(dlg)) << "success page with its counts";
     dlg.ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH) + u"\n\n" +
                           MessageCatalog::GetText(IDS_INSTALL_ERROR) +
                           u"\n/home/user/templates/docs/readme.htm\n" +

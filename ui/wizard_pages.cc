@@ -47,6 +47,37 @@ void ScaleIndicator(GtkWidget* checkBox, double scale) {
 
 }  // namespace
 
+TextString NumberText(uint64_t number) {
+  return FromNarrow(NarrowString(std::to_string(number).c_str()));
+}
+
+TextString PercentText(int percent) {
+  return MessageCatalog::Format(IDS_PERCENT,
+                                {NumberText(static_cast<uint64_t>(percent))});
+}
+
+TextString SizeText(uint64_t bytes) {
+  CatalogKey unitKey = IDS_SIZE_KB;
+  uint64_t unit = 1000;
+  if (bytes >= uint64_t{1000} * 1000 * 1000) {
+    unitKey = IDS_SIZE_GB;
+    unit = uint64_t{1000} * 1000 * 1000;
+  } else if (bytes >= uint64_t{1000} * 1000) {
+    unitKey = IDS_SIZE_MB;
+    unit = uint64_t{1000} * 1000;
+  }
+  // Tenths of the unit, rounded up; the division first keeps it from
+  // overflowing.
+  const uint64_t tenths =
+      bytes / unit * 10 + (bytes % unit * 10 + unit - 1) / unit;
+  TextString number = NumberText(tenths / 10);
+  if (tenths < 1000) {
+    number = number + MessageCatalog::GetText(IDS_DECIMAL_POINT) +
+             NumberText(tenths % 10);
+  }
+  return MessageCatalog::Format(unitKey, {number});
+}
+
 WizardDialogPage::WizardDialogPage(GtkFixed* fixed)
     : layout(fixed), scale(LayoutScaleOf(GTK_WIDGET(fixed))) {}
 
@@ -94,6 +125,22 @@ void MessagePage::SetText(const TextString& text) {
   gtk_label_set_text(GTK_LABEL(textLabel), ToolkitText(text).CStr());
 }
 
+SummaryPage::SummaryPage(GtkFixed* fixed, const TextString& text)
+    : WizardDialogPage(fixed) {
+  textLabel = gtk_label_new(nullptr);
+  // From 10 units off the left edge to 10 off the right, down to the
+  // separator above the buttons.
+  gtk_widget_set_size_request(textLabel, Scaled(480), Scaled(295));
+  gtk_label_set_line_wrap(GTK_LABEL(textLabel), TRUE);
+  gtk_misc_set_alignment(GTK_MISC(textLabel), 0, 0);
+  AddWidget(textLabel, 10, 10);
+  SetText(text);
+}
+
+void SummaryPage::SetText(const TextString& text) {
+  gtk_label_set_text(GTK_LABEL(textLabel), ToolkitText(text).CStr());
+}
+
 SuccessFinalPage::SuccessFinalPage(GtkFixed* fixed, GdkPixbuf* picture,
                                    const TextString& text,
                                    const AccessKeySet& taken)
@@ -115,6 +162,42 @@ SuccessFinalPage::SuccessFinalPage(GtkFixed* fixed, GdkPixbuf* picture,
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     gtk_widget_set_size_request(label, room, -1);
   }
+  openFolderButton = gtk_button_new_with_mnemonic(
+      ToNarrow(keys.Mark(MessageCatalog::GetText(IDS_OPEN_FOLDER), "T"))
+          .CStr());
+  AddWidget(openFolderButton, 10, 320);
+  Arrange(500 - 10);
+}
+
+void SuccessFinalPage::Arrange(int rowLeft) {
+  // The box comes under the text, which grows with the counts it gives.
+  PangoLayout* text = gtk_widget_create_pango_layout(
+      textLabel, gtk_label_get_text(GTK_LABEL(textLabel)));
+  pango_layout_set_width(text, Scaled(kTextWidth) * PANGO_SCALE);
+  pango_layout_set_wrap(text, PANGO_WRAP_WORD);
+  int textWidth = 0;
+  int textHeight = 0;
+  pango_layout_get_pixel_size(text, &textWidth, &textHeight);
+  g_object_unref(text);
+  gtk_fixed_move(layout, checkBox, Scaled(kTextX),
+                 std::max(Scaled(170), Scaled(10) + textHeight + Scaled(8)));
+  // The button stands at the left end of the window's button row, where
+  // Back is not shown on this page, and wraps its label rather than reach
+  // the buttons on the right.
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(openFolderButton));
+  gtk_label_set_line_wrap(GTK_LABEL(label), FALSE);
+  gtk_widget_set_size_request(label, -1, -1);
+  const int frame = NaturalSize(openFolderButton).width -
+                    NaturalSize(label).width;
+  const int room = rowLeft - Scaled(20) - Scaled(10) - frame;
+  if (NaturalSize(label).width > room) {
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_widget_set_size_request(label, room, -1);
+  }
+  const GtkRequisition button = NaturalSize(openFolderButton);
+  const int height = std::max(Scaled(30), button.height);
+  gtk_widget_set_size_request(openFolderButton, -1, height);
+  gtk_fixed_move(layout, openFolderButton, Scaled(10), Scaled(350) - height);
 }
 
 void SuccessFinalPage::OfferDescription(bool offer) {
@@ -221,9 +304,13 @@ void DirSelectPage::SetProblem(const TextString& reason) {
   gtk_fixed_move(layout, problemLabel, Scaled(kTextX),
                  Scaled(237) - size.height);
   AtkObject* accessible = Accessible(entry);
-  atk_object_set_description(
-      accessible, reason.Empty() ? gtk_label_get_text(GTK_LABEL(promptLabel))
-                                 : text.CStr());
+  const gchar* description =
+      reason.Empty() ? gtk_label_get_text(GTK_LABEL(promptLabel)) : text.CStr();
+  // Set again unchanged, a reader would speak it again as the page goes.
+  const gchar* before = atk_object_get_description(accessible);
+  if (before == nullptr || g_strcmp0(before, description) != 0) {
+    atk_object_set_description(accessible, description);
+  }
   // A reader speaks the focused control's name and description when the
   // focus arrives; telling it the focus arrived again makes it speak the
   // reason without moving the focus away from what is to be corrected.
@@ -378,6 +465,15 @@ ProgressPage::ProgressPage(GtkFixed* fixed, int barWidth)
   gtk_misc_set_alignment(GTK_MISC(percentLabel), 1, 0);
   gtk_widget_set_size_request(percentLabel, Scaled(barWidth), -1);
   AddWidget(percentLabel, 10, 175);
+  // Which file, on the left of the percentage, and its path below.
+  countLabel = gtk_label_new(nullptr);
+  gtk_misc_set_alignment(GTK_MISC(countLabel), 0, 0);
+  AddWidget(countLabel, 10, 175);
+  pathLabel = gtk_label_new(nullptr);
+  gtk_misc_set_alignment(GTK_MISC(pathLabel), 0, 0);
+  gtk_label_set_ellipsize(GTK_LABEL(pathLabel), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_widget_set_size_request(pathLabel, Scaled(barWidth), -1);
+  AddWidget(pathLabel, 10, 195);
   atk_object_add_relationship(Accessible(progressBar), ATK_RELATION_LABELLED_BY,
                               Accessible(statusLabel));
   atk_object_add_relationship(Accessible(statusLabel), ATK_RELATION_LABEL_FOR,
@@ -404,9 +500,35 @@ void ProgressPage::SetProgress(int percent) {
   }
   shownPercent = percent;
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progressBar), percent / 100.0);
-  gchar* shown = g_strdup_printf("%d%%", percent);
-  gtk_label_set_text(GTK_LABEL(percentLabel), shown);
-  g_free(shown);
+  // Once a file is named under the bar, the percentage goes with it.
+  if (detailUpdates == 0 || percent == 100) {
+    gtk_label_set_text(GTK_LABEL(percentLabel),
+                       ToolkitText(PercentText(percent)).CStr());
+  }
+}
+
+void ProgressPage::SetDetail(size_t number, size_t count,
+                             const TextString& path, int percent,
+                             int64_t now) {
+  const bool due = detailUpdates == 0 || number == count ||
+                   now - detailShownAt >=
+                       int64_t{kDetailIntervalMilliseconds} * 1000;
+  if (!due) return;
+  detailShownAt = now;
+  ++detailUpdates;
+  const TextString counted = MessageCatalog::Format(
+      IDS_PROGRESS_COUNT, {NumberText(number), NumberText(count)});
+  gtk_label_set_text(GTK_LABEL(countLabel), ToolkitText(counted).CStr());
+  gtk_label_set_text(GTK_LABEL(pathLabel), ToolkitText(path).CStr());
+  gtk_label_set_text(GTK_LABEL(percentLabel),
+                     ToolkitText(PercentText(percent)).CStr());
+}
+
+void ProgressPage::ClearDetail() {
+  gtk_label_set_text(GTK_LABEL(countLabel), "");
+  gtk_label_set_text(GTK_LABEL(pathLabel), "");
+  detailUpdates = 0;
+  shownPercent = -1;
 }
 
 void ProgressPage::SetWaiting(bool wait, int holder) {

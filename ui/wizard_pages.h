@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "base/text_string.h"
@@ -60,9 +61,27 @@ class MessagePage : public WizardDialogPage {
   GtkWidget* textLabel;
 };
 
+// What the installation will do, before it starts: a text of many lines
+// that takes the page's whole width and height above the button row (as
+// the progress page does, without the side picture), so that it fits a
+// large font in every language.
+class SummaryPage : public WizardDialogPage {
+ public:
+  SummaryPage(GtkFixed* layout, const TextString& text);
+
+  void SetText(const TextString& text);
+
+  GtkWidget* TextLabel() const { return textLabel; }
+
+ private:
+  GtkWidget* textLabel;
+};
+
 // The last page after a successful installation, with the check box that
-// asks to open the kit's description (checked at creation). The box's
-// access key is one that `taken` (the window's buttons) does not hold.
+// asks to open the kit's description (checked at creation) and a button,
+// IDS_OPEN_FOLDER, that the controller connects to showing the template
+// directory. Their access keys are ones that `taken` (the window's
+// buttons) does not hold.
 class SuccessFinalPage : public MessagePage {
  public:
   SuccessFinalPage(GtkFixed* layout, GdkPixbuf* picture,
@@ -74,12 +93,19 @@ class SuccessFinalPage : public MessagePage {
   void OfferDescription(bool offer);
   bool IsOpenDescriptionChecked() const;
   void OnShow() override;
+  // Places the check box under the page's text as it now reads (at 170
+  // units or lower), and the button at the left end of the button row,
+  // its label wrapped where it would come closer than 20 units to
+  // `rowLeft`, the pixel position of the leftmost button shown on the right.
+  void Arrange(int rowLeft);
 
   GtkWidget* CheckBox() const { return checkBox; }
+  GtkWidget* OpenFolderButton() const { return openFolderButton; }
 
  private:
   GtkWidget* checkBox;
   bool offered = true;
+  GtkWidget* openFolderButton;
 };
 
 // The choice of the target directory: a prompt, a line for the reason a
@@ -165,15 +191,37 @@ class ProgressPage : public WizardDialogPage {
   // and that installation's process id (0: unknown), which the waiting text
   // then ends with as " (PID n)"; takes effect at once.
   void SetWaiting(bool waiting, int holder = 0);
+  // Under the bar: IDS_PROGRESS_COUNT with `number` and `count` on the
+  // left, `percent` on the right (from now on SetProgress leaves that to
+  // this, but for 100), and the file's `path` on a line of its own
+  // (shortened in the middle when it does not fit). Redrawn at most every
+  // kDetailIntervalMilliseconds, as `now` (microseconds, monotonic) tells,
+  // except that the last file (`number` == `count`) shows at once; the
+  // labels keep what they show until the next update, so that the three
+  // always belong together.
+  void SetDetail(size_t number, size_t count, const TextString& path,
+                 int percent, int64_t now);
+  static constexpr int kDetailIntervalMilliseconds = 250;
+  // Empties the count and the path, for a new installation; the next
+  // SetProgress shows its percentage again.
+  void ClearDetail();
 
   GtkWidget* StatusLabel() const { return statusLabel; }
   GtkWidget* ProgressBar() const { return progressBar; }
   GtkWidget* PercentLabel() const { return percentLabel; }
+  GtkWidget* CountLabel() const { return countLabel; }
+  GtkWidget* PathLabel() const { return pathLabel; }
+  // How many times SetDetail changed the labels, for tests.
+  int DetailUpdates() const { return detailUpdates; }
 
  private:
   GtkWidget* statusLabel;
   GtkWidget* progressBar;
   GtkWidget* percentLabel;
+  GtkWidget* countLabel;
+  GtkWidget* pathLabel;
+  int64_t detailShownAt = 0;
+  int detailUpdates = 0;
   // The label's text for `percent` in the current state.
   const NarrowString& StatusText(int percent) const;
 
@@ -183,6 +231,15 @@ class ProgressPage : public WizardDialogPage {
   bool waiting = false;
   int shownPercent = -1;
 };
+
+// `number` in decimal digits.
+TextString NumberText(uint64_t number);
+// `percent` as the current language writes a percentage (IDS_PERCENT).
+TextString PercentText(int percent);
+// `bytes` in kilo-, mega- or gigabytes of 1000 (IDS_SIZE_KB, _MB, _GB),
+// with one decimal below 100 of the unit, rounded up so that a few bytes
+// are not shown as none: "0.1 KB" for 1 byte, "45.2 MB", "120 GB".
+TextString SizeText(uint64_t bytes);
 
 // The folder a folder chooser opens in for the typed directory `typed`:
 // with backslashes read as slashes and a relative path taken from

@@ -125,9 +125,16 @@ TEST_F(PagesTest, MessagePageLayoutAndHiddenCreation) {
 
 TEST_F(PagesTest, SuccessPageHasCheckedBox) {
   SuccessFinalPage page(layout, picture, TextString(u"Done"));
-  ASSERT_EQ(3u, page.Widgets().size());
+  ASSERT_EQ(4u, page.Widgets().size());
   Show(page);
   ExpectPlacement(page.CheckBox(), {170, 170, 0, 0});
+  EXPECT_EQ(CatalogText(IDS_OPEN_FOLDER),
+            gtk_label_get_text(ButtonLabel(page.OpenFolderButton())));
+  // A text longer than the room above the box moves the box down.
+  page.SetText(TextString(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"));
+  page.Arrange(400);
+  Show(page);
+  EXPECT_GT(PlacementOf(page.CheckBox()).y, 170);
   EXPECT_EQ(CatalogText(IDS_SUCCESS_OPENDESCR),
             gtk_label_get_text(ButtonLabel(page.CheckBox())));
   EXPECT_TRUE(page.IsOpenDescriptionChecked());
@@ -312,6 +319,84 @@ TEST_F(PagesTest, ChooserButtonsSpeakTheWizardsLanguage) {
   }
 }
 
+// Where the sign goes and whether a space comes before it is the
+// language's own.
+TEST_F(PagesTest, PercentageInTheLanguagesOwnTypography) {
+  const struct {
+    const char* language;
+    const char* shown;
+  } cases[] = {{"en", "85%"},         {"ru", "85%"},
+               {"fr", "85\u00a0%"},  {"de", "85\u00a0%"},
+               {"es", "85\u00a0%"},  {"lt", "85\u00a0%"},
+               {"tr", "%85"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(c.language));
+    ProgressPage page(layout, 480);
+    page.SetProgress(85);
+    EXPECT_STREQ(c.shown, gtk_label_get_text(GTK_LABEL(page.PercentLabel())));
+  }
+}
+
+// The file's number and path under the bar change at most every
+// kDetailIntervalMilliseconds, by the clock the caller passes; the last
+// file shows at once.
+TEST_F(PagesTest, ProgressDetailIsThrottledButShowsTheLastFile) {
+  ProgressPage page(layout, 480);
+  const int64_t interval =
+      int64_t{ProgressPage::kDetailIntervalMilliseconds} * 1000;
+  GtkLabel* count = GTK_LABEL(page.CountLabel());
+  GtkLabel* path = GTK_LABEL(page.PathLabel());
+  page.SetDetail(1, 120, TextString(u"/t/a.tpl"), 0, 1000);
+  EXPECT_EQ(1, page.DetailUpdates());
+  EXPECT_STREQ("File 1 of 120", gtk_label_get_text(count));
+  EXPECT_STREQ("/t/a.tpl", gtk_label_get_text(path));
+  // Statuses that come sooner change nothing on the page.
+  for (size_t number = 2; number < 40; ++number) {
+    page.SetDetail(number, 120, TextString(u"/t/b.tpl"),
+                   static_cast<int>(number), 1000 + interval - 1);
+    // The bar follows every status; the percentage stays with the file.
+    page.SetProgress(static_cast<int>(number));
+  }
+  EXPECT_EQ(1, page.DetailUpdates());
+  EXPECT_STREQ("File 1 of 120", gtk_label_get_text(count));
+  EXPECT_STREQ("0%", gtk_label_get_text(GTK_LABEL(page.PercentLabel())));
+  EXPECT_DOUBLE_EQ(0.39, gtk_progress_bar_get_fraction(
+                             GTK_PROGRESS_BAR(page.ProgressBar())));
+  page.SetDetail(40, 120, TextString(u"/t/c.tpl"), 33, 1000 + interval);
+  EXPECT_EQ(2, page.DetailUpdates());
+  EXPECT_STREQ("File 40 of 120", gtk_label_get_text(count));
+  EXPECT_STREQ("/t/c.tpl", gtk_label_get_text(path));
+  EXPECT_STREQ("33%", gtk_label_get_text(GTK_LABEL(page.PercentLabel())));
+  page.SetDetail(120, 120, TextString(u"/t/z.tpl"), 99, 1000 + interval + 1);
+  EXPECT_EQ(3, page.DetailUpdates());
+  EXPECT_STREQ("File 120 of 120", gtk_label_get_text(count));
+}
+
+TEST_F(PagesTest, SizesInTheLanguagesUnitsRoundedUp) {
+  const struct {
+    const char* language;
+    uint64_t bytes;
+    const char* shown;
+  } cases[] = {{"en", 0, "0.0 KB"},
+               {"en", 1, "0.1 KB"},
+               {"en", 1000, "1.0 KB"},
+               {"en", 1001, "1.1 KB"},
+               {"en", 999999, "1000 KB"},
+               {"en", 45200000, "45.2 MB"},
+               {"en", 45200001, "45.3 MB"},
+               {"en", 120000000000ULL, "120 GB"},
+               {"en", UINT64_MAX, "18446744073 GB"},
+               {"de", 45200000, "45,2 MB"},
+               {"fr", 45200000, "45,2 Mo"},
+               {"ru", 1500, "1,5 КБ"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.bytes));
+    MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(c.language));
+    EXPECT_EQ(c.shown, Narrow(SizeText(c.bytes)));
+  }
+}
+
 TEST(ChooserStartFolderTest, TheFolderOrItsNearestExistingParent) {
   ScratchDirectory dir;
   const std::string root = dir.Path();
@@ -347,7 +432,7 @@ TEST(ChooserStartFolderTest, TheFolderOrItsNearestExistingParent) {
 
 TEST_F(PagesTest, ProgressPageTextsAndBar) {
   ProgressPage page(layout, 480);
-  ASSERT_EQ(3u, page.Widgets().size());
+  ASSERT_EQ(5u, page.Widgets().size());
   Show(page);
   ExpectPlacement(page.StatusLabel(), {10, 130, 480, 0});
   ExpectPlacement(page.ProgressBar(), {10, 150, 480, 20});
