@@ -218,7 +218,7 @@ PROMPT = ("Specify path to template directory. The installation program will "
 BLANK = "Specify correct path to template directory."
 COPYING = "Files being copied..."
 COPIED = "Copying complete..."
-SUCCESS = ("Configuration installed successfully.\n\nFiles written: 1\n"
+SUCCESS = ("Configuration installed successfully.\n\nFiles written: 2\n"
            "Older copies replaced: 0\n"
            "Files kept because the installed copy is newer: 0\n"
            "Files already up to date: 0")
