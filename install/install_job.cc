@@ -637,15 +637,13 @@ Failure InstallJob::Judge(const TextString& path, const PathInfo& found,
   }
   if (AsStored(entryTime) > target.modified) return Failure();
   FileTime fileTime = 0;
-  // Only a file that can be read is left as it is; one this user may not
-  // read is replaced, and kept first, so nothing is lost. Asked last: in an
-  // upgrade nearly every target is older and needs no opening. Any other
-  // failure (the disk's) decides nothing.
+  // Only a file that can be read is left as it is. Asked last: in an
+  // upgrade nearly every target is older and needs no opening. One that
+  // cannot be read (no permission, or the disk's failure) may well be
+  // newer: replacing it would end with its only copy deleted with the
+  // backups, so that stops the run instead.
   ResultCode result = fileSystem->ReadModificationTime(path, &fileTime);
-  if (result == RESULT_ACCESS_DENIED || result == RESULT_BAD_FILE_TYPE ||
-      IsAbsent(result)) {
-    return Failure();
-  }
+  if (result == RESULT_BAD_FILE_TYPE || IsAbsent(result)) return Failure();
   if (result != RESULT_OK) return FailureAt(result, path);
   *needed = false;
   return Failure();

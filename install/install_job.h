@@ -107,9 +107,9 @@ class InstallJob {
   // Whether an entry with time `entryTime` is to be written to `path`: true
   // when the file cannot be opened for reading or its modification time
   // cannot be read, when it is a named pipe, socket or device (or a link to
-  // one), or when the entry's time is later than the file's. (An
-  // installation stops instead where a look-up fails for a reason of the
-  // disk's.)
+  // one), or when the entry's time (whole seconds) is later than the
+  // file's. (An installation stops instead where a look-up fails, or where
+  // a regular file cannot be read: it may be newer than the kit's copy.)
   bool NeedsInstall(const TextString& path, FileTime entryTime);
 
   // How long the last successful run spent at each sync point, and at all

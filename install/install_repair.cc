@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/fs_calls.h"
+#include "base/line_escape.h"
 #include "base/path.h"
 #include "i18n/catalog_keys.h"
 #include "i18n/message_catalog.h"
@@ -70,8 +71,9 @@ void ReportInstallLeftovers(const std::vector<Failure>& failures) {
     if (failure.code == RESULT_WRITE_PROTECTED) {
       reason = IDS_ERROR_REASON_READONLY;
     }
+    // A planted name must not start a line of its own on the terminal.
     fprintf(stderr, "setup: left in place: %s (%s)%s\n",
-            ToNarrow(failure.path).CStr(),
+            EscapeForLine(failure.path).CStr(),
             ToNarrow(MessageCatalog::GetText(reason)).CStr(),
             failure.code == RESULT_ACCESS_DENIED
                 ? "; if a file there is immutable, clear that with chattr -i "

@@ -596,14 +596,23 @@ TEST(InstallTrustTest, AFailedLookUpStopsTheRunUnchanged) {
     std::string failing;
     ResultCode QueryPathInfo(const TextString& path, bool followLinks,
                              PathInfo* info) override {
-      if (WithoutTrailingSlashes(path) == Text(failing)) {
+      if (!unreadable && WithoutTrailingSlashes(path) == Text(failing)) {
         *info = PathInfo();
         return RESULT_IO_ERROR;
       }
       return FaultInjectingFileSystem::QueryPathInfo(path, followLinks, info);
     }
+    // The newer file's time cannot be read: it may be newer than the kit's
+    // copy, which must then not replace it.
+    ResultCode ReadModificationTime(const TextString& path,
+                                    FileTime* time) override {
+      if (path == Text(failing) && unreadable) return RESULT_ACCESS_DENIED;
+      return FaultInjectingFileSystem::ReadModificationTime(path, time);
+    }
+    bool unreadable = false;
   };
-  for (const char* failing : {"sub", "sub/old.txt", "old.txt"}) {
+  for (const char* failing :
+       {"sub", "sub/old.txt", "old.txt", "unreadable old.txt"}) {
     SCOPED_TRACE(failing);
     Rig rig;
     MakeDirAt(rig.target + "sub", 0755);
@@ -611,12 +620,15 @@ TEST(InstallTrustTest, AFailedLookUpStopsTheRunUnchanged) {
     WriteFileAt(rig.target + "old.txt", "mine", 0600, kSomeSeconds + 1);
     const TreeSnapshot before = SnapshotTree(rig.target);
     FailingLookUp lookUp(&rig.real);
-    lookUp.failing = rig.target + failing;
+    const std::string name = failing;
+    lookUp.unreadable = name.compare(0, 11, "unreadable ") == 0;
+    lookUp.failing =
+        rig.target + (lookUp.unreadable ? name.substr(11) : name);
     rig.fileSystemInUse = &lookUp;
     EXPECT_EQ(rig.Run({{u"sub\\old.txt", FileTimeOf(kSomeSeconds), "kit"},
                        {u"sub\\new.txt", FileTimeOf(kSomeSeconds), "kit"},
                        {u"old.txt", FileTimeOf(kSomeSeconds), "kit"}}),
-              RESULT_IO_ERROR);
+              lookUp.unreadable ? RESULT_ACCESS_DENIED : RESULT_IO_ERROR);
     EXPECT_EQ(lookUp.ChangeCount(), 0);
     EXPECT_EQ(DescribeDifference(before, SnapshotTree(rig.target)), "");
   }

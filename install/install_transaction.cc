@@ -54,10 +54,21 @@ TextString RelativeParent(const TextString& relativePath) {
 
 // Whether `code` says that the path was not there, which every repeatable
 // removal treats as done.
-// A name too long for the file system never existed either: a refused name
-// must not keep a rollback from finishing.
-bool Gone(ResultCode code) {
-  return code == RESULT_OK || IsAbsent(code) || code == RESULT_NAME_TOO_LONG;
+// The file systems' limit on one name, in bytes.
+constexpr size_t kNameLimit = 255;
+
+// Whether `code`, from removing `path`, says that nothing is left there.
+// A last name too long for any file system never existed either: a refused
+// name must not keep a rollback from finishing. (A shorter one said to be
+// too long is a fault like any other.)
+bool Gone(ResultCode code, const TextString& path) {
+  if (code == RESULT_OK || IsAbsent(code)) return true;
+  if (code != RESULT_NAME_TOO_LONG) return false;
+  const TextString name = WithoutTrailingSlashes(path);
+  size_t start = name.Length();
+  while (start > 0 && name[start - 1] != u'/') --start;
+  return ToNarrow(TextString(name.CStr() + start, name.Length() - start))
+             .Length() > kNameLimit;
 }
 
 bool HasPath(char kind) {
@@ -176,7 +187,7 @@ Failure DeleteBackupDir(InstallFileSystem* fileSystem,
   if (result != RESULT_OK) return FailureAt(result, tree);
   const TextString journalPath = backupDir + kJournalName;
   result = fileSystem->RemoveFile(journalPath);
-  if (!Gone(result)) return FailureAt(result, journalPath);
+  if (!Gone(result, journalPath)) return FailureAt(result, journalPath);
   // What is left is at most a fallback copy cut short.
   result = fileSystem->RemoveTree(backupDir);
   return result == RESULT_OK ? Failure() : FailureAt(result, backupDir);
@@ -215,7 +226,7 @@ Failure Undoer::Undo(const std::vector<JournalRecord>& records) {
     }
     const TextString path = targetDir + it->relativePath;
     ResultCode result = fileSystem->RemoveFile(path);
-    if (!Gone(result)) note(FailureAt(result, path));
+    if (!Gone(result, path)) note(FailureAt(result, path));
   }
   for (const JournalRecord& record : records) {
     if (record.kind == JournalRecord::kKeptOriginal) {
@@ -253,7 +264,7 @@ Failure Undoer::RestoreOriginal(const TextString& relative) {
   if (homeInfo.kind != PathKind::kMissing &&
       homeInfo.device == keptInfo.device && homeInfo.inode == keptInfo.inode) {
     result = fileSystem->RemoveFile(kept);
-    return Gone(result) ? Failure() : FailureAt(result, kept);
+    return Gone(result, kept) ? Failure() : FailureAt(result, kept);
   }
   // A copy (kept where the link was refused) of a target that still holds
   // the original's content and time: the target keeps its inode and what
@@ -266,7 +277,7 @@ Failure Undoer::RestoreOriginal(const TextString& relative) {
     if (result != RESULT_OK) return FailureAt(result, home);
     if (same) {
       result = fileSystem->RemoveFile(kept);
-      return Gone(result) ? Failure() : FailureAt(result, kept);
+      return Gone(result, kept) ? Failure() : FailureAt(result, kept);
     }
   }
   result = fileSystem->RenamePath(kept, home);
@@ -306,7 +317,7 @@ Failure Undoer::CopyHome(const TextString& kept, const TextString& relative) {
   if (result == RESULT_OK) result = fileSystem->SyncFileSystem(home);
   if (result != RESULT_OK) return FailureAt(result, home);
   result = fileSystem->RemoveFile(kept);
-  return Gone(result) ? Failure() : FailureAt(result, kept);
+  return Gone(result, kept) ? Failure() : FailureAt(result, kept);
 }
 
 // Whether the backup directory `backupDir` is one this run may obey: a
@@ -359,7 +370,9 @@ Failure RecoverOne(InstallFileSystem* fileSystem, const TextString& targetDir,
       return Failure();
     }
     ResultCode result = fileSystem->RemoveDirectory(backupDir);
-    if (!Gone(result)) leftovers->push_back(FailureAt(result, backupDir));
+    if (!Gone(result, backupDir)) {
+      leftovers->push_back(FailureAt(result, backupDir));
+    }
     return Failure();
   }
   if (read == RESULT_OK && !InstallJournal::Parse(content, name, &records)) {
