@@ -369,12 +369,19 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
         MessageCatalog::Format(IDS_COUNT_UNCHANGED, {many}));
     dlg.ArrangeSuccessPage();
     EXPECT_EQ("", LayoutFaults(dlg)) << "success page with its counts";
-    dlg.ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH) + u"\n\n" +
-                          MessageCatalog::GetText(IDS_INSTALL_ERROR) +
-                          u"\n/home/user/templates/docs/readme.htm\n" +
-                          MessageCatalog::GetText(IDS_ERROR_REASON_NOSPACE),
-                      true);
-    EXPECT_EQ("", LayoutFaults(dlg)) << "error page";
+    // Every reason that tells the user what to do, the longest texts.
+    for (CatalogKey reason :
+         {IDS_ERROR_REASON_NOSPACE, IDS_ERROR_REASON_ACCESS,
+          IDS_ERROR_REASON_READONLY, IDS_ERROR_REASON_DIRINWAY,
+          IDS_ERROR_REASON_FILEINWAY, IDS_ERROR_REASON_NAMETOOLONG,
+          IDS_ERROR_REASON_IOERROR, IDS_ERROR_REASON_FOREIGNLINK}) {
+      dlg.ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH) + u"\n\n" +
+                            MessageCatalog::GetText(IDS_INSTALL_ERROR) +
+                            u"\n/home/user/templates/docs/readme.htm\n" +
+                            MessageCatalog::GetText(reason),
+                        true);
+      EXPECT_EQ("", LayoutFaults(dlg)) << "error page, " << reason.Name();
+    }
     dlg.ShowErrorPage(MessageCatalog::GetText(IDS_CANCEL_FINISH));
     EXPECT_EQ("", LayoutFaults(dlg)) << "cancelled page";
     gtk_widget_destroy(dlg.window);

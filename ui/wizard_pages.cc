@@ -18,6 +18,8 @@ namespace {
 // window's right edge.
 constexpr int kTextX = 170;
 constexpr int kTextWidth = 320;
+// The height of the text column of a page with nothing under its text.
+constexpr int kTextHeight = 250;
 
 AtkObject* Accessible(GtkWidget* widget) {
   return gtk_widget_get_accessible(widget);
@@ -125,6 +127,32 @@ void MessagePage::SetText(const TextString& text) {
   gtk_label_set_text(GTK_LABEL(textLabel), ToolkitText(text).CStr());
 }
 
+void MessagePage::FitText() {
+  PangoLayout* text = gtk_widget_create_pango_layout(
+      textLabel, gtk_label_get_text(GTK_LABEL(textLabel)));
+  pango_layout_set_width(text, Scaled(kTextWidth) * PANGO_SCALE);
+  pango_layout_set_wrap(text, PANGO_WRAP_WORD);
+  int textWidth = 0;
+  int textHeight = 0;
+  pango_layout_get_pixel_size(text, &textWidth, &textHeight);
+  g_object_unref(text);
+  wide = textHeight > Scaled(kTextHeight);
+  if (wide) {
+    // The summary page's place: 10 units from the edges, down to the
+    // separator above the buttons.
+    gtk_widget_set_size_request(textLabel, Scaled(480), Scaled(295));
+    gtk_fixed_move(layout, textLabel, Scaled(10), Scaled(10));
+  } else {
+    gtk_widget_set_size_request(textLabel, Scaled(kTextWidth),
+                                Scaled(kTextHeight));
+    gtk_fixed_move(layout, textLabel, Scaled(kTextX), Scaled(10));
+  }
+}
+
+void MessagePage::OnShow() {
+  if (wide) gtk_widget_hide(image);
+}
+
 SummaryPage::SummaryPage(GtkFixed* fixed, const TextString& text)
     : WizardDialogPage(fixed) {
   textLabel = gtk_label_new(nullptr);
@@ -211,6 +239,7 @@ bool SuccessFinalPage::IsOpenDescriptionChecked() const {
 }
 
 void SuccessFinalPage::OnShow() {
+  MessagePage::OnShow();
   if (!offered) gtk_widget_hide(checkBox);
 }
 

@@ -53,12 +53,19 @@ class MessagePage : public WizardDialogPage {
 
   // Replaces the page's text.
   void SetText(const TextString& text);
+  // Places the text for its length: in the column beside the picture when
+  // it fits there, else across the page's whole width down to the button
+  // row, with the picture left out (a failure's path and reason at a large
+  // font on a small screen).
+  void FitText();
+  void OnShow() override;
 
   GtkWidget* TextLabel() const { return textLabel; }
 
  protected:
   GtkWidget* image;
   GtkWidget* textLabel;
+  bool wide = false;
 };
 
 // What the installation will do, before it starts: a text of many lines
