@@ -422,6 +422,8 @@ void OnChooserChanged(GtkFileChooser* chooser, gpointer data) {
 void DirSelectPage::Browse() {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(layout));
   GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
+  // Before the chooser's lists and buttons take their icons.
+  ScaleIconSizes(GTK_WIDGET(layout), scale);
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
       MessageCatalog::GetNarrowText(IDS_CHOOSEDIR_TITLE).CStr(), parent,
       GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, GTK_STOCK_CANCEL,
@@ -432,6 +434,7 @@ void DirSelectPage::Browse() {
                       {GTK_RESPONSE_ACCEPT, GTK_STOCK_OPEN,
                        MessageCatalog::GetText(IDS_BROWSE_OK), "S"}},
                      true);
+  ScaleDialog(GTK_DIALOG(chooser), scale);
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
   gtk_window_set_position(
       GTK_WINDOW(chooser),
