@@ -340,6 +340,20 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
     // The longest reason a directory is refused for.
     dlg.dirSelectPage->SetProblem(MessageCatalog::GetText(IDS_TARGET_OTHERUSER));
     EXPECT_EQ("", LayoutFaults(dlg)) << "directory page with a reason";
+    // A failure the plan meets, with its path.
+    for (CatalogKey reason :
+         {IDS_ERROR_REASON_NOSPACE, IDS_ERROR_REASON_ACCESS,
+          IDS_ERROR_REASON_FILEINWAY, IDS_ERROR_REASON_NAMETOOLONG,
+          IDS_ERROR_REASON_IOERROR, IDS_ERROR_REASON_FOREIGNLINK}) {
+      dlg.dirSelectPage->SetProblem(
+          TextString(u"/home/user/templates/docs\n") +
+          MessageCatalog::GetText(reason));
+      EXPECT_EQ("", LayoutFaults(dlg))
+          << "directory page with a failure, " << reason.Name();
+    }
+    // Without a reason the prompt is there again, whatever gave way before.
+    dlg.dirSelectPage->SetProblem(TextString());
+    EXPECT_TRUE(gtk_widget_get_visible(dlg.dirSelectPage->Widgets()[1]));
     // The summary of a plan, for a long path.
     dlg.plan.templateDir = TextString(
         u"/home/a-user-with-a-long-name/.config/templates/of-the-product/");

@@ -47,6 +47,19 @@ void ScaleIndicator(GtkWidget* checkBox, double scale) {
   g_free(name);
 }
 
+// The height in pixels of `label`'s text wrapped at `width` pixels.
+int WrappedTextHeight(GtkWidget* label, int width) {
+  PangoLayout* text = gtk_widget_create_pango_layout(
+      label, gtk_label_get_text(GTK_LABEL(label)));
+  pango_layout_set_width(text, width * PANGO_SCALE);
+  pango_layout_set_wrap(text, PANGO_WRAP_WORD);
+  int textWidth = 0;
+  int textHeight = 0;
+  pango_layout_get_pixel_size(text, &textWidth, &textHeight);
+  g_object_unref(text);
+  return textHeight;
+}
+
 }  // namespace
 
 TextString NumberText(uint64_t number) {
@@ -128,15 +141,7 @@ void MessagePage::SetText(const TextString& text) {
 }
 
 void MessagePage::FitText() {
-  PangoLayout* text = gtk_widget_create_pango_layout(
-      textLabel, gtk_label_get_text(GTK_LABEL(textLabel)));
-  pango_layout_set_width(text, Scaled(kTextWidth) * PANGO_SCALE);
-  pango_layout_set_wrap(text, PANGO_WRAP_WORD);
-  int textWidth = 0;
-  int textHeight = 0;
-  pango_layout_get_pixel_size(text, &textWidth, &textHeight);
-  g_object_unref(text);
-  wide = textHeight > Scaled(kTextHeight);
+  wide = WrappedTextHeight(textLabel, Scaled(kTextWidth)) > Scaled(kTextHeight);
   if (wide) {
     // The summary page's place: 10 units from the edges, down to the
     // separator above the buttons.
@@ -330,8 +335,19 @@ void DirSelectPage::SetProblem(const TextString& reason) {
   // upwards into the room the prompt leaves.
   GtkRequisition size;
   gtk_widget_size_request(problemLabel, &size);
-  gtk_fixed_move(layout, problemLabel, Scaled(kTextX),
-                 Scaled(237) - size.height);
+  const int top = Scaled(237) - size.height;
+  gtk_fixed_move(layout, problemLabel, Scaled(kTextX), top);
+  promptCrowded =
+      !reason.Empty() &&
+      Scaled(10) + WrappedTextHeight(promptLabel, Scaled(kTextWidth)) > top;
+  // Only while the page shows: a hidden page stays hidden.
+  if (gtk_widget_get_visible(entry)) {
+    if (promptCrowded) {
+      gtk_widget_hide(promptLabel);
+    } else {
+      gtk_widget_show(promptLabel);
+    }
+  }
   AtkObject* accessible = Accessible(entry);
   const gchar* description =
       reason.Empty() ? gtk_label_get_text(GTK_LABEL(promptLabel)) : text.CStr();
@@ -352,7 +368,10 @@ TextString DirSelectPage::Problem() const {
   return FromNarrow(NarrowString(gtk_label_get_text(GTK_LABEL(problemLabel))));
 }
 
-void DirSelectPage::OnShow() { gtk_widget_grab_focus(entry); }
+void DirSelectPage::OnShow() {
+  if (promptCrowded) gtk_widget_hide(promptLabel);
+  gtk_widget_grab_focus(entry);
+}
 
 void DirSelectPage::SetDirectory(const TextString& text) {
   // A path is bytes; the entry takes only UTF-8.

@@ -130,7 +130,9 @@ class DirSelectPage : public WizardDialogPage {
 
   // Shows `reason` (empty: none) next to the entry and makes it the
   // entry's description; a non-empty reason is announced to assistive
-  // technology at once, as if the entry had just been focused.
+  // technology at once, as if the entry had just been focused. A reason
+  // that needs the prompt's room too (a large font on a small screen)
+  // takes it: the prompt is left out while the reason shows.
   void SetProblem(const TextString& reason);
   TextString Problem() const;
 
@@ -170,6 +172,7 @@ class DirSelectPage : public WizardDialogPage {
   GtkWidget* image;
   GtkWidget* promptLabel;
   GtkWidget* problemLabel;
+  bool promptCrowded = false;
   gunichar browseKey = 0;
   GtkWidget* dirLabel;
   GtkWidget* entry;
