@@ -88,6 +88,15 @@ inline constexpr CatalogKey IDS_ERROR_REASON_DIRINWAY{
     "IDS_ERROR_REASON_DIRINWAY"};
 inline constexpr CatalogKey IDS_ERROR_REASON_FILEINWAY{
     "IDS_ERROR_REASON_FILEINWAY"};
+// Why an installation failed, with what to do about it: a name longer than
+// the file system takes, an error the device reported, a symbolic link of
+// another user that is not followed.
+inline constexpr CatalogKey IDS_ERROR_REASON_NAMETOOLONG{
+    "IDS_ERROR_REASON_NAMETOOLONG"};
+inline constexpr CatalogKey IDS_ERROR_REASON_IOERROR{
+    "IDS_ERROR_REASON_IOERROR"};
+inline constexpr CatalogKey IDS_ERROR_REASON_FOREIGNLINK{
+    "IDS_ERROR_REASON_FOREIGNLINK"};
 // The last button after a cancelled or failed installation.
 inline constexpr CatalogKey IDS_WIZARD_CLOSE{"IDS_WIZARD_CLOSE"};
 // Under the progress bar: the file's number, the number of files.
@@ -142,7 +151,8 @@ inline constexpr CatalogKey kAllCatalogKeys[] = {
     IDS_COUNT_UNCHANGED,  IDS_SUMMARY_SPACE,       IDS_RESULT_WRITTEN,
     IDS_RESULT_REPLACED,  IDS_SIZE_KB,             IDS_SIZE_MB,
     IDS_SIZE_GB,          IDS_DECIMAL_POINT,       IDS_OPEN_FOLDER,
-    IDS_CONFIG_NOTRECORDED,
+    IDS_CONFIG_NOTRECORDED, IDS_ERROR_REASON_NAMETOOLONG,
+    IDS_ERROR_REASON_IOERROR, IDS_ERROR_REASON_FOREIGNLINK,
 };
 inline constexpr size_t kCatalogKeyCount =
     sizeof(kAllCatalogKeys) / sizeof(kAllCatalogKeys[0]);

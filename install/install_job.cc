@@ -36,6 +36,12 @@ CatalogKey ReasonKey(ResultCode code, PathKind found) {
       return IDS_ERROR_REASON_READONLY;
     case RESULT_BAD_DATA:
       return IDS_ERROR_REASON_DAMAGED;
+    case RESULT_NAME_TOO_LONG:
+      return IDS_ERROR_REASON_NAMETOOLONG;
+    case RESULT_IO_ERROR:
+      return IDS_ERROR_REASON_IOERROR;
+    case RESULT_FOREIGN_LINK:
+      return IDS_ERROR_REASON_FOREIGNLINK;
     default:
       return IDS_ERROR_REASON_OTHER;
   }

@@ -370,25 +370,83 @@ TEST(InstallJobTest, ATakenTemporaryNameIsLeftAlone) {
 }
 
 TEST(InstallJobTest, ErrorTextNamesThePathAndTheReason) {
+  // Each kind of failure with the words the user reads, in English and in
+  // German, so that a reason mapped to the wrong key or a table that lost
+  // its text shows.
   struct Case {
     ResultCode code;
-    CatalogKey reasonKey;
+    bool folderInTheWay;  // else the kit's file fails to be written
+    const char* en;
+    const char* de;
   };
   const Case cases[] = {
-      {RESULT_DISK_FULL, IDS_ERROR_REASON_NOSPACE},
-      {RESULT_ACCESS_DENIED, IDS_ERROR_REASON_ACCESS},
-      {RESULT_WRITE_PROTECTED, IDS_ERROR_REASON_READONLY},
-      {RESULT_BAD_DATA, IDS_ERROR_REASON_DAMAGED},
-      {RESULT_BAD_PARAMETER, IDS_ERROR_REASON_OTHER},
+      {RESULT_DISK_FULL, false,
+       "There is not enough free space on the disk. Free some space or "
+       "choose a folder on another disk, then try again.",
+       "Auf dem Datenträger ist nicht genügend Speicherplatz frei. Geben Sie "
+       "Speicherplatz frei oder wählen Sie einen Ordner auf einem anderen "
+       "Datenträger und versuchen Sie es erneut."},
+      {RESULT_ACCESS_DENIED, false,
+       "You have no permission to write there. Choose a folder of your own "
+       "or ask its owner for write permission, then try again.",
+       "Sie haben keine Berechtigung, dort zu schreiben. Wählen Sie einen "
+       "eigenen Ordner oder bitten Sie den Besitzer um Schreibrechte und "
+       "versuchen Sie es erneut."},
+      {RESULT_WRITE_PROTECTED, false,
+       "The file system is read-only. Choose a folder on a disk you can "
+       "write to, then try again.",
+       "Das Dateisystem ist schreibgeschützt. Wählen Sie einen Ordner auf "
+       "einem beschreibbaren Datenträger und versuchen Sie es erneut."},
+      {RESULT_NAME_TOO_LONG, false,
+       "A name is too long for this file system. Choose a folder with a "
+       "shorter path or on another disk, then try again.",
+       "Ein Name ist für dieses Dateisystem zu lang. Wählen Sie einen Ordner "
+       "mit kürzerem Pfad oder auf einem anderen Datenträger und versuchen "
+       "Sie es erneut."},
+      {RESULT_IO_ERROR, false,
+       "The disk reported an error. Check the disk or choose a folder on "
+       "another disk, then try again.",
+       "Der Datenträger hat einen Fehler gemeldet. Prüfen Sie den Datenträger "
+       "oder wählen Sie einen Ordner auf einem anderen Datenträger und "
+       "versuchen Sie es erneut."},
+      {RESULT_FOREIGN_LINK, false,
+       "A symbolic link there belongs to another user and is not followed. "
+       "Ask that user to remove it or choose another folder, then try again.",
+       "Eine symbolische Verknüpfung dort gehört einem anderen Benutzer und "
+       "wird nicht verfolgt. Bitten Sie diesen Benutzer, sie zu entfernen, "
+       "oder wählen Sie einen anderen Ordner und versuchen Sie es erneut."},
+      {RESULT_BAD_PARAMETER, true,
+       "A folder has the name of a file to be installed. Rename or move the "
+       "folder, then try again.",
+       "Ein Ordner trägt den Namen einer zu installierenden Datei. Benennen "
+       "Sie den Ordner um oder verschieben Sie ihn und versuchen Sie es "
+       "erneut."},
+      {RESULT_BAD_DATA, false, "The distribution kit data is damaged.",
+       "Die Daten des Distributionspakets sind beschädigt."},
+      // Nothing stands in the way: nothing the user could be told to do.
+      {RESULT_BAD_PARAMETER, false, "The file could not be written.",
+       "Die Datei konnte nicht geschrieben werden."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reasonKey.Name());
-    JobRig rig;
-    rig.fileSystem.FailVerb("extract", c.code);
-    EXPECT_EQ(rig.Run({{u"d\\a.txt", FileTimeOf(kSomeSeconds), "a"}}), c.code);
-    EXPECT_EQ(rig.Last().text, ErrorText(rig.target + "d/a.txt", c.reasonKey));
-    EXPECT_NE(Narrow(MessageCatalog::GetText(c.reasonKey)), "");
+    for (const char* language : {"en", "de"}) {
+      SCOPED_TRACE(std::to_string(c.code) + " " + language);
+      JobRig rig;
+      MessageCatalog::SetLanguage(MessageCatalog::FindLanguage(language));
+      if (c.folderInTheWay) {
+        MakeDirAt(rig.target + "d", 0755);
+        MakeDirAt(rig.target + "d/a.txt", 0755);
+      } else {
+        rig.fileSystem.FailVerb("extract", c.code);
+      }
+      EXPECT_EQ(rig.Run({{u"d\\a.txt", FileTimeOf(kSomeSeconds), "a"}}),
+                c.code);
+      EXPECT_EQ(rig.Last().text,
+                Narrow(MessageCatalog::GetText(IDS_INSTALL_ERROR)) + "\n" +
+                    rig.target + "d/a.txt\n" +
+                    (language == std::string("en") ? c.en : c.de));
+    }
   }
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
 }
 
 TEST(InstallJobTest, TooLittleSpaceFailsBeforeAnyChange) {

@@ -845,6 +845,7 @@ void CInstallerDlg::ShowErrorPage(const TextString& text, bool back) {
   } else {
     errorPage->SetText(text);
   }
+  errorPage->FitText();
   pageIndex = kErrorPage;
   // Nothing is finished here: the button only closes the wizard.
   SetFinishButtons(back, true);

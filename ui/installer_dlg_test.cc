@@ -20,6 +20,7 @@
 
 #include "base/result_codes.h"
 #include "i18n/catalog_test_util.h"
+#include "ui/layout_scale.h"
 #include "ui/wizard_test_support.h"
 
 namespace {
@@ -64,6 +65,49 @@ TEST(ShowMessageTest, StylesAndAnswers) {
     EXPECT_EQ(!c.yesNo, box.hasOk);
     EXPECT_FALSE(box.hasParent);
   }
+}
+
+// The widths of a box's own icon and of its OK button's icon, as drawn.
+struct BoxIcons {
+  int box = 0;
+  int button = 0;
+};
+
+bool MeasureBoxIcons(GtkDialog* dialog, void* icons) {
+  BoxIcons* measured = static_cast<BoxIcons*>(icons);
+  GtkWidget* image = gtk_message_dialog_get_image(GTK_MESSAGE_DIALOG(dialog));
+  measured->box = NaturalSize(image).width;
+  GtkWidget* ok = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_OK);
+  GtkWidget* okImage = ok != nullptr ? gtk_button_get_image(GTK_BUTTON(ok))
+                                     : nullptr;
+  if (okImage != nullptr) measured->button = NaturalSize(okImage).width;
+  return true;
+}
+
+// The theme draws icons in pixels; at 192 dpi a box draws its own and its
+// buttons' at the wizard's scale, like its text.
+TEST(ShowMessageTest, IconsFollowTheScale) {
+  MessageCatalog::SetLanguage(MessageCatalog::kDefaultLanguage);
+  BoxIcons shown[2];
+  double scale = 0;
+  for (int i : {0, 1}) {
+    ScopedFontSettings fonts(i == 0 ? kDefaultDpi : 192, kDefaultFont);
+    GtkWidget* probe = gtk_label_new(nullptr);
+    g_object_ref_sink(probe);
+    scale = LayoutScale(probe);
+    g_object_unref(probe);
+    DialogScript script({GTK_RESPONSE_OK});
+    script.prepare = MeasureBoxIcons;
+    script.prepareContext = &shown[i];
+    ShowMessage(nullptr, TextString(u"text"), kErrorBoxStyle);
+    ASSERT_EQ(1u, script.AnsweredCount());
+  }
+  ASSERT_GT(shown[0].box, 0);
+  ASSERT_GT(shown[0].button, 0);
+  EXPECT_GE(scale, 1.5);
+  // GtkImage pads its icon by a pixel or so, which does not scale.
+  EXPECT_NEAR(shown[0].box * scale, shown[1].box, 2 * scale);
+  EXPECT_NEAR(shown[0].button * scale, shown[1].button, 2 * scale);
 }
 
 // An error text can name a path with bytes the locale does not decode; the

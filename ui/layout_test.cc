@@ -340,6 +340,20 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
     // The longest reason a directory is refused for.
     dlg.dirSelectPage->SetProblem(MessageCatalog::GetText(IDS_TARGET_OTHERUSER));
     EXPECT_EQ("", LayoutFaults(dlg)) << "directory page with a reason";
+    // A failure the plan meets, with its path.
+    for (CatalogKey reason :
+         {IDS_ERROR_REASON_NOSPACE, IDS_ERROR_REASON_ACCESS,
+          IDS_ERROR_REASON_FILEINWAY, IDS_ERROR_REASON_NAMETOOLONG,
+          IDS_ERROR_REASON_IOERROR, IDS_ERROR_REASON_FOREIGNLINK}) {
+      dlg.dirSelectPage->SetProblem(
+          TextString(u"/home/user/templates/docs\n") +
+          MessageCatalog::GetText(reason));
+      EXPECT_EQ("", LayoutFaults(dlg))
+          << "directory page with a failure, " << reason.Name();
+    }
+    // Without a reason the prompt is there again, whatever gave way before.
+    dlg.dirSelectPage->SetProblem(TextString());
+    EXPECT_TRUE(gtk_widget_get_visible(dlg.dirSelectPage->Widgets()[1]));
     // The summary of a plan, for a long path.
     dlg.plan.templateDir = TextString(
         u"/home/a-user-with-a-long-name/.config/templates/of-the-product/");
@@ -369,12 +383,19 @@ TEST_P(LayoutClipTest, NoTextIsCutOnAnyPageInAnyLanguage) {
         MessageCatalog::Format(IDS_COUNT_UNCHANGED, {many}));
     dlg.ArrangeSuccessPage();
     EXPECT_EQ("", LayoutFaults(dlg)) << "success page with its counts";
-    dlg.ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH) + u"\n\n" +
-                          MessageCatalog::GetText(IDS_INSTALL_ERROR) +
-                          u"\n/home/user/templates/docs/readme.htm\n" +
-                          MessageCatalog::GetText(IDS_ERROR_REASON_NOSPACE),
-                      true);
-    EXPECT_EQ("", LayoutFaults(dlg)) << "error page";
+    // Every reason that tells the user what to do, the longest texts.
+    for (CatalogKey reason :
+         {IDS_ERROR_REASON_NOSPACE, IDS_ERROR_REASON_ACCESS,
+          IDS_ERROR_REASON_READONLY, IDS_ERROR_REASON_DIRINWAY,
+          IDS_ERROR_REASON_FILEINWAY, IDS_ERROR_REASON_NAMETOOLONG,
+          IDS_ERROR_REASON_IOERROR, IDS_ERROR_REASON_FOREIGNLINK}) {
+      dlg.ShowErrorPage(MessageCatalog::GetText(IDS_ERROR_FINISH) + u"\n\n" +
+                            MessageCatalog::GetText(IDS_INSTALL_ERROR) +
+                            u"\n/home/user/templates/docs/readme.htm\n" +
+                            MessageCatalog::GetText(reason),
+                        true);
+      EXPECT_EQ("", LayoutFaults(dlg)) << "error page, " << reason.Name();
+    }
     dlg.ShowErrorPage(MessageCatalog::GetText(IDS_CANCEL_FINISH));
     EXPECT_EQ("", LayoutFaults(dlg)) << "cancelled page";
     gtk_widget_destroy(dlg.window);

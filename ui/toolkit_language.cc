@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <string>
 
 #include "i18n/message_catalog.h"
 #include "ui/access_keys.h"
@@ -47,9 +48,44 @@ void LabelDialogButtons(GtkDialog* dialog,
   }
 }
 
+void ScaleIconSizes(GtkWidget* widget, double scale) {
+  struct Size {
+    GtkIconSize size;
+    const char* name;
+    gint width;
+    gint height;
+  };
+  static Size sizes[] = {{GTK_ICON_SIZE_MENU, "gtk-menu", 0, 0},
+                         {GTK_ICON_SIZE_SMALL_TOOLBAR, "gtk-small-toolbar", 0, 0},
+                         {GTK_ICON_SIZE_LARGE_TOOLBAR, "gtk-large-toolbar", 0, 0},
+                         {GTK_ICON_SIZE_BUTTON, "gtk-button", 0, 0},
+                         {GTK_ICON_SIZE_DND, "gtk-dnd", 0, 0}};
+  static bool themeSizesKnown = false;
+  GtkSettings* settings = gtk_widget_get_settings(widget);
+  if (!themeSizesKnown) {
+    for (Size& size : sizes) {
+      if (!gtk_icon_size_lookup_for_settings(settings, size.size, &size.width,
+                                             &size.height)) {
+        return;
+      }
+    }
+    themeSizesKnown = true;
+  }
+  std::string spec;
+  for (const Size& size : sizes) {
+    if (!spec.empty()) spec += ':';
+    spec += std::string(size.name) + '=' +
+            std::to_string(Scaled(size.width, scale)) + ',' +
+            std::to_string(Scaled(size.height, scale));
+  }
+  gtk_settings_set_string_property(settings, "gtk-icon-sizes", spec.c_str(),
+                                   "setup");
+}
+
 void ScaleDialog(GtkDialog* dialog, double scale) {
-  if (scale == 1.0) return;
   GtkWidget* widget = GTK_WIDGET(dialog);
+  ScaleIconSizes(widget, scale);
+  if (scale == 1.0) return;
   gint contentBorder = 0;
   gint buttonSpacing = 0;
   gint actionBorder = 0;

@@ -44,8 +44,17 @@ void LabelDialogButtons(GtkDialog* dialog,
 
 // Sizes and spaces `dialog` for `scale` (LayoutScale): the borders and
 // spacing of the dialog and, for a message box, its icon, which the theme
-// gives in pixels whatever the font. Nothing at a scale of 1.
+// gives in pixels whatever the font; the icons of its buttons as
+// ScaleIconSizes does. Nothing else at a scale of 1.
 void ScaleDialog(GtkDialog* dialog, double scale);
+
+// Makes the icon sizes of menus, toolbars, buttons and dragged items (what
+// a folder chooser and dialog buttons draw) those of the theme times
+// `scale` for every widget on `widget`'s screen styled from now on; at a
+// scale of 1 the theme's own sizes come back. The theme gives them in
+// pixels whatever the font. The sizes of the theme are those the first
+// call finds.
+void ScaleIconSizes(GtkWidget* widget, double scale);
 
 // Gives the dialog `window` the size `width` x `height` in pixels, or as
 // much of it as fits the work area, once it is mapped (a folder chooser

@@ -18,6 +18,8 @@ namespace {
 // window's right edge.
 constexpr int kTextX = 170;
 constexpr int kTextWidth = 320;
+// The height of the text column of a page with nothing under its text.
+constexpr int kTextHeight = 250;
 
 AtkObject* Accessible(GtkWidget* widget) {
   return gtk_widget_get_accessible(widget);
@@ -43,6 +45,19 @@ void ScaleIndicator(GtkWidget* checkBox, double scale) {
   gtk_widget_set_name(checkBox, name);
   g_free(rc);
   g_free(name);
+}
+
+// The height in pixels of `label`'s text wrapped at `width` pixels.
+int WrappedTextHeight(GtkWidget* label, int width) {
+  PangoLayout* text = gtk_widget_create_pango_layout(
+      label, gtk_label_get_text(GTK_LABEL(label)));
+  pango_layout_set_width(text, width * PANGO_SCALE);
+  pango_layout_set_wrap(text, PANGO_WRAP_WORD);
+  int textWidth = 0;
+  int textHeight = 0;
+  pango_layout_get_pixel_size(text, &textWidth, &textHeight);
+  g_object_unref(text);
+  return textHeight;
 }
 
 }  // namespace
@@ -123,6 +138,24 @@ MessagePage::MessagePage(GtkFixed* fixed, GdkPixbuf* picture,
 
 void MessagePage::SetText(const TextString& text) {
   gtk_label_set_text(GTK_LABEL(textLabel), ToolkitText(text).CStr());
+}
+
+void MessagePage::FitText() {
+  wide = WrappedTextHeight(textLabel, Scaled(kTextWidth)) > Scaled(kTextHeight);
+  if (wide) {
+    // The summary page's place: 10 units from the edges, down to the
+    // separator above the buttons.
+    gtk_widget_set_size_request(textLabel, Scaled(480), Scaled(295));
+    gtk_fixed_move(layout, textLabel, Scaled(10), Scaled(10));
+  } else {
+    gtk_widget_set_size_request(textLabel, Scaled(kTextWidth),
+                                Scaled(kTextHeight));
+    gtk_fixed_move(layout, textLabel, Scaled(kTextX), Scaled(10));
+  }
+}
+
+void MessagePage::OnShow() {
+  if (wide) gtk_widget_hide(image);
 }
 
 SummaryPage::SummaryPage(GtkFixed* fixed, const TextString& text)
@@ -211,6 +244,7 @@ bool SuccessFinalPage::IsOpenDescriptionChecked() const {
 }
 
 void SuccessFinalPage::OnShow() {
+  MessagePage::OnShow();
   if (!offered) gtk_widget_hide(checkBox);
 }
 
@@ -301,8 +335,19 @@ void DirSelectPage::SetProblem(const TextString& reason) {
   // upwards into the room the prompt leaves.
   GtkRequisition size;
   gtk_widget_size_request(problemLabel, &size);
-  gtk_fixed_move(layout, problemLabel, Scaled(kTextX),
-                 Scaled(237) - size.height);
+  const int top = Scaled(237) - size.height;
+  gtk_fixed_move(layout, problemLabel, Scaled(kTextX), top);
+  promptCrowded =
+      !reason.Empty() &&
+      Scaled(10) + WrappedTextHeight(promptLabel, Scaled(kTextWidth)) > top;
+  // Only while the page shows: a hidden page stays hidden.
+  if (gtk_widget_get_visible(entry)) {
+    if (promptCrowded) {
+      gtk_widget_hide(promptLabel);
+    } else {
+      gtk_widget_show(promptLabel);
+    }
+  }
   AtkObject* accessible = Accessible(entry);
   const gchar* description =
       reason.Empty() ? gtk_label_get_text(GTK_LABEL(promptLabel)) : text.CStr();
@@ -323,7 +368,10 @@ TextString DirSelectPage::Problem() const {
   return FromNarrow(NarrowString(gtk_label_get_text(GTK_LABEL(problemLabel))));
 }
 
-void DirSelectPage::OnShow() { gtk_widget_grab_focus(entry); }
+void DirSelectPage::OnShow() {
+  if (promptCrowded) gtk_widget_hide(promptLabel);
+  gtk_widget_grab_focus(entry);
+}
 
 void DirSelectPage::SetDirectory(const TextString& text) {
   // A path is bytes; the entry takes only UTF-8.
@@ -393,6 +441,8 @@ void OnChooserChanged(GtkFileChooser* chooser, gpointer data) {
 void DirSelectPage::Browse() {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(layout));
   GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
+  // Before the chooser's lists and buttons take their icons.
+  ScaleIconSizes(GTK_WIDGET(layout), scale);
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
       MessageCatalog::GetNarrowText(IDS_CHOOSEDIR_TITLE).CStr(), parent,
       GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, GTK_STOCK_CANCEL,
@@ -403,6 +453,7 @@ void DirSelectPage::Browse() {
                       {GTK_RESPONSE_ACCEPT, GTK_STOCK_OPEN,
                        MessageCatalog::GetText(IDS_BROWSE_OK), "S"}},
                      true);
+  ScaleDialog(GTK_DIALOG(chooser), scale);
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
   gtk_window_set_position(
       GTK_WINDOW(chooser),

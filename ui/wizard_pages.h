@@ -53,12 +53,19 @@ class MessagePage : public WizardDialogPage {
 
   // Replaces the page's text.
   void SetText(const TextString& text);
+  // Places the text for its length: in the column beside the picture when
+  // it fits there, else across the page's whole width down to the button
+  // row, with the picture left out (a failure's path and reason at a large
+  // font on a small screen).
+  void FitText();
+  void OnShow() override;
 
   GtkWidget* TextLabel() const { return textLabel; }
 
  protected:
   GtkWidget* image;
   GtkWidget* textLabel;
+  bool wide = false;
 };
 
 // What the installation will do, before it starts: a text of many lines
@@ -123,7 +130,9 @@ class DirSelectPage : public WizardDialogPage {
 
   // Shows `reason` (empty: none) next to the entry and makes it the
   // entry's description; a non-empty reason is announced to assistive
-  // technology at once, as if the entry had just been focused.
+  // technology at once, as if the entry had just been focused. A reason
+  // that needs the prompt's room too (a large font on a small screen)
+  // takes it: the prompt is left out while the reason shows.
   void SetProblem(const TextString& reason);
   TextString Problem() const;
 
@@ -163,6 +172,7 @@ class DirSelectPage : public WizardDialogPage {
   GtkWidget* image;
   GtkWidget* promptLabel;
   GtkWidget* problemLabel;
+  bool promptCrowded = false;
   gunichar browseKey = 0;
   GtkWidget* dirLabel;
   GtkWidget* entry;

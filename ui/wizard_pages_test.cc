@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "i18n/catalog_test_util.h"
+#include "ui/layout_scale.h"
 #include "ui/pictures/side_picture.xpm"
 #include "ui/wizard_test_support.h"
 
@@ -292,6 +294,66 @@ TEST_F(PagesTest, ChooserStartsAtTheEntrysFolderOnTheWindow) {
               chooser.frame.x + chooser.frame.width / 2, 1);
   EXPECT_NEAR(frame.y + frame.height / 2,
               chooser.frame.y + chooser.frame.height / 2, 1);
+}
+
+// The widths of two icons as the open chooser draws them: a folder in its
+// lists (the menu size) and that of its Cancel button.
+struct ChooserIcons {
+  int folder = 0;
+  int button = 0;
+};
+
+bool MeasureIcons(GtkDialog* dialog, void* icons) {
+  ChooserIcons* measured = static_cast<ChooserIcons*>(icons);
+  for (auto [stock, size, width] :
+       {std::tuple{GTK_STOCK_DIRECTORY, GTK_ICON_SIZE_MENU, &measured->folder},
+        std::tuple{GTK_STOCK_CANCEL, GTK_ICON_SIZE_BUTTON,
+                   &measured->button}}) {
+    GdkPixbuf* icon =
+        gtk_widget_render_icon(GTK_WIDGET(dialog), stock, size, nullptr);
+    *width = icon != nullptr ? gdk_pixbuf_get_width(icon) : 0;
+    if (icon != nullptr) g_object_unref(icon);
+  }
+  return true;
+}
+
+// The icons of a chooser opened at `dpi`, and the wizard's scale there.
+ChooserIcons IconsOfAChooserAt(int dpi, GdkPixbuf* picture, double* scale) {
+  ScopedFontSettings fonts(dpi, kDefaultFont);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  *scale = LayoutScaleOf(fixed);
+  ChooserIcons icons;
+  {
+    DirSelectPage page(GTK_FIXED(fixed), picture);
+    DialogScript script({GTK_RESPONSE_CANCEL});
+    script.prepare = MeasureIcons;
+    script.prepareContext = &icons;
+    page.Browse();
+    EXPECT_EQ(1u, script.AnsweredCount());
+  }
+  gtk_widget_destroy(window);
+  DrainEvents();
+  return icons;
+}
+
+// The theme gives icons in pixels; at 192 dpi the chooser draws them at the
+// wizard's scale like everything else, and at 96 dpi at the theme's size
+// again.
+TEST_F(PagesTest, ChooserIconsFollowTheScale) {
+  double scale = 0;
+  const ChooserIcons theme = IconsOfAChooserAt(kDefaultDpi, picture, &scale);
+  ASSERT_EQ(1.0, scale);
+  ASSERT_GT(theme.folder, 0);
+  ASSERT_GT(theme.button, 0);
+  const ChooserIcons large = IconsOfAChooserAt(192, picture, &scale);
+  EXPECT_GE(scale, 1.5);
+  EXPECT_EQ(Scaled(theme.folder, scale), large.folder);
+  EXPECT_EQ(Scaled(theme.button, scale), large.button);
+  const ChooserIcons again = IconsOfAChooserAt(kDefaultDpi, picture, &scale);
+  EXPECT_EQ(theme.folder, again.folder);
+  EXPECT_EQ(theme.button, again.button);
 }
 
 // The chooser's buttons take the catalog's texts, with access keys, also
