@@ -7,9 +7,8 @@
 
 #include "base/fs_calls.h"
 #include "base/line_escape.h"
+#include "base/result_text.h"
 #include "base/path.h"
-#include "i18n/catalog_keys.h"
-#include "i18n/message_catalog.h"
 #include "install/install_file_system.h"
 
 namespace {
@@ -64,17 +63,13 @@ std::vector<Failure> RepairAbandonedInstallations(
 }
 
 void ReportInstallLeftovers(const std::vector<Failure>& failures) {
+  // A detail line in fixed English, as the others on standard error: the
+  // system's reason, which also tells a journal not obeyed (not the user's,
+  // not private, a link, too large) from one the disk kept from finishing.
   for (const Failure& failure : failures) {
-    CatalogKey reason = IDS_ERROR_REASON_OTHER;
-    if (failure.code == RESULT_ACCESS_DENIED) reason = IDS_ERROR_REASON_ACCESS;
-    if (failure.code == RESULT_DISK_FULL) reason = IDS_ERROR_REASON_NOSPACE;
-    if (failure.code == RESULT_WRITE_PROTECTED) {
-      reason = IDS_ERROR_REASON_READONLY;
-    }
     // A planted name must not start a line of its own on the terminal.
     fprintf(stderr, "setup: left in place: %s (%s)%s\n",
-            EscapeForLine(failure.path).CStr(),
-            ToNarrow(MessageCatalog::GetText(reason)).CStr(),
+            EscapeForLine(failure.path).CStr(), ResultCodeText(failure.code),
             failure.code == RESULT_ACCESS_DENIED
                 ? "; if a file there is immutable, clear that with chattr -i "
                   "and the next installation removes it"
