@@ -145,6 +145,9 @@ void DecisionRecorder::WatchLockWait(
 
 void DecisionRecorder::OnEntryPlanned(const TextString& path,
                                       EntryDecision decision) {
+  // The job holds the lock: a later job's wait (the wizard's next attempt)
+  // is timed and announced afresh.
+  waitStarted = false;
   switch (decision) {
     case EntryDecision::kWrite:
       ++counts.written;

@@ -219,6 +219,25 @@ ResultCode ConfinedDir::OpenRegular(const TextString& relative, int* fd,
   return result;
 }
 
+ResultCode ConfinedDir::ReadModificationTime(const TextString& relative,
+                                             FileTime* time) {
+  int fd = -1;
+  struct stat status;
+  ResultCode result = OpenRegular(relative, &fd, &status);
+  if (result == RESULT_OK) {
+    close(fd);
+    *time = FileTimeFromPlatformSeconds(status.st_mtime);
+    return RESULT_OK;
+  }
+  if (result != RESULT_LINK_LOOP) return result;
+  PathInfo info;
+  result = Query(relative, true, &info);
+  if (result != RESULT_OK) return result;
+  if (!info.isRegularFile) return RESULT_BAD_FILE_TYPE;
+  *time = info.modified;
+  return RESULT_OK;
+}
+
 ResultCode ConfinedDir::CreateFile(const TextString& relative, int* fd) {
   int parent = -1;
   std::string leaf;

@@ -62,6 +62,11 @@ class ConfinedDir {
   // caller closes *fd; *status (may be null) gets its status.
   ResultCode OpenRegular(const TextString& relative, int* fd,
                          struct stat* status);
+  // The modification time of the regular file `relative`, opened to read
+  // (only a file that can be read counts): without following it when it is
+  // a link, whose target is then judged by the rule of links.
+  // RESULT_BAD_FILE_TYPE for anything but a regular file.
+  ResultCode ReadModificationTime(const TextString& relative, FileTime* time);
   // Creates the file `relative` exclusively for writing (never through a
   // link), permission bits 0660 less the umask and the root's lacks.
   ResultCode CreateFile(const TextString& relative, int* fd);

@@ -1,14 +1,16 @@
 #include "base/run_log.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "base/target_dir.h"
 
 RunLog::~RunLog() {
   if (handle != kNoFile) close(handle);
@@ -30,7 +32,7 @@ ResultCode RunLog::Open(const NarrowString& path) {
     refused = PosixError(errno);
   } else if (!S_ISREG(status.st_mode)) {
     refused = RESULT_BAD_FILE_TYPE;
-  } else if (geteuid() == 0 && status.st_uid != 0) {
+  } else if (RunsAsRoot() && status.st_uid != 0) {
     refused = RESULT_ACCESS_DENIED;
   }
   if (refused != RESULT_OK) {

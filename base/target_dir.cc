@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -99,9 +100,32 @@ int FindNearestExisting(const TextString& dir, TextString* path,
 
 bool RunsAsRoot() { return geteuid() == 0; }
 
-TargetCheck CheckRootOwnedPath(const TextString& path) {
+namespace {
+
+// Root's links followed on one walk at most, as the kernel allows.
+constexpr int kMaxLinksFollowed = 40;
+
+TargetCheck CheckRootOwnedWalk(const TextString& path, int linksFollowed);
+
+// Whether what root's own link `name` in `current` (the directory `reached`)
+// leads to is root's at every level, judged by the same walk: a link of
+// root's may lead through a level another user owns.
+TargetCheck CheckLinkTarget(int current, const NarrowString& name,
+                            const TextString& reached, int linksFollowed) {
   TargetCheck check;
-  if (!RunsAsRoot()) return check;
+  char target[PATH_MAX];
+  const ssize_t length =
+      readlinkat(current, name.CStr(), target, sizeof(target) - 1);
+  if (length <= 0 || linksFollowed >= kMaxLinksFollowed) return check;
+  TextString resolved = FromNarrow(NarrowString(target, length));
+  if (resolved[0] != u'/') {
+    resolved = (reached.Length() > 1 ? reached + u"/" : reached) + resolved;
+  }
+  return CheckRootOwnedWalk(resolved, linksFollowed + 1);
+}
+
+TargetCheck CheckRootOwnedWalk(const TextString& path, int linksFollowed) {
+  TargetCheck check;
   const TextString tidied = Tidied(path);
   int current = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (current < 0) return check;
@@ -130,8 +154,15 @@ TargetCheck CheckRootOwnedPath(const TextString& path) {
       break;
     }
     if (S_ISLNK(status.st_mode) && status.st_uid == 0) {
-      // Root's own link: what it leads to is judged in its place.
+      // Root's own link: what it leads to is judged in its place, every
+      // level of it.
       close(next);
+      const TargetCheck inner =
+          CheckLinkTarget(current, name, reached, linksFollowed);
+      if (inner.problem != TargetProblem::kNone) {
+        close(current);
+        return inner;
+      }
       next = openat(current, name.CStr(), O_PATH | O_CLOEXEC);
       if (next < 0) break;
       if (fstat(next, &status) != 0) {
@@ -151,6 +182,13 @@ TargetCheck CheckRootOwnedPath(const TextString& path) {
   close(current);
   check.path = reached;
   return check;
+}
+
+}  // namespace
+
+TargetCheck CheckRootOwnedPath(const TextString& path) {
+  if (!RunsAsRoot()) return TargetCheck();
+  return CheckRootOwnedWalk(path, 0);
 }
 
 TextString ResolveTargetDir(const TextString& typed,

@@ -159,6 +159,16 @@ TEST(CheckTargetDirTest, RootObeysNoLinkOrLevelOfAnotherUser) {
   ASSERT_EQ(symlink(scratch.Path("home").c_str(),
                     scratch.Path("root-link-to-user").c_str()),
             0);
+  // Root's link whose target passes, inside root's own directory, through
+  // a link the user put there that leads back to a directory of root's.
+  ASSERT_EQ(mkdir(scratch.Path("roots/www").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(scratch.Path("roots/www").c_str(),
+                    scratch.Path("roots/inner").c_str()),
+            0);
+  ASSERT_EQ(lchown(scratch.Path("roots/inner").c_str(), 1234, 1234), 0);
+  ASSERT_EQ(symlink("roots/inner/x", scratch.Path("root-link-via-user").c_str()),
+            0);
+  ASSERT_EQ(mkdir(scratch.Path("roots/www/x").c_str(), 0755), 0);
 
   const struct {
     std::string dir;
@@ -170,7 +180,9 @@ TEST(CheckTargetDirTest, RootObeysNoLinkOrLevelOfAnotherUser) {
       {scratch.Path("home/own/tmplts/"), TargetProblem::kOtherUser,
        scratch.Path("home")},
       {scratch.Path("root-link-to-user/t/"), TargetProblem::kOtherUser,
-       scratch.Path("root-link-to-user")},
+       scratch.Path("home")},
+      {scratch.Path("root-link-via-user/t/"), TargetProblem::kOtherUser,
+       scratch.Path("roots/inner")},
       {scratch.Path("roots-link/t/"), TargetProblem::kNone,
        scratch.Path("roots-link")},
       {scratch.Path("roots/t/"), TargetProblem::kNone, scratch.Path("roots")},

@@ -120,9 +120,9 @@ void GetTemplateDirs(std::vector<TextString>* list, bool alternate);
 // less their duplicates (RemoveDuplicateDirs), followed by the primary
 // file's values that are no candidates, exactly as read, the values of
 // kTemplatesLocationKey in the primary file, then saves it
-// (LauncherConfig::Save); when that leaves no value the key goes out of the
-// file. Every other line of the primary file is written back byte for byte;
-// nothing of the secondary file is copied but its candidates in `list`.
+// (LauncherConfig::Save). Every other line of the primary file is written
+// back byte for byte; nothing of the secondary file is copied but its
+// candidates in `list`.
 // When the primary file exists and its first directory value already is
 // the first candidate of `list` (the same path once backslashes are slashes
 // and trailing separators are dropped), nothing is written: the file keeps

@@ -67,22 +67,7 @@ ResultCode RealInstallFileSystem::ReadModificationTime(const TextString& path,
     if (result != RESULT_OK) return result;
     return FileGetTimes(file.Get(), nullptr, nullptr, time);
   }
-  PathInfo info;
-  ResultCode result = confined.Query(relative, false, &info);
-  if (result != RESULT_OK) return result;
-  if (info.isLink) {
-    // Judged by the file it names, when it is the user's own link.
-    result = confined.Query(relative, true, &info);
-    if (result != RESULT_OK) return result;
-    if (!info.isRegularFile) return RESULT_BAD_FILE_TYPE;
-    *time = info.modified;
-    return RESULT_OK;
-  }
-  // Only a file that can be read counts as installed.
-  ScopedFile file;
-  result = confined.OpenRegular(relative, file.Receive(), nullptr);
-  if (result != RESULT_OK) return result;
-  return FileGetTimes(file.Get(), nullptr, nullptr, time);
+  return confined.ReadModificationTime(relative, time);
 }
 
 ResultCode RealInstallFileSystem::ListDirectory(

@@ -602,22 +602,19 @@ bool InstallJob::NeedsInstall(const TextString& path, FileTime entryTime) {
   PathInfo found;
   fileSystem->QueryPathInfo(path, false, &found);
   bool needed = true;
-  return Judge(path, found, entryTime, &needed).Failed() || needed;
+  PathInfo target;
+  return Judge(path, found, entryTime, &needed, &target).Failed() || needed;
 }
 
 Failure InstallJob::Decide(const TextString& path, const PathInfo& found,
                            FileTime entryTime, EntryDecision* decision) {
   bool needed = false;
-  Failure failure = Judge(path, found, entryTime, &needed);
+  PathInfo target;
+  Failure failure = Judge(path, found, entryTime, &needed, &target);
   if (failure.Failed()) return failure;
   if (needed) {
     *decision = EntryDecision::kWrite;
     return Failure();
-  }
-  PathInfo target = found;
-  if (!found.isRegularFile) {
-    ResultCode result = fileSystem->QueryPathInfo(path, true, &target);
-    if (result != RESULT_OK) return FailureAt(result, path);
   }
   *decision = AsStored(entryTime) == target.modified
                   ? EntryDecision::kUnchanged
@@ -626,22 +623,22 @@ Failure InstallJob::Decide(const TextString& path, const PathInfo& found,
 }
 
 Failure InstallJob::Judge(const TextString& path, const PathInfo& found,
-                          FileTime entryTime, bool* needed) {
+                          FileTime entryTime, bool* needed, PathInfo* target) {
   *needed = true;
+  *target = found;
   if (found.kind == PathKind::kMissing) return Failure();
-  PathInfo target = found;
   if (!found.isRegularFile && found.kind != PathKind::kDirectory) {
     // A link is judged by the file it leads to; a dangling one is replaced.
-    ResultCode result = fileSystem->QueryPathInfo(path, true, &target);
+    ResultCode result = fileSystem->QueryPathInfo(path, true, target);
     if (IsAbsent(result)) return Failure();
     if (result != RESULT_OK) return FailureAt(result, path);
     // A pipe, socket or device is no template, and opening one to read it
     // could wait for ever.
-    if (!target.isRegularFile && target.kind != PathKind::kDirectory) {
+    if (!target->isRegularFile && target->kind != PathKind::kDirectory) {
       return Failure();
     }
   }
-  if (AsStored(entryTime) > target.modified) return Failure();
+  if (AsStored(entryTime) > target->modified) return Failure();
   FileTime fileTime = 0;
   // Only a file that can be read is left as it is. Asked last: in an
   // upgrade nearly every target is older and needs no opening. One that

@@ -204,11 +204,11 @@ class InstallJob {
   TextString ShownPath(KitArchive* archive, size_t index) const;
   bool StopRequested();
   // NeedsInstall given what the caller found at `path` (links not
-  // followed) into *needed; a look-up that fails otherwise than on a
-  // missing name, or a time that cannot be read for another reason than
-  // access or the file's type, is the failure.
+  // followed) into *needed, and what the path leads to (a link followed)
+  // into *target; a look-up that fails otherwise than on a missing name, or
+  // a regular file whose time cannot be read, is the failure.
   Failure Judge(const TextString& path, const PathInfo& found,
-                FileTime entryTime, bool* needed);
+                FileTime entryTime, bool* needed, PathInfo* target);
   Failure Decide(const TextString& path, const PathInfo& found,
                  FileTime entryTime, EntryDecision* decision);
 

@@ -44,7 +44,8 @@ cleanup() {
   for m in $(awk -v t="$T" 'index($2, t) == 1 {print $2}' /proc/mounts | sort -r); do
     umount -l "$m" 2>/dev/null || true
   done
-  rm -rf "$T"
+  # A mount left in place must not take what it shows with it.
+  rm -rf --one-file-system "$T"
 }
 trap cleanup EXIT
 FAILED=0

@@ -4,7 +4,7 @@
 # theirs). Idempotent and quick when everything is already present.
 set -eu
 
-PACKAGES="build-essential cmake pkg-config zlib1g-dev libisal-dev libgtk2.0-dev debootstrap
+PACKAGES="build-essential git cmake pkg-config zlib1g-dev libisal-dev libgtk2.0-dev debootstrap
 libgoogle-perftools-dev googletest libgtest-dev libgmock-dev
 xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox
 fonts-dejavu-core fonts-wqy-microhei locales

@@ -570,6 +570,9 @@ bool CInstallerDlg::AcceptDirectory() {
   }
   dirSelectPage->SetProblem(TextString());
   plan.templateDir = dir;
+  // The space the check measured where the directory is or will be, as the
+  // user may use it.
+  freeBytes = check.freeBytes;
   if (!PlanInstallation()) return false;
   ShowSummaryPage();
   return true;
@@ -580,27 +583,25 @@ bool CInstallerDlg::PlanInstallation() {
   gtk_widget_set_sensitive(backButton, FALSE);
   gtk_widget_set_sensitive(nextButton, FALSE);
   tracker.Reset(&plan.kitArchive, nullptr);
+  // A dry run waits, as the installation would, for another installation
+  // into the same folder; the job says when it does.
+  lockWatcher.Watch(&tracker);
   JobOptions options;
   options.dryRun = true;
-  options.observer = &tracker;
+  options.observer = &lockWatcher;
   channel.SubmitJob(&plan.kitArchive, plan.templateDir, options);
-  // A dry run waits, as the installation would, for another installation
-  // into the same folder.
-  bool waiting = false;
-  if (QueryPathKind(plan.templateDir) == PathKind::kDirectory) {
-    DirectoryLock probe;
-    waiting = probe.TryLock(plan.templateDir, &waiting) == RESULT_OK && waiting;
-  }
-  if (waiting) {
-    dirSelectPage->SetProblem(MessageCatalog::GetText(IDS_PROGRESS_WAITING));
-  }
   worker.Start(&channel);
   ResultCode code = RESULT_OK;
   TextString text;
   int percent = 0;
+  bool waiting = false;
   for (;;) {
     channel.ReadStatus(&code, &text, &percent);
     if (ProgressChannel::IsFinal(code, percent)) break;
+    if (!waiting && lockWatcher.Waiting()) {
+      waiting = true;
+      dirSelectPage->SetProblem(MessageCatalog::GetText(IDS_PROGRESS_WAITING));
+    }
     ++pollWakeups;
     gtk_main_iteration();
   }
@@ -609,10 +610,6 @@ bool CInstallerDlg::PlanInstallation() {
   gtk_widget_set_sensitive(nextButton, TRUE);
   if (code == RESULT_OK) {
     dirSelectPage->SetProblem(TextString());
-    freeBytes = 0;
-    const TextString existing =
-        ChooserStartFolder(plan.templateDir, TextString());
-    if (!existing.Empty()) QueryFreeBytes(ToNarrow(existing), &freeBytes);
     return true;
   }
   // What stands in the way, and where, next to the entry; the job's

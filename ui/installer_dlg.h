@@ -200,8 +200,9 @@ class CInstallerDlg : public CWnd {
   // polls it, Back and Next insensitive meanwhile (Cancel, Escape and a
   // close request only stop it): the job decides every entry, as the
   // installation will, and changes nothing. Returns true when it found
-  // nothing in the way (the tracker then holds its decisions, `freeBytes`
-  // the free space where the directory is or will be); otherwise shows
+  // nothing in the way (the tracker then holds its decisions;
+  // AcceptDirectory has set `freeBytes` from the directory's check);
+  // otherwise shows
   // the job's path and reason on the directory page (nothing when it was
   // stopped) and returns false.
   bool PlanInstallation();

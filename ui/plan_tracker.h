@@ -45,6 +45,11 @@ class PlanTracker : public InstallObserver {
   // Worker thread. Whether a written entry replaces a file is read from the
   // disk here, which the job has not changed yet.
   void OnEntryPlanned(const TextString& path, EntryDecision decision) override;
+  // Worker thread: passed on, so that the run's own observer still times
+  // and announces the wait (and may end it).
+  bool OnLockBusy(const TextString& dir) override {
+    return forward == nullptr || forward->OnLockBusy(dir);
+  }
 
   // Whether every entry of the kit has been heard; what was heard is then
   // visible to the calling thread.

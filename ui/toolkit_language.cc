@@ -71,15 +71,15 @@ void ScaleIconSizes(GtkWidget* widget, double scale) {
     }
     themeSizesKnown = true;
   }
-  std::string spec;
+  std::string iconSizes;
   for (const Size& size : sizes) {
-    if (!spec.empty()) spec += ':';
-    spec += std::string(size.name) + '=' +
+    if (!iconSizes.empty()) iconSizes += ':';
+    iconSizes += std::string(size.name) + '=' +
             std::to_string(Scaled(size.width, scale)) + ',' +
             std::to_string(Scaled(size.height, scale));
   }
-  gtk_settings_set_string_property(settings, "gtk-icon-sizes", spec.c_str(),
-                                   "setup");
+  gtk_settings_set_string_property(settings, "gtk-icon-sizes",
+                                   iconSizes.c_str(), "setup");
 }
 
 void ScaleDialog(GtkDialog* dialog, double scale) {

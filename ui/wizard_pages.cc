@@ -204,14 +204,7 @@ SuccessFinalPage::SuccessFinalPage(GtkFixed* fixed, GdkPixbuf* picture,
 
 void SuccessFinalPage::Arrange(int rowLeft) {
   // The box comes under the text, which grows with the counts it gives.
-  PangoLayout* text = gtk_widget_create_pango_layout(
-      textLabel, gtk_label_get_text(GTK_LABEL(textLabel)));
-  pango_layout_set_width(text, Scaled(kTextWidth) * PANGO_SCALE);
-  pango_layout_set_wrap(text, PANGO_WRAP_WORD);
-  int textWidth = 0;
-  int textHeight = 0;
-  pango_layout_get_pixel_size(text, &textWidth, &textHeight);
-  g_object_unref(text);
+  const int textHeight = WrappedTextHeight(textLabel, Scaled(kTextWidth));
   gtk_fixed_move(layout, checkBox, Scaled(kTextX),
                  std::max(Scaled(170), Scaled(10) + textHeight + Scaled(8)));
   // The button stands at the left end of the window's button row, where
